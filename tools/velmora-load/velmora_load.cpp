@@ -27,6 +27,7 @@
 
 #include "game/rules/json.hpp"
 #include "game/rules/random.hpp"
+#include "seed.hpp"
 
 using velmora::as_int;
 using velmora::as_text;
@@ -115,7 +116,9 @@ struct Tally {
         "--server-pid (once per server process on this machine) adds the servers' CPU time per phase\n"
         "and the requests per server CPU-second.\n"
         "Several --url options spread the players over several server processes sharing one database.\n"
-        "Only servers on 127.0.0.1 are accepted.\n",
+        "Only servers on 127.0.0.1 are accepted.\n"
+        "\"velmora-load seed --help\" and \"velmora-load board --help\": fill a database with synthetic\n"
+        "players and turtles; measure the weight rankings board.\n",
         stderr);
     std::exit(2);
 }
@@ -274,6 +277,8 @@ json next_action(std::mt19937_64& rng) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "seed") return velmora::load::seed_main(argc - 1, argv + 1);
+    if (argc > 1 && std::string(argv[1]) == "board") return velmora::load::board_main(argc - 1, argv + 1);
     Options opt = parse(argc, argv);
     std::vector<Target> targets;
     for (const std::string& u : opt.urls) targets.push_back(parse_url(u));
