@@ -389,17 +389,37 @@ Reply Service::me(const std::string& authorization) {
     auto who = authenticate(authorization);
     if (!who) return unauthorized();
     auto rules = rules_.acquire();
+    json head = json::object();
+    head["ok"] = true;
+    head["message"] = "";
+    // A resume mostly finds nothing to settle but the clock (grown turtles, a clear tank, no job
+    // due): then nothing is written. A state stored with its old "last" settles to the same state
+    // later, so only the reply carries the new time.
+    std::optional<Reply> quiet = db_.transact(TxKind::read, [&](Connection& c) -> std::optional<Reply> {
+        const std::int64_t t = now();
+        Result r = c.query("SELECT handle, state FROM accounts WHERE id = $1", {who->account});
+        if (r.empty()) throw StorageError("account " + std::to_string(who->account) + " vanished");
+        const std::string stored = r.text(0, 1);
+        json state = parse_json(stored);
+        const json last = get(state, "last");
+        settle(*rules, state, t);
+        json settled_last = get(state, "last");
+        if (last.is_null()) return std::nullopt;
+        state["last"] = last;
+        if (dump(state) != stored) return std::nullopt;
+        state["last"] = std::move(settled_last);
+        head["handle"] = r.text(0, 0);
+        return state_reply(head, dump(state), t);
+    });
+    if (quiet) return *quiet;
     return db_.transact(TxKind::write, [&](Connection& c) -> Reply {
         const std::int64_t t = now();
         Account a = load_account(c, who->account, true);
         settle(*rules, a.state, t);
         std::string state_text = dump(a.state);
         store_account(c, a, state_text);
-        json head = json::object();
-        head["ok"] = true;
-        head["message"] = "";
         head["handle"] = a.handle;
-        return state_reply(std::move(head), state_text, t);
+        return state_reply(head, state_text, t);
     });
 }
 
