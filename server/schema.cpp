@@ -180,6 +180,10 @@ std::string dialect_sql(const char* sql, Dialect d) {
     // SQLite keeps a table keyed by INTEGER PRIMARY KEY in the order of that key, with no second tree.
     fill("{place}", pg ? "BIGINT PRIMARY KEY" : "INTEGER PRIMARY KEY");
     fill("{unlogged}", pg ? "UNLOGGED" : "");
+    fill("{postgres_storage}", pg ? "ALTER TABLE mutations ALTER COLUMN reply SET STORAGE EXTERNAL;\n"
+                                    "DO $$ BEGIN ALTER TABLE accounts ALTER COLUMN state SET COMPRESSION lz4; "
+                                    "EXCEPTION WHEN feature_not_supported THEN NULL; END $$;"
+                                  : "");
     return out;
 }
 
