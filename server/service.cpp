@@ -87,6 +87,25 @@ std::optional<std::pair<std::string, std::string>> read_credentials(const std::s
     return std::pair{trim(handle.get<std::string>()), password.get<std::string>()};
 }
 
+// Whether two texts of one state differ in nothing but the value of "last", from before to after:
+// the writer is deterministic, so the texts then match but for those digits. Spares a resume a
+// second writing of a state that can be half a megabyte.
+bool only_last_differs(const std::string& before, const std::string& after, std::int64_t from, std::int64_t to) {
+    if (before == after) return true;
+    std::size_t head = 0;
+    while (head < before.size() && head < after.size() && before[head] == after[head]) ++head;
+    auto digit = [](char ch) { return (ch >= '0' && ch <= '9') || ch == '-'; };
+    while (head > 0 && digit(before[head - 1])) --head;
+    const std::string key = "\"last\":";
+    if (head < key.size() + 1 || before.compare(head - key.size(), key.size(), key) != 0) return false;
+    char opener = before[head - key.size() - 1];
+    if (opener != ',' && opener != '{') return false;
+    const std::string a = std::to_string(from), b = std::to_string(to);
+    if (before.compare(head, a.size(), a) != 0 || after.compare(head, b.size(), b) != 0) return false;
+    if (head + a.size() < before.size() && digit(before[head + a.size()])) return false;
+    return before.compare(head + a.size(), std::string::npos, after, head + b.size(), std::string::npos) == 0;
+}
+
 }  // namespace
 
 std::string dump(const json& j) { return dump_json(j, json::error_handler_t::replace); }
@@ -397,19 +416,23 @@ Reply Service::me(const std::string& authorization) {
     // later, so only the reply carries the new time.
     std::optional<Reply> quiet = db_.transact(TxKind::read, [&](Connection& c) -> std::optional<Reply> {
         const std::int64_t t = now();
-        Result r = c.query("SELECT handle, state FROM accounts WHERE id = $1", {who->account});
+        Result r = c.query("SELECT handle, state, version FROM accounts WHERE id = $1", {who->account});
         if (r.empty()) throw StorageError("account " + std::to_string(who->account) + " vanished");
         const std::string stored = r.text(0, 1);
-        json state = parse_json(stored);
+        const std::int64_t version = r.int64(0, 2);
+        // The parsed state a mutation left in the cache spares the parse; it goes back unchanged.
+        std::optional<StateCache::Entry> hit = cache_.take(who->account, version);
+        json state = hit ? std::move(hit->state) : parse_json(stored);
         const json last = get(state, "last");
         settle(*rules, state, t);
-        json settled_last = get(state, "last");
-        if (last.is_null()) return std::nullopt;
+        std::string settled = dump(state);
+        if (!last.is_number_integer() || !only_last_differs(stored, settled, last.get<std::int64_t>(), as_int(get(state, "last"))))
+            return std::nullopt;
         state["last"] = last;
-        if (dump(state) != stored) return std::nullopt;
-        state["last"] = std::move(settled_last);
+        std::string ranked = hit ? std::move(hit->ranked) : ranking_rows(state);
+        cache_.put(who->account, StateCache::Entry{version, std::move(state), std::move(ranked), StateCache::cost_of(stored)});
         head["handle"] = r.text(0, 0);
-        return state_reply(head, dump(state), t);
+        return state_reply(head, settled, t);
     });
     if (quiet) return *quiet;
     return db_.transact(TxKind::write, [&](Connection& c) -> Reply {
