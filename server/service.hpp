@@ -138,7 +138,12 @@ private:
     std::string new_session(Connection& c, std::int64_t account, std::int64_t t);
     void settle(Rules& rules, json& state, std::int64_t t) const;
     std::int64_t now() const { return clock_.now(); }
-    bool throttled(Connection& c, const std::string& handle_key, const std::string& address);
+    bool gate(Connection& c, const std::string& kind, const std::string& subject);
+    std::int64_t count_events(Connection& c, const std::string& kind, const std::string& subject);
+    void lock_out(Connection& c, const std::string& kind, const std::string& subject);
+    // Admits one password verification (false: the address or handle is locked out or has used its
+    // verifications in the window) and counts it against the handle.
+    bool take_verification(Connection& c, const std::string& handle_key, const std::string& address);
     bool record_failure(Connection& c, const std::string& handle_key, const std::string& address);
 
     Route route_action() const;

@@ -2,6 +2,9 @@
 // clients and a stop in the middle of a burst. Each case is an attack that once worked.
 #include <brotli/encode.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -100,6 +103,88 @@ TEST_P(Abuse, CompressedRequestBodiesAreRefusedUnread) {
 }
 
 VELMORA_BACKENDS(Abuse);
+
+json credentials(const std::string& handle, const std::string& password) {
+    json j = json::object();
+    j["handle"] = handle;
+    j["password"] = password;
+    return j;
+}
+
+// Sends every body at once, spread over the given servers, and gives back the statuses in order.
+std::vector<int> burst(const std::vector<const TestServer*>& servers, const std::string& path, const std::vector<json>& bodies) {
+    std::vector<int> statuses(bodies.size(), 0);
+    std::vector<std::thread> threads;
+    std::atomic<int> ready{0};
+    for (std::size_t i = 0; i < bodies.size(); ++i)
+        threads.emplace_back([&, i] {
+            auto c = servers[i % servers.size()]->client();
+            ++ready;
+            while (ready < static_cast<int>(bodies.size())) std::this_thread::yield();
+            if (auto r = c.Post(path, bodies[i].dump(), "application/json")) statuses[i] = r->status;
+        });
+    for (auto& t : threads) t.join();
+    return statuses;
+}
+
+class Throttles : public ServerTest {
+protected:
+    void SetUp() override {
+        ServerTest::SetUp();
+        if (server) second = std::make_unique<TestServer>(s(), 0);
+    }
+    void TearDown() override { second.reset(); }
+    void tweak(Config& c) override {
+        c.threads = 64;
+    }
+    std::unique_ptr<TestServer> second;
+};
+
+TEST_P(Throttles, ABurstOfGuessesGetsNoMoreVerificationsThanTheLimit) {
+    s().join("besieged", "correct-horse");
+    std::vector<json> guesses;
+    for (int i = 0; i < 150; ++i) guesses.push_back(credentials("besieged", "guess-" + std::to_string(i)));
+    std::vector<int> statuses = burst({&s(), second.get()}, "/account/login", guesses);
+    long wrong = std::count(statuses.begin(), statuses.end(), 401);
+    long throttled = std::count(statuses.begin(), statuses.end(), 429);
+    EXPECT_LE(wrong, Service::HANDLE_FAILURES);
+    EXPECT_EQ(wrong + throttled, 150);
+    // Every password checked for the handle is on its record of failures.
+    EXPECT_LE(s().sql("SELECT COUNT(*) FROM throttle_events WHERE kind = 'handle' AND subject = 'besieged'").int64(0, 0),
+              Service::HANDLE_FAILURES);
+    // Locked now: the right password is refused unchecked.
+    EXPECT_EQ(s().post("/account/login", credentials("besieged", "correct-horse")).status, 429);
+}
+
+TEST_P(Throttles, TheRightPasswordAtTheEndOfABurstDoesNotGetIn) {
+    s().join("guarded", "correct-horse");
+    std::vector<json> tries;
+    for (int i = 0; i < 39; ++i) tries.push_back(credentials("guarded", "guess-" + std::to_string(i)));
+    tries.push_back(credentials("guarded", "correct-horse"));
+    std::vector<std::thread> threads;
+    std::vector<int> statuses(tries.size(), 0);
+    for (std::size_t i = 0; i + 1 < tries.size(); ++i)
+        threads.emplace_back([&, i] {
+            auto r = (i % 2 ? *second : s()).client().Post("/account/login", tries[i].dump(), "application/json");
+            if (r) statuses[i] = r->status;
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    Answer last = s().post("/account/login", tries.back());
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(last.status, 429) << last.raw;
+    EXPECT_LE(std::count(statuses.begin(), statuses.end(), 401), Service::HANDLE_FAILURES);
+}
+
+TEST_P(Throttles, ABurstOfRegistrationsMakesNoMoreAccountsThanTheLimit) {
+    std::vector<json> forms;
+    for (int i = 0; i < 150; ++i) forms.push_back(credentials("swarm" + std::to_string(i), "correct-horse"));
+    std::vector<int> statuses = burst({&s(), second.get()}, "/account/register", forms);
+    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 200), Config{}.register_limit);
+    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 429), 150 - Config{}.register_limit);
+    EXPECT_EQ(s().sql("SELECT COUNT(*) FROM accounts").int64(0, 0), Config{}.register_limit);
+}
+
+VELMORA_BACKENDS(Throttles);
 
 }  // namespace
 }  // namespace velmora::server::testing
