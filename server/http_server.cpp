@@ -9,6 +9,7 @@
 #include <chrono>
 #include <ctime>
 #include <stdexcept>
+#include <vector>
 
 #include "server/compression.hpp"
 #include "server/texts.hpp"
@@ -86,6 +87,12 @@ const char* message_for(int status) {
     }
 }
 
+std::vector<std::string> header_values(const httplib::Request& req, const char* name) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0, n = req.get_header_value_count(name); i < n; ++i) out.push_back(req.get_header_value(name, i));
+    return out;
+}
+
 void send(const httplib::Request& req, httplib::Response& res, const Reply& reply) {
     res.status = reply.status;
     res.set_header("Cache-Control", "no-store");
@@ -126,10 +133,10 @@ void HttpServer::routes() {
     };
 
     s.Post("/account/register", on("/account/register", [this](const httplib::Request& req) {
-               return service_.register_account(req.body, req.remote_addr);
+               return service_.register_account(req.body, client_of(req));
            }));
     s.Post("/account/login", on("/account/login", [this](const httplib::Request& req) {
-               return service_.login(req.body, req.remote_addr);
+               return service_.login(req.body, client_of(req));
            }));
     s.Post("/account/logout", on("/account/logout", [this, bearer](const httplib::Request& req) { return service_.logout(bearer(req)); }));
     s.Get("/me", on("/me", [this, bearer](const httplib::Request& req) { return service_.me(bearer(req)); }));
@@ -218,6 +225,10 @@ void HttpServer::routes() {
     });
 }
 
+std::string HttpServer::client_of(const httplib::Request& req) const {
+    return config_.trusted_proxies.client(req.remote_addr, header_values(req, "X-Forwarded-For"), header_values(req, "Forwarded"));
+}
+
 void HttpServer::finish(const httplib::Request& req, const httplib::Response& res) {
     if (request_recorded) return;
     request_recorded = true;
@@ -233,7 +244,7 @@ void HttpServer::finish(const httplib::Request& req, const httplib::Response& re
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &tm);
     char line[512];
-    std::snprintf(line, sizeof line, "%s %s %s %s %d %.2fms %zuB\n", stamp, printable(req.remote_addr, 64).c_str(),
+    std::snprintf(line, sizeof line, "%s %s %s %s %d %.2fms %zuB\n", stamp, printable(client_of(req), 64).c_str(),
                   printable(req.method, 16).c_str(), printable(req.path).c_str(), res.status, seconds * 1000.0, res.body.size());
     log(line);
 }

@@ -53,6 +53,29 @@ std::string brotli_bomb(std::size_t size) {
     return out;
 }
 
+json credentials(const std::string& handle, const std::string& password) {
+    json j = json::object();
+    j["handle"] = handle;
+    j["password"] = password;
+    return j;
+}
+
+// Sends every body at once, spread over the given servers, and gives back the statuses in order.
+std::vector<int> burst(const std::vector<const TestServer*>& servers, const std::string& path, const std::vector<json>& bodies) {
+    std::vector<int> statuses(bodies.size(), 0);
+    std::vector<std::thread> threads;
+    std::atomic<int> ready{0};
+    for (std::size_t i = 0; i < bodies.size(); ++i)
+        threads.emplace_back([&, i] {
+            auto c = servers[i % servers.size()]->client();
+            ++ready;
+            while (ready < static_cast<int>(bodies.size())) std::this_thread::yield();
+            if (auto r = c.Post(path, bodies[i].dump(), "application/json")) statuses[i] = r->status;
+        });
+    for (auto& t : threads) t.join();
+    return statuses;
+}
+
 class Abuse : public ServerTest {};
 
 TEST_P(Abuse, CompressedRequestBodiesAreRefusedUnread) {
@@ -102,30 +125,47 @@ TEST_P(Abuse, CompressedRequestBodiesAreRefusedUnread) {
     EXPECT_EQ(s().sql("SELECT COUNT(*) FROM accounts").int64(0, 0), 1);
 }
 
+// A login from `peer` claiming to be forwarded for `claimed`, sent raw so that the peer's own
+// address is what the server sees.
+Answer login_via(const TestServer& s, const std::string& handle, const std::string& forwarded_for) {
+    auto r = s.client().Post("/account/login", {{"X-Forwarded-For", forwarded_for}}, credentials(handle, "wrong-password").dump(),
+                             "application/json");
+    Answer a;
+    if (r) {
+        a.status = r->status;
+        a.raw = r->body;
+    }
+    return a;
+}
+
+TEST_P(Abuse, ForwardedForHeadersFromUntrustedPeersAreIgnored) {
+    // Twenty failures from one address, each claiming another client, still lock that address.
+    for (int i = 0; i < 19; ++i)
+        EXPECT_EQ(login_via(s(), "spoof" + std::to_string(i), "198.51.100." + std::to_string(i)).status, 401) << i;
+    EXPECT_EQ(login_via(s(), "spoof19", "198.51.100.19").status, 429);
+    EXPECT_EQ(login_via(s(), "spoof20", "198.51.100.20, 203.0.113.1").status, 429);
+    EXPECT_NE(s().log_text().find(" 127.0.0.1 POST /account/login 429"), std::string::npos) << s().log_text();
+}
+
+class BehindProxy : public ServerTest {
+    void tweak(Config& c) override { c.trusted_proxies = TrustedProxies("127.0.0.0/8"); }
+};
+
+TEST_P(BehindProxy, EachForwardedClientHasLimitsOfItsOwn) {
+    // One player's failures lock that player's address, not everyone behind the proxy.
+    for (int i = 0; i < 19; ++i) EXPECT_EQ(login_via(s(), "noisy" + std::to_string(i), "6.6.6.6, 198.51.100.7").status, 401) << i;
+    EXPECT_EQ(login_via(s(), "noisy19", "198.51.100.7").status, 429);
+    EXPECT_EQ(login_via(s(), "quiet", "198.51.100.8").status, 401);
+    // A spoofed far-left entry is not the client: the proxy appended the real one.
+    EXPECT_EQ(login_via(s(), "sneaky", "198.51.100.8, 198.51.100.7").status, 429);
+    std::string log = s().log_text();
+    EXPECT_NE(log.find(" 198.51.100.7 POST /account/login 429"), std::string::npos) << log;
+    EXPECT_NE(log.find(" 198.51.100.8 POST /account/login 401"), std::string::npos) << log;
+}
+
+VELMORA_BACKENDS(BehindProxy);
+
 VELMORA_BACKENDS(Abuse);
-
-json credentials(const std::string& handle, const std::string& password) {
-    json j = json::object();
-    j["handle"] = handle;
-    j["password"] = password;
-    return j;
-}
-
-// Sends every body at once, spread over the given servers, and gives back the statuses in order.
-std::vector<int> burst(const std::vector<const TestServer*>& servers, const std::string& path, const std::vector<json>& bodies) {
-    std::vector<int> statuses(bodies.size(), 0);
-    std::vector<std::thread> threads;
-    std::atomic<int> ready{0};
-    for (std::size_t i = 0; i < bodies.size(); ++i)
-        threads.emplace_back([&, i] {
-            auto c = servers[i % servers.size()]->client();
-            ++ready;
-            while (ready < static_cast<int>(bodies.size())) std::this_thread::yield();
-            if (auto r = c.Post(path, bodies[i].dump(), "application/json")) statuses[i] = r->status;
-        });
-    for (auto& t : threads) t.join();
-    return statuses;
-}
 
 class Throttles : public ServerTest {
 protected:
