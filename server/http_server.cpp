@@ -161,6 +161,7 @@ void HttpServer::routes() {
               return service_.rankings(bearer(req), req.get_param_value("page"), req.get_param_value("mine"));
           }));
     s.Get("/healthz", on("/healthz", [this](const httplib::Request&) { return service_.healthz(); }));
+    s.Get("/readyz", on("/readyz", [this](const httplib::Request&) { return service_.readyz(); }));
     s.Get("/metrics", [this](const httplib::Request& req, httplib::Response& res) {
         request_route = "/metrics";
         if (!config_.metrics_token.empty() && req.get_header_value("Authorization") != "Bearer " + config_.metrics_token) {

@@ -625,6 +625,25 @@ Reply Service::healthz() {
     return Reply{200, dump(j)};
 }
 
+Reply Service::readyz() {
+    // A write that commits: a full disk or a read-only database fails here while reads still work.
+    // The probe row is one of the throttle's gate rows, which upkeep clears.
+    try {
+        db_.transact(TxKind::write, [&](Connection& c) {
+            c.query(
+                "INSERT INTO login_locks (kind, subject, locked_until) VALUES ($1, $2, 0) "
+                "ON CONFLICT (kind, subject) DO UPDATE SET locked_until = 0",
+                {std::string("probe"), std::string("readyz")});
+        });
+    } catch (const StorageError&) {
+        return refusal(503, text::BUSY);
+    }
+    json j = json::object();
+    j["ok"] = true;
+    j["message"] = "";
+    return Reply{200, dump(j)};
+}
+
 std::int64_t Service::active_sessions() {
     std::int64_t t = now();
     auto lease = db_.acquire();

@@ -64,7 +64,10 @@ public:
     Reply community(const std::string& authorization);
     Reply visit(const std::string& authorization, const std::string& handle);
     Reply rankings(const std::string& authorization, const std::string& page, const std::string& mine);
+    // Liveness: the process answers and the database can be read.
     Reply healthz();
+    // Readiness: the database takes a write as well; 503 otherwise, so a balancer sends players elsewhere.
+    Reply readyz();
 
     std::int64_t active_sessions();
     // Drops expired sessions, old login failures and locks, and idempotency keys past retention.
