@@ -82,6 +82,9 @@ const Setting SETTINGS[] = {
      [](Config& c, const std::string& v) { c.register_limit = whole("--register-limit", v, 0, 1000000); }},
     {"--state-cache-mib", "VELMORA_STATE_CACHE_MIB", "memory for parsed account states kept between mutations (default 256, 0 for none)",
      [](Config& c, const std::string& v) { c.state_cache_mib = whole("--state-cache-mib", v, 0, 1 << 20); }},
+    {"--rankings-refresh-seconds", "VELMORA_RANKINGS_REFRESH_SECONDS",
+     "seconds between rebuilds of the weight rankings board, the age a page may have at most (default 30)",
+     [](Config& c, const std::string& v) { c.rankings_refresh_seconds = whole("--rankings-refresh-seconds", v, 1, 86400); }},
 };
 
 }  // namespace
