@@ -5,6 +5,7 @@
 #include <cstring>
 #include <pthread.h>
 
+#include "platform/install_dirs.hpp"
 #include "server/app.hpp"
 #include "server/schema.hpp"
 
@@ -23,7 +24,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (config.version) {
-        std::printf("velmora-server 0.1 (schema %lld)\n", static_cast<long long>(schema_version()));
+        std::printf("velmora-server %s (schema %lld)\n", velmora::velmora_version(),
+                    static_cast<long long>(schema_version()));
         return 0;
     }
 
