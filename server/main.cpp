@@ -8,6 +8,7 @@
 #include "platform/install_dirs.hpp"
 #include "server/app.hpp"
 #include "server/schema.hpp"
+#include "server/service_notify.hpp"
 
 using namespace velmora::server;
 
@@ -58,9 +59,11 @@ int main(int argc, char** argv) {
         if (config.tls_cert.empty() && !loopback)
             std::fprintf(stderr, "velmora-server: warning: serving plain HTTP beyond loopback; passwords and tokens travel "
                                  "in the clear unless a TLS proxy is in front (see --tls-cert)\n");
+        notify_ready("serving port " + std::to_string(port));
         int sig = 0;
         sigwait(&stop_signals, &sig);
         std::fprintf(stderr, "velmora-server: stopping (signal %d)\n", sig);
+        notify_stopping();
         app.stop();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "velmora-server: %s\n", e.what());
