@@ -119,7 +119,9 @@ Config parse_config(const std::vector<std::string>& args, const Getenv& getenv) 
         const Setting* match = nullptr;
         for (const Setting& s : SETTINGS)
             if (name == s.flag) match = &s;
-        if (!match) throw ConfigError("unknown argument \"" + arg + "\" (see --help)");
+        if (!match)
+            throw ConfigError("unknown option \"" + arg +
+                              "\"; usage: velmora-server [--listen HOST:PORT] [--database URL] [OPTION]... (see --help)");
         if (!inline_value) {
             if (i + 1 >= args.size()) throw ConfigError(name + " needs a value");
             value = args[++i];

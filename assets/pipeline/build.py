@@ -253,6 +253,29 @@ class Builder:
             self.stats["cached"] += 1
         self.place("stream.wav", obj)
 
+    # -- the desktop icon -----------------------------------------------------------------------------
+    def build_app_icon(self):
+        """desktop/velmora.svg and its PNG sizes, for the menus (installed into the hicolor theme)."""
+        svg = icons.app_icon(self.lucide)
+        self.write_text("desktop/velmora.svg", svg)
+        for size in icons.APP_ICON_SIZES:
+            key = digest("app-icon", svg, size, self.tools)
+            obj = os.path.join(self.cache, "obj", key + ".png")
+            if not os.path.exists(obj):
+                with tempfile.TemporaryDirectory(dir=self.cache) as tmp:
+                    src = os.path.join(tmp, "in.svg")
+                    with open(src, "w", encoding="utf-8") as f:
+                        f.write(svg)
+                    r = subprocess.run(["rsvg-convert", "-w", str(size), "-h", str(size), src, "-o", obj + ".part"],
+                                       capture_output=True, text=True)
+                    if r.returncode != 0:
+                        fail("rsvg-convert failed on the %d px desktop icon: %s" % (size, r.stderr.strip()))
+                os.replace(obj + ".part", obj)
+                self.stats["painted"] += 1
+            else:
+                self.stats["cached"] += 1
+            self.place("desktop/velmora-%d.png" % size, obj)
+
     # -- contact sheet -------------------------------------------------------------------------------
     def contact_sheet(self, path, species_list, backgrounds):
         """All species and backgrounds on one picture, for reviewing the look at a glance."""
@@ -322,6 +345,7 @@ class Builder:
             fail("the icon set is missing (%s); run scripts/setup, which runs npm ci" % self.lucide)
         for icon_id, text in icons.build(self.lucide).items():
             self.write_text("icons/%s.svg" % icon_id, text)
+        self.build_app_icon()
         cuts, notices, text_chars = self.plan_fonts()
         with cf.ThreadPoolExecutor(self.jobs) as pool:
             # the font cuts and the clip take longest: start them first
