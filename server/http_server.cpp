@@ -5,6 +5,7 @@
 
 #include <sys/socket.h>
 
+#include <cctype>
 #include <chrono>
 #include <ctime>
 #include <stdexcept>
@@ -54,6 +55,23 @@ std::string printable(const std::string& s, std::size_t limit = 200) {
     }
     if (s.size() > limit) out += "...";
     return out;
+}
+
+// An absent Content-Encoding, or one that names only identity.
+bool identity_coded(const std::string& value) {
+    std::size_t start = 0;
+    while (start <= value.size()) {
+        std::size_t comma = value.find(',', start);
+        std::string part = value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        auto first = part.find_first_not_of(" \t");
+        auto last = part.find_last_not_of(" \t");
+        part = first == std::string::npos ? "" : part.substr(first, last - first + 1);
+        for (char& c : part) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (!part.empty() && part != "identity") return false;
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return true;
 }
 
 const char* message_for(int status) {
@@ -148,10 +166,19 @@ void HttpServer::routes() {
         finish(req, res);
     });
 
-    s.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
+    s.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
         request_start = Steady::now();
         request_route = "other";
         request_recorded = false;
+        // The game never compresses what it sends, and an inflated body is not bounded by the wire
+        // limit: a few hundred bytes of brotli become hundreds of MiB. Such bodies are refused from
+        // their headers, before a byte of them is read.
+        if (!identity_coded(req.get_header_value("Content-Encoding"))) {
+            send(req, res, refusal(415, text::BAD_BODY));
+            res.set_header("Connection", "close");
+            finish(req, res);
+            return httplib::Server::HandlerResponse::Handled;
+        }
         return httplib::Server::HandlerResponse::Unhandled;
     });
     // Every error status below 500 carries a JSON object, which the device shows as a reply; the
