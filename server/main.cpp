@@ -1,9 +1,10 @@
 // velmora-server: reads its settings, starts one server process and stops it cleanly on SIGINT or
-// SIGTERM, letting requests in progress finish.
+// SIGTERM: no new connections, and every request already received is answered before the end.
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <pthread.h>
+#include <sys/resource.h>
 
 #include "server/app.hpp"
 #include "server/schema.hpp"
@@ -25,6 +26,14 @@ int main(int argc, char** argv) {
     if (config.version) {
         std::printf("velmora-server 0.1 (schema %lld)\n", static_cast<long long>(schema_version()));
         return 0;
+    }
+
+    // Every connection is a descriptor, and the soft limit (often 1024) is far below the connections
+    // one process holds; the hard limit is what the administrator allows.
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
     }
 
     // Signals are taken by sigwait below, never by the worker threads.
@@ -50,15 +59,17 @@ int main(int argc, char** argv) {
     try {
         ServerApp app(config, clock, log);
         int port = app.start();
-        std::fprintf(stderr, "velmora-server: serving %s://%s:%d with %s, %d threads\n", config.tls_cert.empty() ? "http" : "https",
-                     config.host.c_str(), port, Database::redact(config.database).c_str(), config.effective_threads());
+        std::fprintf(stderr, "velmora-server: serving %s://%s:%d with %s, %d I/O and %d worker threads\n",
+                     config.tls_cert.empty() ? "http" : "https", config.host.c_str(), port, Database::redact(config.database).c_str(),
+                     HttpServer::io_threads(), config.effective_threads());
         bool loopback = config.host == "127.0.0.1" || config.host == "::1" || config.host == "localhost";
         if (config.tls_cert.empty() && !loopback)
             std::fprintf(stderr, "velmora-server: warning: serving plain HTTP beyond loopback; passwords and tokens travel "
                                  "in the clear unless a TLS proxy is in front (see --tls-cert)\n");
         int sig = 0;
         sigwait(&stop_signals, &sig);
-        std::fprintf(stderr, "velmora-server: stopping (signal %d)\n", sig);
+        std::fprintf(stderr, "velmora-server: stopping (signal %d): finishing the requests received, for at most %llds\n", sig,
+                     static_cast<long long>(config.drain_seconds));
         app.stop();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "velmora-server: %s\n", e.what());
