@@ -93,6 +93,9 @@ const Setting SETTINGS[] = {
      [](Config& c, const std::string& v) { c.register_limit = whole("--register-limit", v, 0, 1000000); }},
     {"--state-cache-mib", "VELMORA_STATE_CACHE_MIB", "memory for parsed account states kept between mutations (default 256, 0 for none)",
      [](Config& c, const std::string& v) { c.state_cache_mib = whole("--state-cache-mib", v, 0, 1 << 20); }},
+    {"--rankings-refresh-seconds", "VELMORA_RANKINGS_REFRESH_SECONDS",
+     "seconds between rebuilds of the weight rankings board, the age a page may have at most (default 30)",
+     [](Config& c, const std::string& v) { c.rankings_refresh_seconds = whole("--rankings-refresh-seconds", v, 1, 86400); }},
 };
 
 }  // namespace
@@ -127,7 +130,9 @@ Config parse_config(const std::vector<std::string>& args, const Getenv& getenv) 
         const Setting* match = nullptr;
         for (const Setting& s : SETTINGS)
             if (name == s.flag) match = &s;
-        if (!match) throw ConfigError("unknown argument \"" + arg + "\" (see --help)");
+        if (!match)
+            throw ConfigError("unknown option \"" + arg +
+                              "\"; usage: velmora-server [--listen HOST:PORT] [--database URL] [OPTION]... (see --help)");
         if (!inline_value) {
             if (i + 1 >= args.size()) throw ConfigError(name + " needs a value");
             value = args[++i];

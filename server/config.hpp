@@ -55,6 +55,8 @@ struct Config {
     std::int64_t register_limit = 30;
     // Memory for parsed states kept between a player's mutations (0 turns the cache off).
     std::int64_t state_cache_mib = 256;
+    // Seconds between rebuilds of the rankings board's snapshot: how old a page may be at most.
+    std::int64_t rankings_refresh_seconds = 30;
 
     bool help = false;
     bool version = false;

@@ -64,6 +64,9 @@ public:
     Reply community(const std::string& authorization);
     Reply visit(const std::string& authorization, const std::string& handle);
     Reply rankings(const std::string& authorization, const std::string& page, const std::string& mine);
+    // Rebuilds the rankings board's snapshot when it is older than the refresh setting (or at once
+    // with force, waiting for a rebuild another process has in progress); true when this call built.
+    bool refresh_rankings(bool force = false);
     // Liveness: the process answers and the database can be read.
     Reply healthz();
     // Readiness: the database takes a write as well; 503 otherwise, so a balancer sends players elsewhere.
