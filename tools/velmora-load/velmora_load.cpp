@@ -25,6 +25,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -261,37 +262,88 @@ void raise_file_limit() {
     }
 }
 
-// One bare keep-alive connection that sends one GET /healthz and reads its reply.
-struct IdleConnection {
-    int fd = -1;
-    ~IdleConnection() {
-        if (fd >= 0) ::close(fd);
-    }
-    // True when the connection is open and its /healthz was answered 200.
-    bool exchange(const Target& t) {
-        if (fd < 0) {
-            fd = ::socket(AF_INET, SOCK_STREAM, 0);
-            if (fd < 0) return false;
-            timeval tv{10, 0};
-            setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+// Bare keep-alive connections, each sending one GET /healthz at a time; all of them are asked at
+// once and their replies gathered with poll, so a server that serves few at a time shows as
+// unanswered connections rather than as a wait without end.
+class IdleConnections {
+public:
+    IdleConnections(const std::vector<Target>& targets, int n) : fds_(static_cast<std::size_t>(n), -1) {
+        for (std::size_t i = 0; i < fds_.size(); ++i) {
+            const Target& t = targets[i % targets.size()];
+            int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            if (fd < 0) break;
             sockaddr_in a{};
             a.sin_family = AF_INET;
             a.sin_port = htons(static_cast<uint16_t>(t.port));
             inet_pton(AF_INET, t.host.c_str(), &a.sin_addr);
-            if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return false;
+            if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+                ::close(fd);
+                continue;
+            }
+            fds_[i] = fd;
         }
-        static const std::string request = "GET /healthz HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
-        if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) return false;
-        std::string reply;
-        char buf[2048];
-        // The reply is small: complete once its headers and the JSON object's end are in.
-        while (reply.find("\r\n\r\n") == std::string::npos || reply.back() != '}') {
-            ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-            if (n <= 0) return false;
-            reply.append(buf, static_cast<std::size_t>(n));
-        }
-        return reply.rfind("HTTP/1.1 200", 0) == 0;
     }
+    ~IdleConnections() {
+        for (int fd : fds_)
+            if (fd >= 0) ::close(fd);
+    }
+    IdleConnections(const IdleConnections&) = delete;
+    IdleConnections& operator=(const IdleConnections&) = delete;
+
+    // Sends GET /healthz on every open connection and waits up to `seconds` for the replies; gives
+    // the number answered 200. A connection that fails or stays silent is closed.
+    long exchange(double seconds) {
+        static const std::string request = "GET /healthz HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        std::vector<std::string> replies(fds_.size());
+        std::vector<pollfd> waiting;
+        for (std::size_t i = 0; i < fds_.size(); ++i) {
+            if (fds_[i] < 0) continue;
+            if (::send(fds_[i], request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) drop(i);
+            else waiting.push_back({fds_[i], POLLIN, 0});
+        }
+        std::map<int, std::size_t> index;
+        for (std::size_t i = 0; i < fds_.size(); ++i)
+            if (fds_[i] >= 0) index[fds_[i]] = i;
+        long answered = 0;
+        auto until = Steady::now() + std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(seconds));
+        while (!waiting.empty()) {
+            int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(until - Steady::now()).count());
+            if (left <= 0 || ::poll(waiting.data(), waiting.size(), left) <= 0) break;
+            std::vector<pollfd> still;
+            for (pollfd& p : waiting) {
+                std::size_t i = index[p.fd];
+                if (!p.revents) {
+                    still.push_back(p);
+                    continue;
+                }
+                char buf[2048];
+                ssize_t n = ::recv(p.fd, buf, sizeof buf, 0);
+                if (n <= 0) {
+                    drop(i);
+                    continue;
+                }
+                std::string& r = replies[i];
+                r.append(buf, static_cast<std::size_t>(n));
+                // The reply is small: complete once its headers and the JSON object's end are in.
+                if (r.find("\r\n\r\n") != std::string::npos && r.back() == '}') {
+                    if (r.rfind("HTTP/1.1 200", 0) == 0) ++answered;
+                    else drop(i);
+                } else {
+                    still.push_back({p.fd, POLLIN, 0});
+                }
+            }
+            waiting = std::move(still);
+        }
+        for (const pollfd& p : waiting) drop(index[p.fd]);
+        return answered;
+    }
+
+private:
+    void drop(std::size_t i) {
+        if (fds_[i] >= 0) ::close(fds_[i]);
+        fds_[i] = -1;
+    }
+    std::vector<int> fds_;
 };
 
 std::string key(std::mt19937_64& rng) {
@@ -425,10 +477,9 @@ int main(int argc, char** argv) {
     if (opt.idle_connections > 0) {
         // Many players idle between requests: each holds a keep-alive connection, and those who act
         // must still be answered quickly.
-        std::vector<IdleConnection> idle(static_cast<std::size_t>(opt.idle_connections));
         auto ti = Steady::now();
-        long opened = 0;
-        for (std::size_t i = 0; i < idle.size(); ++i) opened += idle[i].exchange(targets[i % targets.size()]);
+        IdleConnections idle(targets, opt.idle_connections);
+        long opened = idle.exchange(30);
         std::printf("idle: %ld of %d keep-alive connections open and answered in %.2f s\n", opened, opt.idle_connections,
                     std::chrono::duration<double>(Steady::now() - ti).count());
         const int probes = 4;
@@ -459,8 +510,7 @@ int main(int argc, char** argv) {
         for (const Tally& t : act) a.add(t);
         std::string cpu = per_cpu(cpu0, h.requests + a.requests);
         // Every idle connection is asked once more: it must still be open and answered.
-        long still = 0;
-        for (std::size_t i = 0; i < idle.size(); ++i) still += idle[i].exchange(targets[i % targets.size()]);
+        long still = idle.exchange(30);
         std::printf("idle: with %ld connections idle for %.0f s: GET /healthz p50 %.2f ms, p99 %.2f ms (errors %ld of %ld); "
                     "POST /action sync p50 %.2f ms, p99 %.2f ms (errors %ld of %ld); %ld still open and answered afterwards%s\n",
                     opened, opt.idle_seconds, percentile(h.latency_ms, 0.5), percentile(h.latency_ms, 0.99), h.errors, h.requests,
