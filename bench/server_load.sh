@@ -72,4 +72,28 @@ done
 echo "server_load: $backend, $processes process(es)${SERVER_CPUS:+ on cpus $SERVER_CPUS}${SERVER_THREADS:+, $SERVER_THREADS threads each}"
 cpu=()
 for p in "${pids[@]}"; do cpu+=(--server-pid "$p"); done
-"${load_pin[@]}" "$bin/velmora-load" "${urls[@]}" "${cpu[@]}" "$@"
+# CPU seconds of the PostgreSQL cluster so far: the postmaster, its live children and the children
+# that have ended.
+pg_cpu() {
+    [[ -f "$work/pg/postmaster.pid" ]] || { echo 0; return; }
+    local pm ticks=0
+    pm=$(head -1 "$work/pg/postmaster.pid")
+    for p in $pm $(pgrep -P "$pm"); do
+        ticks=$((ticks + $(awk '{print $14 + $15 + $16 + $17}' "/proc/$p/stat" 2>/dev/null || echo 0)))
+    done
+    echo "$ticks"
+}
+pg_before=$(pg_cpu)
+status=0
+"${load_pin[@]}" "$bin/velmora-load" "${urls[@]}" "${cpu[@]}" "$@" || status=$?
+if [[ "$backend" == postgres ]]; then
+    echo "server_load: PostgreSQL used $(( ($(pg_cpu) - pg_before) / $(getconf CLK_TCK) )) CPU-s during the run"
+    # With PG_TEST_OPTIONS="-c shared_preload_libraries=pg_stat_statements" the statements that cost most.
+    if psql "$url" -Atc "CREATE EXTENSION IF NOT EXISTS pg_stat_statements" >/dev/null 2>&1; then
+        psql "$url" -c "SELECT calls, round(total_exec_time) AS total_ms, round((total_exec_time / calls)::numeric, 3) AS ms_each,
+                               wal_bytes / calls AS wal_bytes_each, left(regexp_replace(query, '\s+', ' ', 'g'), 80) AS statement
+                        FROM pg_stat_statements WHERE calls > 100 ORDER BY total_exec_time DESC LIMIT 10" 2>/dev/null || true
+        psql "$url" -c "SELECT wal_records, wal_bytes, wal_sync, wal_write FROM pg_stat_wal" 2>/dev/null || true
+    fi
+fi
+exit $status

@@ -33,6 +33,7 @@
 #include "game/rules/json.hpp"
 #include "game/rules/random.hpp"
 #include "platform/install_dirs.hpp"
+#include "seed.hpp"
 
 using velmora::as_int;
 using velmora::as_text;
@@ -139,7 +140,9 @@ const char* const SYNOPSIS = "velmora-load [--url http://127.0.0.1:8787]... [--p
         "each, then idle) and times GET /healthz and a \"sync\" action on other connections for S seconds\n"
         "(default 10) while they stay open; the server needs --max-connections-per-address 0 and a\n"
         "--keepalive-seconds above S for that.\n"
-        "Only servers on 127.0.0.1 are accepted.\n",
+        "Only servers on 127.0.0.1 are accepted.\n"
+        "\"velmora-load seed --help\" and \"velmora-load board --help\": fill a database with synthetic\n"
+        "players and turtles; measure the weight rankings board.\n",
         stdout);
     std::exit(0);
 }
@@ -413,6 +416,8 @@ json next_action(std::mt19937_64& rng) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "seed") return velmora::load::seed_main(argc - 1, argv + 1);
+    if (argc > 1 && std::string(argv[1]) == "board") return velmora::load::board_main(argc - 1, argv + 1);
     Options opt = parse(argc, argv);
     raise_file_limit();
     std::vector<Target> targets;
