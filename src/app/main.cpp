@@ -1,5 +1,6 @@
 // The game: creates the session object, the window and the main screen, then runs the frame loop
 // until the window is closed. Full screen on desktop unless started with --windowed.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -39,9 +40,31 @@ long frame_limit(const std::vector<std::string>& args) {
     return 0;
 }
 
+// In a development build, VELMORA_TRACE_START=1 prints the wall clock at each step of the start
+// (bench/startup.sh takes the time from exec to the first frame from it).
+bool tracing_start() {
+#if defined(VELMORA_DEV_BUILD)
+    static const bool on = [] {
+        const char* t = std::getenv("VELMORA_TRACE_START");
+        return t && *t;
+    }();
+    return on;
+#else
+    return false;
+#endif
+}
+
+void trace_start(const char* step) {
+    if (!tracing_start()) return;
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::system_clock::now().time_since_epoch());
+    std::fprintf(stderr, "velmora: start %s at %lld ns\n", step, static_cast<long long>(ns.count()));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    trace_start("main");
     velmora::Services services = velmora::game_services(argc, argv);
     const std::vector<std::string> args = services.platform->args();
     const std::string platform = services.platform->name();
@@ -61,6 +84,8 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    trace_start("session ready");
+
     kit::WindowOptions options;
     options.title = "苔湾 Turtle Velmora";
     options.width = 1280;
@@ -74,8 +99,16 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    trace_start("window open");
+
     kit::FrameLoop loop(*window);
     velmora::GameShell shell(*window, loop, *session, platform);
+    trace_start("main screen built");
+    if (tracing_start()) {
+        loop.on_presented = [&loop] {
+            if (loop.frames() == 1) trace_start("first frame");
+        };
+    }
     if (frames > 0) {
         loop.on_frame([&loop, frames](double) {
             if (long(loop.frames()) + 1 >= frames) loop.quit();
