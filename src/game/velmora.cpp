@@ -491,21 +491,39 @@ std::int64_t Velmora::now() const {
     return services_.clock->now();
 }
 
-void Velmora::update(double dt) {
-    if (services_.transport) services_.transport->poll();
+bool Velmora::update(double dt) {
+    bool ran = false;
+    if (services_.transport) {
+        const std::size_t waiting = services_.transport->in_flight();
+        services_.transport->poll();
+        ran = services_.transport->in_flight() < waiting;
+    }
 
     if (has_state()) {
         _clock += dt;
         if (_clock >= JOB_CHECK_SECONDS) {
             // The excess is dropped: a long frame does not bring the next check forward.
             _clock = 0;
-            if (!busy && job_due()) action("sync", json::object(), false);
+            if (!busy && job_due()) {
+                action("sync", json::object(), false);
+                ran = true;
+            }
         }
     }
 
     std::vector<std::function<void()>> queued;
     queued.swap(end_of_frame_);
     for (auto& run : queued) run();
+    return ran || !queued.empty();
+}
+
+double Velmora::next_update_in() const {
+    // curl is polled, not waited on: while a transfer runs the loop comes back at a frame's pace.
+    constexpr double TRANSFER_POLL_SECONDS = 0.015;
+    if (!end_of_frame_.empty()) return 0;
+    if (services_.transport && services_.transport->in_flight() > 0) return TRANSFER_POLL_SECONDS;
+    if (has_state()) return std::max(0.0, JOB_CHECK_SECONDS - _clock);
+    return 1e30;
 }
 
 bool Velmora::job_due() const {

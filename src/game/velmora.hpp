@@ -90,8 +90,12 @@ public:
     Signal<bool, const std::string&> connection_result;
 
     // Frame loop: once per frame. Hands out the server replies that arrived, runs the job check and
-    // then whatever was queued for the end of the frame (the resume at start).
-    void update(double dt);
+    // then whatever was queued for the end of the frame (the resume at start). True when it ran
+    // any of that (a reply, queued work, a sync): what is shown may have changed.
+    bool update(double dt);
+    // Seconds until update() has work of its own again: a short poll while transfers are in
+    // flight, else the next job check; a very long time while there is neither.
+    double next_update_in() const;
     // The application is paused or its window asked to close: the save is written (or retried).
     void on_pause();
 
