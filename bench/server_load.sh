@@ -5,7 +5,13 @@
 #   bench/server_load.sh BUILD_DIR sqlite|postgres PROCESSES [velmora-load options...]
 #
 # SERVER_CPUS (a taskset list, e.g. "0" or "0-3") pins the server processes, so that a figure per
-# core can be read; the load tool then runs on the other cores. SERVER_THREADS sets --threads.
+# core can be read; the load tool then runs on the other cores. SERVER_THREADS sets --threads,
+# SERVER_ARGS adds any other server flags, SERVER_BIN runs another build's server (to compare two
+# builds with the same load tool). The 10,000 idle connections:
+#
+#   SERVER_ARGS="--max-connections-per-address 0 --keepalive-seconds 120" \
+#     bench/server_load.sh build/release sqlite 1 --idle-connections 10000 --idle-seconds 10 \
+#     --requests 0 --no-market --endpoint-seconds 0
 set -euo pipefail
 build=${1:?build dir}
 backend=${2:?sqlite or postgres}
@@ -13,6 +19,9 @@ processes=${3:?number of server processes}
 shift 3
 here=$(cd "$(dirname "$0")/.." && pwd)
 bin="$build/bin"
+server_bin=${SERVER_BIN:-$bin/velmora-server}
+# Every connection is a descriptor on both sides.
+ulimit -n "$(ulimit -Hn)"
 work=$(mktemp -d "${TMPDIR:-/tmp}/velmora-load.XXXXXX")
 chmod 755 "$work"
 pids=()
@@ -45,8 +54,9 @@ fi
 urls=()
 for i in $(seq "$processes"); do
     p=$((18800 + RANDOM % 1000 + i * 1000))
-    VELMORA_DATABASE=$url "${pin[@]}" "$bin/velmora-server" --listen "127.0.0.1:$p" --register-limit 0 --access-log "" \
-        ${SERVER_THREADS:+--threads "$SERVER_THREADS"} 2>"$work/server$i.log" &
+    # shellcheck disable=SC2086
+    VELMORA_DATABASE=$url "${pin[@]}" "$server_bin" --listen "127.0.0.1:$p" --register-limit 0 --access-log "" \
+        ${SERVER_THREADS:+--threads "$SERVER_THREADS"} ${SERVER_ARGS:-} 2>"$work/server$i.log" &
     pids+=($!)
     urls+=(--url "http://127.0.0.1:$p")
 done
