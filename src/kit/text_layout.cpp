@@ -209,6 +209,55 @@ std::vector<Atom> atoms_of(std::string_view text) {
     return atoms;
 }
 
+// A letter of Chinese or Japanese text: an ideograph or kana, not a punctuation mark or symbol.
+bool is_cjk_letter(char32_t c) {
+    if (!breaks_anywhere(c) || is_closing_punctuation(c) || is_opening_punctuation(c)) return false;
+    return !(c >= 0x3000 && c <= 0x303F) && !(c >= 0xFF00 && c <= 0xFF20) && !(c >= 0xFF3B && c <= 0xFF40) &&
+           !(c >= 0xFF5B && c <= 0xFF65) && c != U'“' && c != U'”' && c != U'‘' && c != U'’' && c != U'…' &&
+           c != U'·';
+}
+
+std::size_t cjk_letters(std::string_view s) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < s.size();) n += is_cjk_letter(utf8::next(s, i));
+    return n;
+}
+
+// Whether a run starts with Chinese text (a letter, or opening punctuation before one).
+bool starts_chinese(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+        char32_t c = utf8::next(s, i);
+        if (!is_opening_punctuation(c)) return is_cjk_letter(c);
+    }
+    return false;
+}
+
+// A Chinese paragraph should not end on a line of one or two characters (and its full stop): when
+// the paragraph's last line is such a fragment, the end of the line before moves down to it, whole
+// atoms at a time, as long as the last line still fits and the line before keeps most of its text.
+// The paragraph keeps its number of lines, so the change never makes a box overflow.
+constexpr std::size_t MIN_LAST_LINE_LETTERS = 3;
+constexpr std::size_t MIN_ATOMS_LEFT = 4;
+
+void mend_fragment(std::string& before, std::string& last, float max_width, const MeasureFn& measure) {
+    if (!starts_chinese(last) || cjk_letters(last) >= MIN_LAST_LINE_LETTERS) return;
+    std::vector<Atom> atoms = atoms_of(before);
+    std::string moved_last = last;
+    std::size_t keep = atoms.size();
+    while (cjk_letters(moved_last) < MIN_LAST_LINE_LETTERS && keep > MIN_ATOMS_LEFT) {
+        const Atom& a = atoms[keep - 1];
+        std::string_view piece = std::string_view(before).substr(a.begin, a.space_end - a.begin);
+        if (!starts_chinese(piece)) break;
+        std::string candidate = std::string(piece) + moved_last;
+        if (measure(candidate) > max_width) break;
+        moved_last = std::move(candidate);
+        --keep;
+    }
+    if (keep == atoms.size() || cjk_letters(moved_last) < MIN_LAST_LINE_LETTERS) return;
+    before = trim_right(std::string_view(before).substr(0, atoms[keep].begin));
+    last = std::move(moved_last);
+}
+
 }  // namespace
 
 std::string ellipsize(std::string_view text, float max_width, const MeasureFn& measure) {
@@ -219,16 +268,18 @@ std::string ellipsize(std::string_view text, float max_width, const MeasureFn& m
 std::vector<std::string> break_lines(std::string_view text, const LineBreakOptions& options,
                                      const MeasureFn& measure) {
     std::vector<std::string> lines;
+    std::vector<bool> wrapped;  // the line ended for want of room, and its paragraph goes on below
     std::vector<Atom> atoms = atoms_of(text);
     const bool wrap = options.max_width > 0;
     std::size_t line_begin = std::string_view::npos, line_end = 0;
     float width = 0;  // of the line so far, including the trailing spaces of its last atom
     float trailing = 0;
 
-    auto flush = [&] {
+    auto flush = [&](bool for_room) {
         lines.push_back(line_begin == std::string_view::npos
                             ? std::string()
                             : std::string(text.substr(line_begin, line_end - line_begin)));
+        wrapped.push_back(for_room);
         line_begin = std::string_view::npos;
         width = trailing = 0;
     };
@@ -238,7 +289,7 @@ std::vector<std::string> break_lines(std::string_view text, const LineBreakOptio
         std::string_view core = text.substr(a.begin, a.end - a.begin);
         float w = core.empty() ? 0 : measure(core);
         float sw = a.space_end > a.end ? measure(text.substr(a.end, a.space_end - a.end)) : 0;
-        if (wrap && line_begin != std::string_view::npos && width + w > options.max_width) flush();
+        if (wrap && line_begin != std::string_view::npos && width + w > options.max_width) flush(true);
         if (wrap && line_begin == std::string_view::npos && w > options.max_width) {
             // A single word wider than the line: cut it between characters.
             std::size_t pos = a.begin;
@@ -258,7 +309,7 @@ std::vector<std::string> break_lines(std::string_view text, const LineBreakOptio
                 }
                 line_begin = pos;
                 line_end = take;
-                flush();
+                flush(true);
                 pos = take;
             }
         } else {
@@ -267,10 +318,15 @@ std::vector<std::string> break_lines(std::string_view text, const LineBreakOptio
             width += w + sw;
         }
         trailing = sw;
-        if (a.newline_after) flush();
+        if (a.newline_after) flush(false);
     }
-    if (line_begin != std::string_view::npos || lines.empty()) flush();
+    if (line_begin != std::string_view::npos || lines.empty()) flush(false);
     (void)trailing;
+
+    if (wrap)
+        for (std::size_t i = 1; i < lines.size(); ++i)
+            if (!wrapped[i] && wrapped[i - 1])
+                mend_fragment(lines[i - 1], lines[i], options.max_width, measure);
 
     if (options.max_lines > 0 && static_cast<int>(lines.size()) > options.max_lines) {
         lines.resize(static_cast<std::size_t>(options.max_lines));

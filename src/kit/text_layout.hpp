@@ -1,7 +1,9 @@
 #pragma once
 // Our own line breaking and ellipsis: the font only measures, this decides where lines end.
 // Chinese breaks between any two characters, Latin only at spaces (a word wider than the line is
-// cut), and no line may begin with closing punctuation or end with opening punctuation.
+// cut), and no line may begin with closing punctuation or end with opening punctuation. A Chinese
+// paragraph does not end on a lone fragment of one or two characters when the line before can
+// spare them.
 #include <cstddef>
 #include <cstdint>
 #include <functional>

@@ -665,10 +665,34 @@ void DropDown::draw(Painter& p) {
 
 // ---- ScrollArea -------------------------------------------------------------------------------
 
+// The strip along the area's right edge where presses go to the scroll bar rather than to the
+// content under it. It lies over the content (the last child), so it is hit first, and only while
+// the content overflows.
+class ScrollArea::Bar final : public Widget {
+public:
+    explicit Bar(ScrollArea& area) : area_(area) {}
+    const char* type_name() const override { return "scroll_bar"; }
+    bool hit(Vec2 local) const override {
+        return area_.thumb().second > 0 && local.y >= 0 && local.y < area_.size.y &&
+               local.x >= area_.size.x - area_.bar_grip && local.x < area_.size.x;
+    }
+    bool pointer_down(PointerEvent& e) override {
+        area_.bar_down(e.local.y);
+        return true;
+    }
+    void pointer_move(PointerEvent& e) override { area_.bar_drag(e.local.y); }
+    void pointer_up(PointerEvent&) override { area_.bar_held_ = false; }
+    void pointer_cancel() override { area_.bar_held_ = false; }
+
+private:
+    ScrollArea& area_;
+};
+
 ScrollArea::ScrollArea() {
     clip = true;
     content_ = add<Widget>();
     content_->pointer = PointerMode::Ignore;
+    bar_ = attach(std::make_unique<Bar>(*this));
 }
 
 float ScrollArea::content_height() const {
@@ -682,6 +706,36 @@ void ScrollArea::set_scroll(float y) {
     float max_scroll = std::max(0.f, content_height() - size.y);
     scroll_ = std::clamp(y, 0.f, max_scroll);
     content_->position.y = -scroll_;
+}
+
+std::pair<float, float> ScrollArea::thumb() const {
+    float ch = content_height();
+    if (ch <= size.y || size.y <= 0) return {0.f, 0.f};
+    float bar_h = std::min(size.y, std::max(24.f, size.y * size.y / ch));
+    return {(size.y - bar_h) * (scroll_ / (ch - size.y)), bar_h};
+}
+
+void ScrollArea::bar_down(float y) {
+    bar_held_ = true;
+    auto [top, h] = thumb();
+    thumb_dragged_ = y >= top && y < top + h;
+    if (thumb_dragged_) {
+        thumb_origin_y_ = y;
+        drag_origin_scroll_ = scroll_;
+    } else {
+        // The track pages toward the press, keeping a little of the last page in sight.
+        float page = std::max(size.y - wheel_step, size.y * 0.5f);
+        set_scroll(scroll_ + (y < top ? -page : page));
+    }
+}
+
+void ScrollArea::bar_drag(float y) {
+    if (!thumb_dragged_) return;
+    auto [top, h] = thumb();
+    float track = size.y - h;
+    if (track <= 0) return;
+    // The thumb follows the pointer: its travel over the track is the content's over its overflow.
+    set_scroll(drag_origin_scroll_ + (y - thumb_origin_y_) * (content_height() - size.y) / track);
 }
 
 bool ScrollArea::wheel(WheelEvent& e) {
@@ -703,7 +757,8 @@ void ScrollArea::pointer_move(PointerEvent& e) {
 }
 
 bool ScrollArea::intercept_move(PointerEvent& e, Vec2 press_window) {
-    if (content_height() <= size.y || std::fabs(e.window.y - press_window.y) <= drag_threshold) return false;
+    if (bar_held_ || content_height() <= size.y || std::fabs(e.window.y - press_window.y) <= drag_threshold)
+        return false;
     drag_origin_ = press_window;
     drag_origin_scroll_ = scroll_;
     return true;
@@ -711,15 +766,14 @@ bool ScrollArea::intercept_move(PointerEvent& e, Vec2 press_window) {
 
 void ScrollArea::frame(double) {
     content_->size.x = size.x;
+    bar_->set_rect(0, 0, size.x, size.y);
     set_scroll(scroll_);  // the content may have changed under us
 }
 
 void ScrollArea::draw_over(Painter& p) {
-    float ch = content_height();
-    if (ch <= size.y || size.y <= 0) return;
-    float bar_h = std::max(24.f, size.y * size.y / ch);
-    float y = (size.y - bar_h) * (scroll_ / std::max(1.f, ch - size.y));
-    p.box({size.x - 6, y, 4, bar_h}, BoxStyle{bar_color, 2});
+    auto [top, h] = thumb();
+    if (h <= 0) return;
+    p.box({size.x - 6, top, 4, h}, BoxStyle{bar_color, 2});
 }
 
 // ---- Canvas -----------------------------------------------------------------------------------

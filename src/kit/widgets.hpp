@@ -281,7 +281,8 @@ private:
     Widget* popup_ = nullptr;
 };
 
-// A clipped viewport onto a taller content widget, scrolled by the wheel or by dragging.
+// A clipped viewport onto a taller content widget, scrolled by the wheel, by dragging the content
+// or by its scroll bar: dragging the thumb scrolls in proportion, a press on the track pages.
 class ScrollArea : public Widget {
 public:
     ScrollArea();
@@ -293,6 +294,9 @@ public:
     float wheel_step = 48;
     float drag_threshold = 8;  // window pixels before a press becomes a drag
     Color bar_color{0.3f, 0.35f, 0.3f, 0.35f};
+    float bar_grip = 14;  // own units at the right edge where the bar takes presses over the content
+    // The thumb, own units: top and height; its height is 0 when the content fits.
+    std::pair<float, float> thumb() const;
 
     bool wheel(WheelEvent& e) override;
     bool pointer_down(PointerEvent& e) override;
@@ -302,10 +306,19 @@ public:
     void frame(double dt) override;
 
 private:
+    class Bar;
+    friend class Bar;
+    void bar_down(float y);
+    void bar_drag(float y);
+
     Widget* content_;
+    Widget* bar_;
     float scroll_ = 0;
     float drag_origin_scroll_ = 0;
     Vec2 drag_origin_;
+    bool bar_held_ = false;       // a press on the bar, which the content drag must not take over
+    bool thumb_dragged_ = false;  // that press grabbed the thumb (else it paged)
+    float thumb_origin_y_ = 0;
 };
 
 // A drawing surface whose picture is recorded on request (queue_redraw) and replayed every frame:

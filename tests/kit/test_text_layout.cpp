@@ -83,6 +83,64 @@ TEST(LineBreaking, ExplicitNewlinesAndEmptyLinesAreKept) {
     EXPECT_EQ(wrap("", 100), (std::vector<std::string>{""}));
 }
 
+TEST(LineBreaking, AChineseParagraphDoesNotEndOnALoneFragment) {
+    struct Case {
+        std::string_view text;
+        float width;
+        std::vector<std::string> lines;
+    };
+    for (const auto& c : {
+             // greedy would leave "份。" alone; two characters come down from the line before
+             Case{"在线进度随账号保存。照片原图只保存在当前设备，请妥善备份。",
+                  270,
+                  {"在线进度随账号保存。照片原图只保存在当前设备，请妥", "善备份。"}},
+             // "存。" likewise, in each paragraph of its own
+             Case{"登录后可同步在线进度。试玩和在线龟房的物资独立保存。\n甲乙丙丁戊己庚辛壬癸子丑寅卯辰巳午未"
+                  "申酉戌亥天存。",
+                  240,
+                  {"登录后可同步在线进度。试玩和在线龟房的物资独", "立保存。",
+                   "甲乙丙丁戊己庚辛壬癸子丑寅卯辰巳午未申酉戌", "亥天存。"}},
+             // three characters on the last line are no fragment
+             Case{"一二三四五六七八九十甲乙丙", 100, {"一二三四五六七八九十", "甲乙丙"}},
+             // a narrow line has nothing to spare
+             Case{"一二三四五六七", 30, {"一二三", "四五六", "七"}},
+             // Latin text keeps its own breaks
+             Case{"turtle velmora game of the pond ok", 150, {"turtle velmora game of the", "pond ok"}},
+         })
+        EXPECT_EQ(wrap(c.text, c.width), c.lines) << c.text;
+}
+
+TEST(LineBreaking, MendingAFragmentNeverWidensOrAddsALine) {
+    // Random paragraphs at many widths: every line within the width, the text unchanged, and no last
+    // line of one or two characters where the line before had characters to spare.
+    const std::string pool = "龟苔湾水草石木沉晒背洞穴流缸养护记录。，、";
+    std::vector<std::string> chars;
+    for (std::size_t i = 0; i < pool.size();) {
+        std::size_t at = i;
+        kit::utf8::next(pool, i);
+        chars.push_back(pool.substr(at, i - at));
+    }
+    unsigned seed = 12345;
+    auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        const int n = 8 + int(next() % 60);
+        for (int k = 0; k < n; ++k) text += chars[next() % (chars.size() - 3)];  // letters
+        text += "。";
+        const float width = 40.f + float(next() % 30) * 10.f;
+        auto lines = wrap(text, width);
+        std::string joined;
+        for (const auto& l : lines) {
+            EXPECT_LE(fake_measure(l), width) << text << " at " << width;
+            joined += l;
+        }
+        EXPECT_EQ(joined, text) << width;
+        if (lines.size() >= 2 && kit::utf8::count(lines[lines.size() - 2]) > 6) {
+            EXPECT_GE(kit::utf8::count(lines.back()), 4u) << text << " at " << width;
+        }
+    }
+}
+
 TEST(LineBreaking, MaxLinesEndsTheLastKeptLineWithAnEllipsis) {
     auto lines = wrap("一二三四五六七八九", 30, 2);
     ASSERT_EQ(lines.size(), 2u);

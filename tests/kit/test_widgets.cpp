@@ -414,6 +414,61 @@ TEST_F(Kit, DraggingAScrollAreaTakesThePressAwayFromTheButtonUnderIt) {
     EXPECT_EQ(fired, 0);
 }
 
+TEST_F(Kit, DraggingTheScrollThumbScrollsInProportionOverTheContentUnderIt) {
+    auto* area = put<ScrollArea>(&ui.root(), 0, 0, 200, 100);
+    area->content().size = {200, 400};  // thumb 25 high on a track of 75 for 300 of overflow
+    int fired = 0;
+    auto* b = put<Button>(&area->content(), 0, 0, 200, 60);  // reaches under the bar
+    b->on_press = [&] { ++fired; };
+    EXPECT_EQ(area->thumb(), (std::pair<float, float>{0, 25}));
+    ui.pointer_down({195, 10});  // on the thumb
+    EXPECT_NE(ui.pressed(), b);
+    ui.pointer_move({195, 10 + 37.5f});       // half the track down: half the overflow, the same way
+    EXPECT_EQ(ui.pressed()->parent(), area);  // still the bar's: the content drag does not take it
+    EXPECT_FLOAT_EQ(area->scroll(), 150);
+    EXPECT_FLOAT_EQ(area->thumb().first, 37.5f);
+    ui.pointer_move({195, 900});
+    EXPECT_FLOAT_EQ(area->scroll(), 300);  // clamped at the end
+    ui.pointer_move({195, 10 + 15});
+    EXPECT_FLOAT_EQ(area->scroll(), 60);
+    ui.pointer_up({195, 25});
+    EXPECT_EQ(fired, 0);
+    // The content itself still drags the other way, and the wheel still scrolls.
+    ui.pointer_down({100, 50});
+    ui.pointer_move({100, 30});
+    EXPECT_EQ(ui.pressed(), area);
+    EXPECT_FLOAT_EQ(area->scroll(), 80);
+    ui.pointer_up({100, 30});
+    EXPECT_TRUE(ui.wheel({195, 50}, 0, 1));
+    EXPECT_FLOAT_EQ(area->scroll(), 80 - area->wheel_step);
+}
+
+TEST_F(Kit, APressOnTheScrollTrackPagesTowardIt) {
+    auto* area = put<ScrollArea>(&ui.root(), 0, 0, 200, 100);
+    area->content().size = {200, 400};
+    const float page = 100 - area->wheel_step;
+    click({195, 90});  // below the thumb
+    EXPECT_FLOAT_EQ(area->scroll(), page);
+    click({195, 95});
+    EXPECT_FLOAT_EQ(area->scroll(), 2 * page);
+    ui.pointer_down({195, 2});  // above it: back one page, and a drag after a page press does nothing
+    ui.pointer_move({195, 60});
+    EXPECT_FLOAT_EQ(area->scroll(), page);
+    ui.pointer_up({195, 60});
+    for (int i = 0; i < 8; ++i) click({195, 99});
+    EXPECT_FLOAT_EQ(area->scroll(), 300);
+}
+
+TEST_F(Kit, ContentThatFitsLeavesTheRightEdgeToTheContent) {
+    auto* area = put<ScrollArea>(&ui.root(), 0, 0, 200, 100);
+    int fired = 0;
+    auto* b = put<Button>(&area->content(), 0, 0, 200, 60);
+    b->on_press = [&] { ++fired; };
+    EXPECT_EQ(area->thumb().second, 0);
+    click({195, 30});
+    EXPECT_EQ(fired, 1);
+}
+
 TEST_F(Kit, DropDownOpensAListAndReportsTheChoice) {
     auto* d = put<DropDown>(&ui.root(), 10, 10, 200, 30);
     d->item_height = 30;

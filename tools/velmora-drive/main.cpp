@@ -203,6 +203,19 @@ public:
         } else if (cmd == "key") {
             args(1), started();
             key(w[1]);
+        } else if (cmd == "key-down") {
+            args(1), started();
+            hold_key(w[1], true);
+        } else if (cmd == "key-up") {
+            args(1), started();
+            hold_key(w[1], false);
+        } else if (cmd == "hold") {
+            args(2), started();
+            float s = number(w[2], "the seconds");
+            if (s < 0) fail("wants seconds of zero or more");
+            hold_key(w[1], true);
+            frames(long(std::lround(double(s) * FRAME_RATE)));
+            hold_key(w[1], false);
         } else if (cmd == "type") {
             args(1), started();
             if (!ui().focused()) fail("no widget has the keyboard focus to type into");
@@ -375,6 +388,34 @@ private:
                 return;
             }
         fail("unknown key \"" + name + "\" (Escape, Return, Left, Right, Up, Down, Back, Tab)");
+    }
+
+    // Presses or releases a key for the frames that follow, as the scene sees held keys: it reads
+    // SDL's keyboard state, which only the video driver's own key events fill in and which a driven
+    // game never gets, so the driver writes the key's entry of that state itself. SDL hands the
+    // state out read-only but it is SDL's own mutable array, valid for the whole run. A press also
+    // reaches the widgets as the key event a real press sends.
+    void hold_key(const std::string& name, bool down) {
+        static const std::pair<const char*, SDL_Scancode> SCANCODES[] = {
+            {"Left", SDL_SCANCODE_LEFT},    {"Right", SDL_SCANCODE_RIGHT},   {"Up", SDL_SCANCODE_UP},
+            {"Down", SDL_SCANCODE_DOWN},    {"Escape", SDL_SCANCODE_ESCAPE}, {"Return", SDL_SCANCODE_RETURN},
+            {"Enter", SDL_SCANCODE_RETURN}, {"Tab", SDL_SCANCODE_TAB},
+        };
+        for (const auto& [n, code] : SCANCODES)
+            if (name == n) {
+                int count = 0;
+                auto* keys = const_cast<Uint8*>(SDL_GetKeyboardState(&count));
+                if (!keys || code >= count) fail("SDL has no keyboard state to hold keys in");
+                const bool was_down = keys[code] != 0;
+                keys[code] = down ? 1 : 0;
+                if (down && !was_down) {
+                    key(name);  // runs a frame
+                } else {
+                    frames(1);
+                }
+                return;
+            }
+        fail("unknown key \"" + name + "\" to hold (Left, Right, Up, Down, Escape, Return, Tab)");
     }
 
     // Visible widgets in drawing order (the last drawn is the topmost).
