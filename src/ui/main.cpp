@@ -104,8 +104,11 @@ MainScreen::MainScreen(Velmora& v, kit::Ui& u, Device& d) : velmora(v), ui(u), d
     habitat = habitat_dock_->attach(make_habitat());
 
     const kit::Vec2 win = ui.window_size();
-    entry_art =
-        style::picture(&ui.root(), kit::TextureRef("assets/art/login.webp"), -2, -2, win.x + 4, win.y + 4);
+    // Built detached so the picture is decoded at its first drawing, not here: a returning player
+    // starts on the home page, where the login backdrop is never shown.
+    std::unique_ptr<kit::Widget> art(
+        style::picture(nullptr, kit::TextureRef("assets/art/login.webp"), -2, -2, win.x + 4, win.y + 4));
+    entry_art = static_cast<kit::Picture*>(ui.root().attach(std::move(art)));
     entry_art->fit = kit::Fit::Cover;
     entry_art->visible = false;
 
