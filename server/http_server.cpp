@@ -509,6 +509,7 @@ private:
         net::post(*server_.workers, [self = this->shared_from_this(), in, keep, head] {
             Outgoing out = self->server_.handle(*in);
             out.close = out.close || !keep;
+            // Back to the connection's strand: the stream and its timers belong to it.
             net::post(self->stream_.get_executor(), [self, out = std::move(out), head]() mutable { self->write(std::move(out), head); });
         });
     }
@@ -616,10 +617,11 @@ void HttpServer::Impl::serve(tcp::socket socket) {
 
 void HttpServer::Impl::accept() {
     acceptor->async_accept(net::make_strand(*io), [this](error_code ec, tcp::socket socket) {
-        if (ec == net::error::operation_aborted || !acceptor->is_open()) return;
-        if (!ec) {
-            serve(std::move(socket));
-        } else if (ec == net::error::no_descriptors || ec == net::error::no_buffer_space) {
+        if (ec == net::error::operation_aborted) return;
+        // A connection taken in just as a drain closed the acceptor is still served.
+        if (!ec) serve(std::move(socket));
+        if (!acceptor->is_open()) return;
+        if (ec == net::error::no_descriptors || ec == net::error::no_buffer_space) {
             // Out of descriptors: wait a moment instead of spinning on the same failure.
             auto timer = std::make_shared<net::steady_timer>(*io, std::chrono::milliseconds(50));
             timer->async_wait([this, timer](error_code) { accept(); });

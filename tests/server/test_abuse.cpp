@@ -325,7 +325,9 @@ TEST_P(Abuse, AStopFinishesEveryRequestAlreadyReceived) {
     for (auto& c : logins) {
         bool closed = false;
         std::string reply = c->receive(2000, &closed);
-        if (reply.rfind("HTTP/1.1 200", 0) == 0 && reply.find("Connection: close") != std::string::npos && closed) ++answered;
+        // Answered (before the stop began, or during the drain) and then closed.
+        if (reply.rfind("HTTP/1.1 200", 0) == 0 && closed) ++answered;
+        else ADD_FAILURE() << "closed " << closed << ": " << reply.substr(0, 200);
     }
     EXPECT_EQ(answered, 24);
     EXPECT_LT(took, 10.0);
