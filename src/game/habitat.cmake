@@ -1,8 +1,7 @@
-# velmora_habitat: the habitat view (a kit widget), its stand-in pictures and its two shaders.
+# velmora_habitat: the habitat view (a kit widget), its looks and its two shaders.
 add_library(velmora_habitat STATIC
   ${CMAKE_CURRENT_LIST_DIR}/habitat.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/habitat_input.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/habitat_art.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/habitat_looks.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shaders/water.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shaders/swimmer.cpp)
 target_include_directories(velmora_habitat PUBLIC ${PROJECT_SOURCE_DIR}/src)

@@ -1,7 +1,7 @@
 // Stand-in pictures drawn with signed distances: each shape is filled with one antialiased pass over
 // its bounding box, composited "over" in straight alpha. They are made once per view and only where a
 // packaged picture is missing, so clarity wins over speed here.
-#include "game/habitat_art.hpp"
+#include "support/stand_in_art.hpp"
 
 #include <algorithm>
 #include <array>
@@ -389,25 +389,6 @@ kit::Image parts_mask(const kit::Image& picture) {
     return m;
 }
 
-kit::Image swimmer_sheet(const kit::Image& picture, const kit::Image& mask) {
-    kit::Image out;
-    out.width = picture.width * 2;
-    out.height = picture.height;
-    out.rgba.assign(std::size_t(out.width) * out.height * 4, 0);
-    for (int y = 0; y < picture.height; ++y) {
-        std::copy_n(picture.rgba.data() + std::size_t(y) * picture.width * 4, std::size_t(picture.width) * 4,
-                    out.rgba.data() + std::size_t(y) * out.width * 4);
-        if (mask.empty()) continue;
-        // Nearest texel: the codes must not blend into one another.
-        int my = std::min(mask.height - 1, int(std::int64_t(y) * mask.height / picture.height));
-        for (int x = 0; x < picture.width; ++x) {
-            int mx = std::min(mask.width - 1, int(std::int64_t(x) * mask.width / picture.width));
-            std::copy_n(mask.rgba.data() + (std::size_t(my) * mask.width + mx) * 4, 4,
-                        out.rgba.data() + (std::size_t(y) * out.width + picture.width + x) * 4);
-        }
-    }
-    return out;
-}
 kit::Image stand_in_background(const std::string& art) { return background(art); }
 kit::Image stand_in_icon(const std::string& name) { return icon(name); }
 
