@@ -49,6 +49,23 @@ int ServerApp::start() {
             lock.lock();
         }
     });
+    rankings_ = std::thread([this] {
+        // Looked at five times per refresh period, so that a board is at most a fifth of a period
+        // (plus one rebuild) older than the setting, and one of several processes on one database
+        // builds each time.
+        const auto every = std::chrono::milliseconds(std::max<std::int64_t>(200, config_.rankings_refresh_seconds * 200));
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            lock.unlock();
+            try {
+                service_->refresh_rankings();
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "velmora-server: rebuilding the rankings failed: %s\n", e.what());
+            }
+            lock.lock();
+            if (wake_.wait_for(lock, every, [this] { return stopping_; })) return;
+        }
+    });
     return port;
 }
 
@@ -59,6 +76,7 @@ void ServerApp::stop() {
     }
     wake_.notify_all();
     if (upkeep_.joinable()) upkeep_.join();
+    if (rankings_.joinable()) rankings_.join();
     if (http_) http_->stop();
 }
 
