@@ -25,6 +25,7 @@
 
 #include <unistd.h>
 
+#include "game/protocol/protocol.hpp"
 #include "game/rules/json.hpp"
 #include "game/rules/random.hpp"
 
@@ -33,6 +34,7 @@ using velmora::as_text;
 using velmora::get;
 using velmora::is_true;
 using velmora::json;
+namespace protocol = velmora::protocol;
 
 namespace {
 
@@ -324,7 +326,7 @@ int main(int argc, char** argv) {
             adopt["args"]["id"] = starters[i % 3];
             std::mt19937_64 rng(opt.seed + i);
             adopt["key"] = key(rng);
-            link.send(p.target, "POST", "/action", p.token, adopt.dump());
+            link.send(p.target, "POST", protocol::ACTION, p.token, adopt.dump());
         }
     });
     double register_s = std::chrono::duration<double>(Steady::now() - t0).count();
@@ -350,7 +352,7 @@ int main(int argc, char** argv) {
             body["key"] = key(rng);
             std::string text = body.dump();
             std::string op = as_text(body["op"]);
-            auto a = link.send(p.target, "POST", "/action", p.token, text);
+            auto a = link.send(p.target, "POST", protocol::ACTION, p.token, text);
             tally.requests++;
             tally.by_op[op]++;
             tally.latency_ms.push_back(static_cast<float>(a.ms));
@@ -364,7 +366,7 @@ int main(int argc, char** argv) {
             // A device repeats a mutation whose reply it lost: the repeat must change nothing and
             // get the very same reply.
             if (opt.replay_every > 0 && turn % static_cast<std::size_t>(opt.replay_every) == 0) {
-                auto again = link.send(p.target, "POST", "/action", p.token, text);
+                auto again = link.send(p.target, "POST", protocol::ACTION, p.token, text);
                 tally.requests++;
                 tally.replays++;
                 tally.latency_ms.push_back(static_cast<float>(again.ms));
@@ -420,7 +422,7 @@ int main(int argc, char** argv) {
                     b["item"] = g;
                     b["price"] = 1 + static_cast<int>(rng() % 20);
                     b["key"] = key(rng);
-                    auto a = link.send(p.target, "POST", "/market/list", p.token, b.dump());
+                    auto a = link.send(p.target, "POST", protocol::MARKET_LIST, p.token, b.dump());
                     std::lock_guard lock(m);
                     ++market_requests;
                     if (is_true(get(a.body, "ok"))) listed[as_int(a.body["id"])] = Trade{as_int(a.body["id"]), i, 0, g, as_int(b["price"])};
@@ -443,7 +445,7 @@ int main(int argc, char** argv) {
                     json b = json::object();
                     b["id"] = id;
                     b["key"] = key(rng);
-                    auto a = link.send(p.target, "POST", own ? "/market/cancel" : "/market/buy", p.token, b.dump());
+                    auto a = link.send(p.target, "POST", own ? protocol::MARKET_CANCEL : protocol::MARKET_BUY, p.token, b.dump());
                     std::lock_guard lock(m);
                     ++market_requests;
                     if (a.status != 200) {
@@ -548,7 +550,7 @@ int main(int argc, char** argv) {
              [](Link& link, std::mt19937_64& rng, const Player& p) {
                  json b = json::parse(R"({"op": "sync", "args": {}})");
                  b["key"] = key(rng);
-                 return link.send(p.target, "POST", "/action", p.token, b.dump());
+                 return link.send(p.target, "POST", protocol::ACTION, p.token, b.dump());
              }},
             {"GET /market", [](Link& link, std::mt19937_64&, const Player& p) { return link.send(p.target, "GET", "/market", p.token); }},
             {"GET /rankings/weight",
