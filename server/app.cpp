@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/install_dirs.hpp"
 #include "server/schema.hpp"
 
 namespace velmora::server {
@@ -24,7 +25,7 @@ json read_economy(const std::string& path) {
 
 ServerApp::ServerApp(Config config, const Clock& clock, std::FILE* access_log) : config_(std::move(config)) {
     json economy = read_economy(config_.economy_file);
-    std::filesystem::path data = config_.data_dir.empty() ? Rules::default_data_dir() : std::filesystem::path(config_.data_dir);
+    std::filesystem::path data = config_.data_dir.empty() ? velmora::packaged_data_dir() : std::filesystem::path(config_.data_dir);
     rules_ = std::make_unique<RulesPool>(data, std::move(economy));
     db_ = Database::open(config_.database);
     migrate(*db_, clock.now());

@@ -50,7 +50,7 @@ const Setting SETTINGS[] = {
      [](Config& c, const std::string& v) { c.tls_key = v; }},
     {"--economy", "VELMORA_ECONOMY", "JSON file with a record of economy overrides",
      [](Config& c, const std::string& v) { c.economy_file = v; }},
-    {"--threads", "VELMORA_THREADS", "worker threads (default: 4 per core, at least 8)",
+    {"--threads", "VELMORA_THREADS", "worker threads for database work and password hashing (default: 4 per core, 8 to 64)",
      [](Config& c, const std::string& v) { c.threads = static_cast<int>(whole("--threads", v, 1, 1024)); }},
     {"--data", "VELMORA_DATA", "rules data directory (default: the packaged data)",
      [](Config& c, const std::string& v) { c.data_dir = v; }},
@@ -68,6 +68,17 @@ const Setting SETTINGS[] = {
              throw ConfigError(std::string("--trusted-proxies: ") + e.what());
          }
      }},
+    {"--request-seconds", "VELMORA_REQUEST_SECONDS", "seconds a whole request (headers and body) may take to arrive (default 10)",
+     [](Config& c, const std::string& v) { c.request_seconds = whole("--request-seconds", v, 1, 3600); }},
+    {"--keepalive-seconds", "VELMORA_KEEPALIVE_SECONDS", "seconds an idle keep-alive connection stays open (default 5)",
+     [](Config& c, const std::string& v) { c.keepalive_seconds = whole("--keepalive-seconds", v, 1, 3600); }},
+    {"--max-connections", "VELMORA_MAX_CONNECTIONS", "open connections at most; past it new ones get 503 (default 20000)",
+     [](Config& c, const std::string& v) { c.max_connections = whole("--max-connections", v, 1, 10000000); }},
+    {"--max-connections-per-address", "VELMORA_MAX_CONNECTIONS_PER_ADDRESS",
+     "open connections at most from one address, trusted proxies excepted (default 256, 0 for no limit)",
+     [](Config& c, const std::string& v) { c.max_connections_per_address = whole("--max-connections-per-address", v, 0, 10000000); }},
+    {"--drain-seconds", "VELMORA_DRAIN_SECONDS", "seconds a stop waits for the requests already received (default 20)",
+     [](Config& c, const std::string& v) { c.drain_seconds = whole("--drain-seconds", v, 0, 3600); }},
     {"--argon2-memory-mib", "VELMORA_ARGON2_MEMORY_MIB", "password hash memory in MiB (default and minimum 19)",
      [](Config& c, const std::string& v) { c.argon2_memory_mib = whole("--argon2-memory-mib", v, 19, 4096); }},
     {"--argon2-passes", "VELMORA_ARGON2_PASSES", "password hash passes (default and minimum 2)",
@@ -119,7 +130,9 @@ Config parse_config(const std::vector<std::string>& args, const Getenv& getenv) 
         const Setting* match = nullptr;
         for (const Setting& s : SETTINGS)
             if (name == s.flag) match = &s;
-        if (!match) throw ConfigError("unknown argument \"" + arg + "\" (see --help)");
+        if (!match)
+            throw ConfigError("unknown option \"" + arg +
+                              "\"; usage: velmora-server [--listen HOST:PORT] [--database URL] [OPTION]... (see --help)");
         if (!inline_value) {
             if (i + 1 >= args.size()) throw ConfigError(name + " needs a value");
             value = args[++i];

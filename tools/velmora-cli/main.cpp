@@ -22,6 +22,7 @@
 #include "game/rules/decor_roles.hpp"
 #include "game/rules/json_parse.hpp"
 #include "game/rules/rules.hpp"
+#include "platform/install_dirs.hpp"
 
 namespace {
 
@@ -109,6 +110,7 @@ json run_apply(Rules& rules, const json& in) {
     json args = given_args.is_null() ? json::object() : record(given_args, "args");
     const json& given = velmora::get(in, "state");
     json state = given.is_null() ? rules.fresh(now) : record(given, "state");
+    Rules::bring_into_range(state);
     json reply = rules.apply(state, op, args, now);
     return json{{"state", std::move(state)}, {"reply", std::move(reply)}};
 }
@@ -117,6 +119,7 @@ json run_settle(Rules& rules, const json& in) {
     use_economy(rules, in);
     std::int64_t now = whole(field(in, "now"), "now");
     json state = record(field(in, "state"), "state");
+    Rules::bring_into_range(state);
     rules.settle(state, now);
     return json{{"state", std::move(state)}};
 }
@@ -130,6 +133,21 @@ struct Function {
 
 const std::map<std::string, Function>& functions() {
     auto id = [](const json& a, std::size_t i) { return text(a[i], "args[" + std::to_string(i) + "]"); };
+    // Ids the packaged data must know: an unknown one is the caller's mistake, and the market
+    // functions would otherwise keep a quote for it in the state.
+    auto known = [id](const json& a, std::size_t i, const json& table, const char* what) {
+        std::string name = id(a, i);
+        if (!table.is_object() || !table.contains(name))
+            throw BadInput("args[" + std::to_string(i) + "]: unknown " + what + " \"" + name + "\"");
+        return name;
+    };
+    auto species = [known](Rules& r, const json& a, std::size_t i) { return known(a, i, r.species, "species"); };
+    auto item = [known](Rules& r, const json& a, std::size_t i) {
+        return known(a, i, velmora::get(r.catalog, "items"), "item");
+    };
+    auto recipe = [known](Rules& r, const json& a, std::size_t i) {
+        return known(a, i, velmora::get(r.catalog, "recipes"), "recipe");
+    };
     auto time = [](const json& a, std::size_t i) { return whole(a[i], "args[" + std::to_string(i) + "]"); };
     static const std::map<std::string, Function> table = {
         {"season",
@@ -138,24 +156,24 @@ const std::map<std::string, Function>& functions() {
          {1, true, [=](Rules& r, json& s, const json& a) { return r.conditions(s, time(a, 0)); }}},
         {"growth_at",
          {3, false,
-          [=](Rules& r, json&, const json& a) { return r.growth_at(id(a, 0), time(a, 1), time(a, 2)); }}},
+          [=](Rules& r, json&, const json& a) { return r.growth_at(species(r, a, 0), time(a, 1), time(a, 2)); }}},
         {"winter_plan", {0, true, [](Rules& r, json& s, const json&) { return json(r.winter_plan(s)); }}},
         {"craft_seconds",
          {2, true,
-          [=](Rules& r, json& s, const json& a) { return json(r.craft_seconds(s, id(a, 0), time(a, 1))); }}},
+          [=](Rules& r, json& s, const json& a) { return json(r.craft_seconds(s, recipe(r, a, 0), time(a, 1))); }}},
         {"tank_price", {0, true, [](Rules& r, json& s, const json&) { return json(r.tank_price(s)); }}},
         {"order_price",
-         {1, true, [=](Rules& r, json& s, const json& a) { return json(r.order_price(s, id(a, 0))); }}},
+         {1, true, [=](Rules& r, json& s, const json& a) { return json(r.order_price(s, item(r, a, 0))); }}},
         {"quote",
-         {2, true, [=](Rules& r, json& s, const json& a) { return r.quote(s, id(a, 0), time(a, 1)); }}},
+         {2, true, [=](Rules& r, json& s, const json& a) { return r.quote(s, item(r, a, 0), time(a, 1)); }}},
         {"shop_price",
          {2, true,
-          [=](Rules& r, json& s, const json& a) { return json(r.shop_price(s, id(a, 0), time(a, 1))); }}},
+          [=](Rules& r, json& s, const json& a) { return json(r.shop_price(s, item(r, a, 0), time(a, 1))); }}},
         {"market_signal",
          {3, true,
           [=](Rules& r, json& s, const json& a) {
               if (!a[1].is_boolean()) throw BadInput("args[1]: expected true or false");
-              r.market_signal(s, id(a, 0), a[1].get<bool>(), time(a, 2));
+              r.market_signal(s, item(r, a, 0), a[1].get<bool>(), time(a, 2));
               return json();
           }}},
         {"environment", {0, true, [](Rules&, json& s, const json&) { return Rules::environment(s); }}},
@@ -193,8 +211,25 @@ json run_eval(Rules& rules, const json& in) {
 
     json state = velmora::get(in, "state");
     if (f.needs_state) record(state, "state");
+    if (state.is_object()) Rules::bring_into_range(state);
     json result = f.call(rules, state, args);
     return json{{"result", std::move(result)}, {"state", std::move(state)}};
+}
+
+const char* const SYNOPSIS = "velmora-cli [--data DIR] [--seed N] fresh NOW | apply | settle | eval";
+
+void print_usage() {
+    std::cout << "usage: " << SYNOPSIS << "\n\n"
+              << "The rules engine of Turtle Velmora on JSON. Results go to standard output as one line of JSON;\n"
+                 "bad input gives one line on standard error and exit status 2.\n\n"
+                 "  fresh NOW   a new game state at time NOW (seconds since 1970)\n"
+                 "  apply       stdin {\"state\", \"op\", \"args\", \"now\", \"economy\"}: run one action\n"
+                 "  settle      stdin {\"state\", \"now\"}: let time pass up to NOW\n"
+                 "  eval        stdin {\"fn\", \"state\", \"args\": [...], \"economy\"}: one rules function\n\n"
+                 "  --data DIR  the catalog and species data (default: the packaged data)\n"
+                 "  --seed N    fixed random numbers, for repeatable runs\n"
+                 "  --help      this text\n"
+                 "  --version   the version\n";
 }
 
 int run(int argc, char** argv) {
@@ -202,9 +237,18 @@ int run(int argc, char** argv) {
     std::optional<std::filesystem::path> data;
     std::optional<std::uint64_t> seed;
     std::size_t i = 0;
-    for (; i < words.size() && words[i].rfind("--", 0) == 0; ++i) {
+    for (; i < words.size() && words[i].rfind("-", 0) == 0 && words[i].size() > 1; ++i) {
         const std::string& opt = words[i];
-        if (opt != "--data" && opt != "--seed") throw BadInput("unknown option " + opt);
+        if (opt == "--help" || opt == "-h") {
+            print_usage();
+            return 0;
+        }
+        if (opt == "--version") {
+            std::cout << "velmora-cli " << velmora::velmora_version() << "\n";
+            return 0;
+        }
+        if (opt != "--data" && opt != "--seed")
+            throw BadInput("unknown option " + opt + "; usage: " + SYNOPSIS + " (see --help)");
         if (i + 1 >= words.size()) throw BadInput(opt + " needs a value");
         const std::string& value = words[++i];
         if (opt == "--data") {
@@ -230,7 +274,7 @@ int run(int argc, char** argv) {
     std::optional<std::int64_t> fresh_now;
     if (command == "fresh") fresh_now = parse_int(rest[0], "NOW");
 
-    Rules rules(data ? *data : Rules::default_data_dir(), seed ? velmora::seeded_uniform(*seed) : nullptr,
+    Rules rules(data ? *data : velmora::packaged_data_dir(), seed ? velmora::seeded_uniform(*seed) : nullptr,
                 seed ? velmora::seeded_crypto(*seed) : nullptr);
 
     json out;

@@ -28,7 +28,7 @@ std::string item_name(const Velmora& v, const std::string& id) {
 
 kit::TextureRef Sheets::item_art(const std::string& id) const {
     const json& item = velmora().rules.item(id);
-    return kit::TextureRef("assets/art/decor/" + artwork(id, as_text(get(item, "art"))) + ".webp");
+    return kit::TextureRef(item_picture(id, item));
 }
 
 void Sheets::item_row(kit::Widget* body, int i, const std::string& id, const std::string& sub, const std::string& label,
