@@ -82,7 +82,7 @@ public:
     int preview_pct() const { return scene_.preview_pct; }
     const std::string& current_behavior() const { return scene_.current_behavior; }
     // A press that began in the view is in progress.
-    bool pressing() const { return gestures_.down(); }
+    bool down() const { return gestures_.down(); }
     Vec2 pos() const { return scene_.trail.pos; }
     bool turtle_visible() const { return scene_.turtle_visible; }
     // The turtle's drawn width in view pixels (before the zoom), foreshortening included.

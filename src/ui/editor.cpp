@@ -185,7 +185,7 @@ void piece_selected(MainScreen& host, int i) {
     if (i != host.inspect_piece) clear_preview(host);
     set_selected(host, i);
     // While a piece is pressed or dragged the panel stays; the release reports the selection again.
-    if (!view(host)->pressing()) host.schedule();
+    if (!view(host)->down()) host.schedule();
 }
 
 void edit_action(MainScreen& host, const std::string& op, int turn) {

@@ -82,7 +82,7 @@ TEST(HabitatView, ChangingTheModeCancelsGesturesAndKeepsTheSelectionOnlyForTheEd
     s.press({0.9, 0.12});
     s.view->configure(false, "N01", HabitatMode::Edit);
     EXPECT_EQ(s.view->selected(), 0) << "the main screen chose the piece as it opened the editor";
-    EXPECT_FALSE(s.view->pressing());
+    EXPECT_FALSE(s.view->down());
     s.view->preview_size(150);
     s.view->configure(false, "N01", HabitatMode::Watch);
     EXPECT_EQ(s.view->selected(), -1);

@@ -21,7 +21,7 @@ struct Heard {
     explicit Heard(Habitat& v) {
         v.inspected.subscribe([this](const std::string& id) { inspected.push_back(id); });
         v.reached.subscribe([this](const std::string& a) { reached.push_back(a); });
-        v.selected_piece.subscribe([this, &v](int i) { selected.emplace_back(i, v.pressing()); });
+        v.selected_piece.subscribe([this, &v](int i) { selected.emplace_back(i, v.down()); });
         v.scale_previewed.subscribe([this](int p) { previewed.push_back(p); });
         v.scale_requested.subscribe([this](int p) { requested.push_back(p); });
     }
@@ -66,7 +66,7 @@ TEST(HabitatInput, InWatchModeAShortReleaseIsATapAndALongerOneDoesNothing) {
     s.release({0.7 + 0.041, 0.7});
     EXPECT_EQ(s.view->scene().trail.phase, "roam");
     EXPECT_EQ(s.view->scene().ripples.size(), 1u);
-    EXPECT_FALSE(s.view->pressing());
+    EXPECT_FALSE(s.view->down());
 }
 
 TEST(HabitatInput, ThePointersScenePositionUndoesTheZoomAboutTheCentre) {
@@ -142,7 +142,7 @@ TEST(HabitatInput, ASecondFingerDuringADragEndsItWithoutAMove) {
     s.finger(Phase::Down, 1, s.at({0.6, 0.6}));
     s.finger(Phase::Down, 2, s.at({0.7, 0.6}));
     EXPECT_EQ(s.view->gestures().dragging(), -1) << "the piece is drawn at its stored place again";
-    EXPECT_FALSE(s.view->pressing());
+    EXPECT_FALSE(s.view->down());
     s.finger(Phase::Up, 2, s.at({0.7, 0.6}));
     s.finger(Phase::Up, 1, s.at({0.6, 0.6}));
     s.release({0.6, 0.6});
@@ -255,13 +255,13 @@ TEST(HabitatInput, MouseEventsAreMutedFor350MillisecondsAfterTwoFingers) {
 
     s.session.ticks += 349;
     s.press({0.7, 0.7});
-    EXPECT_FALSE(s.view->pressing()) << "still muted";
+    EXPECT_FALSE(s.view->down()) << "still muted";
     s.release({0.7, 0.7});
     s.ui.wheel(s.at({0.5, 0.5}), 0, 1);
     EXPECT_DOUBLE_EQ(s.view->zoom(), 1.0) << "the wheel too";
     s.session.ticks += 1;
     s.press({0.7, 0.7});
-    EXPECT_TRUE(s.view->pressing());
+    EXPECT_TRUE(s.view->down());
 }
 
 TEST(HabitatInput, TheEndOfAPiecePinchMutesTheMouseAgain) {
@@ -275,7 +275,7 @@ TEST(HabitatInput, TheEndOfAPiecePinchMutesTheMouseAgain) {
     s.finger(Phase::Up, 2, {400, 300});
     s.session.ticks += 349;
     s.press({0.4, 0.6});
-    EXPECT_FALSE(s.view->pressing());
+    EXPECT_FALSE(s.view->down());
 }
 
 TEST(HabitatInput, EachWheelStepZoomsByPointOneTwoWithinBounds) {
@@ -370,7 +370,7 @@ TEST(HabitatInput, CancellingForgetsEveryFingerPressDragPinchAndPreview) {
     s.press({0.4, 0.6});
     s.view->cancel_gesture();
     EXPECT_TRUE(s.view->gestures().fingers() == 0);
-    EXPECT_FALSE(s.view->pressing());
+    EXPECT_FALSE(s.view->down());
     EXPECT_EQ(s.view->gestures().dragging(), -1);
     EXPECT_EQ(s.view->gestures().pinch_piece(), -1);
     EXPECT_DOUBLE_EQ(s.view->gestures().pinch_distance(), 0.0);

@@ -281,7 +281,7 @@ TEST_F(Editor, APressOnTheSceneHoldsThePanelUntilRelease) {
     kit::PointerEvent press;
     press.local = {2, 2};  // a corner of the tank, away from every piece
     ASSERT_TRUE(habitat()->pointer_down(press));  // the pointer holds the scene
-    ASSERT_TRUE(habitat()->pressing());
+    ASSERT_TRUE(habitat()->down());
     pages::piece_selected(*main, 0);
     EXPECT_EQ(main->inspect_piece, 0);
     EXPECT_EQ(habitat()->selected(), 0);
