@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 #include "game/habitat.hpp"
-#include "game/habitat_art.hpp"
+#include "support/stand_in_art.hpp"
 #include "game/shaders/swimmer.hpp"
 #include "game/shaders/water.hpp"
 #include "kit/painter.hpp"
@@ -60,7 +60,7 @@ void furnish(json& state) {
 struct Frame {
     BenchSession session;
     kit::TextureCache textures{"/nonexistent"};
-    velmora::Habitat view{session, textures, velmora::seeded_random(5)};
+    velmora::Habitat view{session, textures, velmora::seeded_random(5), &velmora::art::STAND_INS};
     kit::Canvas ground, surface;
     std::vector<std::pair<Vec2, double>> ripples;
     std::vector<Vec2> pellets;
@@ -68,15 +68,15 @@ struct Frame {
     Frame() {
         furnish(session.state());
         view.set_rect(0, 0, 1280, 720);
-        view.configure(false, "N01", "watch");
+        view.configure(false, "N01", velmora::HabitatMode::Watch);
         for (int k = 0; k < 10; ++k) ripples.push_back({{0.2 + 0.06 * k, 0.5 + 0.02 * k}, 0.1 * k});
         for (int k = 0; k < 5; ++k) pellets.push_back({0.55 + 0.01 * k, 0.62});
     }
     // Keeps the scene as full as the figure asks: ripples would age out and pellets be eaten.
     void refill(long frame) {
-        if (frame % 240 == 0) view.trail.direct({frame % 480 == 0 ? 0.8 : 0.2, 0.7}, true);
-        view.ripples = ripples;
-        view.pellets = pellets;
+        if (frame % 240 == 0) view.scene().trail.direct({frame % 480 == 0 ? 0.8 : 0.2, 0.7}, true);
+        view.scene().ripples = ripples;
+        view.scene().pellets = pellets;
     }
     void step() {
         view.update(1.0 / 60);
@@ -185,7 +185,7 @@ void fill(benchmark::State& state, std::shared_ptr<kit::Material> material, bool
     }
     gl.window->ui().root().clear_children();
     kit::Image turtle = velmora::art::stand_in_species("N01");
-    auto tex = kit::Texture::from_image(sprite ? velmora::art::swimmer_sheet(turtle, velmora::art::parts_mask(turtle))
+    auto tex = kit::Texture::from_image(sprite ? velmora::swimmer_sheet(turtle, velmora::art::parts_mask(turtle))
                                                : velmora::art::stand_in_background("room"));
     auto* pic = gl.window->ui().root().add<kit::Picture>(tex);
     pic->fit = sprite ? kit::Fit::Stretch : kit::Fit::Cover;

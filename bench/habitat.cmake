@@ -1,8 +1,8 @@
 # bench_habitat: one frame of the habitat view (advance and both canvas redraws, with and without the
 # painter's tessellation) in a full tank, and the decor hit test. Needs the game layer.
-if(TARGET velmora_habitat)
+if(VELMORA_BUILD_GAME)
   find_package(benchmark REQUIRED)
   add_executable(bench_habitat ${CMAKE_CURRENT_LIST_DIR}/bench_habitat.cpp)
-  target_link_libraries(bench_habitat PRIVATE velmora_habitat benchmark::benchmark velmora_warnings)
+  target_link_libraries(bench_habitat PRIVATE velmora_stand_in_art benchmark::benchmark velmora_warnings)
   target_compile_definitions(bench_habitat PRIVATE VELMORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 endif()

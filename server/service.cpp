@@ -10,61 +10,19 @@
 #include <optional>
 #include <set>
 
+#include "game/protocol/text.hpp"
 #include "game/rules/json_parse.hpp"
 #include "server/compression.hpp"
 #include "server/texts.hpp"
 
 namespace velmora::server {
 
-const std::vector<std::string> MUTATION_ROUTES = {
-    "/action",           "/market/list",     "/market/cancel",     "/market/buy",          "/community/publish",
-    "/community/star",   "/community/like",  "/community/friend",  "/community/contribute",
-};
-
 namespace {
-
-std::string trim(const std::string& s) {
-    const char* ws = " \t\r\n\f\v";
-    auto a = s.find_first_not_of(ws);
-    if (a == std::string::npos) return "";
-    auto b = s.find_last_not_of(ws);
-    return s.substr(a, b - a + 1);
-}
 
 std::int64_t floor_div(std::int64_t a, std::int64_t b) {
     std::int64_t q = a / b;
     if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
     return q;
-}
-
-// nlohmann's default json keeps keys sorted, which is what a canonical form needs.
-nlohmann::json canonical(const json& v) {
-    switch (v.type()) {
-        case json::value_t::object: {
-            nlohmann::json out = nlohmann::json::object();
-            for (auto it = v.begin(); it != v.end(); ++it) out[it.key()] = canonical(it.value());
-            return out;
-        }
-        case json::value_t::array: {
-            nlohmann::json out = nlohmann::json::array();
-            for (const auto& e : v) out.push_back(canonical(e));
-            return out;
-        }
-        case json::value_t::number_float: {
-            double d = v.get<double>();
-            if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.0e18) return static_cast<std::int64_t>(d);
-            return d;
-        }
-        case json::value_t::number_unsigned: {
-            auto u = v.get<std::uint64_t>();
-            if (u <= static_cast<std::uint64_t>(INT64_MAX)) return static_cast<std::int64_t>(u);
-            return u;
-        }
-        case json::value_t::number_integer: return v.get<std::int64_t>();
-        case json::value_t::string: return v.get<std::string>();
-        case json::value_t::boolean: return v.get<bool>();
-        default: return nullptr;
-    }
 }
 
 // A request body: anything that is not one JSON record (broken text, nesting past the parser's depth
@@ -84,7 +42,7 @@ std::optional<std::pair<std::string, std::string>> read_credentials(const std::s
     const json& handle = get(body, "handle");
     const json& password = get(body, "password");
     if (!handle.is_string() || !password.is_string()) return std::nullopt;
-    return std::pair{trim(handle.get<std::string>()), password.get<std::string>()};
+    return std::pair{protocol::trim_text(handle.get<std::string>()), password.get<std::string>()};
 }
 
 // Whether two texts of one state differ in nothing but the value of "last", from before to after:
@@ -109,10 +67,6 @@ bool only_last_differs(const std::string& before, const std::string& after, std:
 }  // namespace
 
 std::string dump(const json& j) { return dump_json(j, json::error_handler_t::replace); }
-
-std::string canonical_body(const json& body) {
-    return canonical(body).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
 
 std::optional<std::int64_t> whole_number(const json& v) {
     if (v.is_number_integer()) return v.get<std::int64_t>();
@@ -174,15 +128,15 @@ Service::Service(const Config& config, Database& db, RulesPool& rules, const Clo
       economy_text_(dump(rules.economy().is_object() ? rules.economy() : json::object())),
       cache_(static_cast<std::size_t>(config.state_cache_mib) << 20) {
     routes_ = {
-        {"/action", route_action()},
-        {"/market/list", route_market_list()},
-        {"/market/cancel", route_market_cancel()},
-        {"/market/buy", route_market_buy()},
-        {"/community/publish", route_publish()},
-        {"/community/star", route_star_or_like(true)},
-        {"/community/like", route_star_or_like(false)},
-        {"/community/friend", route_friend()},
-        {"/community/contribute", route_contribute()},
+        {protocol::ACTION, route_action()},
+        {protocol::MARKET_LIST, route_market_list()},
+        {protocol::MARKET_CANCEL, route_market_cancel()},
+        {protocol::MARKET_BUY, route_market_buy()},
+        {protocol::COMMUNITY_PUBLISH, route_publish()},
+        {protocol::COMMUNITY_STAR, route_star_or_like(true)},
+        {protocol::COMMUNITY_LIKE, route_star_or_like(false)},
+        {protocol::COMMUNITY_FRIEND, route_friend()},
+        {protocol::COMMUNITY_CONTRIBUTE, route_contribute()},
     };
 }
 
@@ -248,7 +202,7 @@ std::optional<Service::Session> Service::authenticate(const std::string& authori
     std::string scheme = authorization.substr(0, 7);
     std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char ch) { return std::tolower(ch); });
     if (scheme != "bearer ") return std::nullopt;
-    std::string token = trim(authorization.substr(7));
+    std::string token = protocol::trim_text(authorization.substr(7));
     if (!valid_token(token)) return std::nullopt;
     std::string hash = token_hash(token);
     std::int64_t t = now();
@@ -431,7 +385,7 @@ Reply Service::login(const std::string& body_text, const std::string& address) {
 Reply Service::logout(const std::string& authorization) {
     auto who = authenticate(authorization);
     if (!who) return unauthorized();
-    std::string token = trim(authorization.substr(7));
+    std::string token = protocol::trim_text(authorization.substr(7));
     db_.transact(TxKind::write, [&](Connection& c) { c.query("DELETE FROM sessions WHERE token_hash = $1", {token_hash(token)}); });
     json j = json::object();
     j["ok"] = true;
@@ -496,7 +450,7 @@ Reply Service::mutate(const std::string& route, const std::string& authorization
     if (!key_v.is_string() || !valid_key(key_v.get<std::string>())) return refusal(400, text::BAD_KEY);
     std::string key = key_v.get<std::string>();
     if (std::string why = r->check(body); !why.empty()) return refusal(400, why);
-    std::string hash = sha256_hex(route + "\n" + canonical_body(body));
+    std::string hash = sha256_hex(route + "\n" + protocol::canonical_body(body));
 
     auto rules = rules_.acquire();
     if (r->pure)

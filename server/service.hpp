@@ -12,6 +12,7 @@
 #include "game/rules/json.hpp"
 #include "server/clock.hpp"
 #include "server/config.hpp"
+#include "game/protocol/protocol.hpp"
 #include "server/credentials.hpp"
 #include "server/database.hpp"
 #include "server/rules_pool.hpp"
@@ -30,8 +31,8 @@ struct Reply {
 // Reply records: {ok, message} plus fields, as JSON text.
 Reply refusal(int status, const std::string& message);
 
-// The nine mutation paths.
-extern const std::vector<std::string> MUTATION_ROUTES;
+// The nine mutation paths, as the game sends them.
+inline const std::vector<std::string>& MUTATION_ROUTES = protocol::mutation_routes();
 
 class Service {
 public:
@@ -179,10 +180,8 @@ std::string ranking_rows(const json& state);
 // Replaces an account's rows in the rankings index.
 void write_rankings(Connection& c, std::int64_t account, const json& state);
 
-// Canonical form of a mutation body for the idempotency check: keys sorted, and reals that hold a
-// whole number written as that integer (a pending body read back from JSON text has 3.0 where 3
-// was sent, and must still count as the same body).
-std::string canonical_body(const json& body);
+// Canonical form of a mutation body for the idempotency check (the protocol module's).
+using protocol::canonical_body;
 
 // Text for bodies and replies: invalid UTF-8 is replaced rather than thrown over.
 std::string dump(const json& j);

@@ -33,6 +33,14 @@ PARTS = {
     "tail": {"code": 6, "pivot": (CX - 0.86 * A, CY + 10), "angle": 172},
 }
 PART_STEP = 40  # red channel value = code × PART_STEP
+# The rigid shell as a reader of the layout takes it: the ellipse within which a picture without a
+# mask counts as shell and body, and around whose rim the swimmer shader keeps the soft shadow in
+# place while the limbs move. It sits a little below CY, where the carapace's rim is widest.
+SHELL_OUTLINE = {"centre": (CX, CY + 9.0), "radii": (A, 118.0)}
+# How far (pixels from the pivot) a part's mask weight takes to reach full strength when the layout
+# is read without a mask, per code 1..6: the head reaches further than the limbs and the tail.
+DEFAULT_REACH = {"head": 190.0, "front_near": 150.0, "front_far": 150.0, "hind_near": 150.0, "hind_far": 150.0,
+                 "tail": 150.0}
 
 _norm = math.sqrt(sum(c * c for c in LIGHT))
 LIGHT = tuple(c / _norm for c in LIGHT)

@@ -1,5 +1,5 @@
-# velmora_scene: the habitat scene's pure math, the turtle's motion and the decor projection.
-# No SDL, no GL, so that the tests and the benchmarks run it without a window.
+# velmora_scene: the habitat scene's pure parts: the turtle's motion, the decor projection, the scene
+# model and the gestures. No SDL, no GL, so that the tests and the benchmarks run it without a window.
 #
 # The motion is built with the scene shapes the art pipeline paints the backgrounds from, so a change
 # to the file repaints the art and rebuilds the motion together; nothing reads it at run time.
@@ -10,6 +10,8 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/scene_shapes.cpp.in ${CMAKE_CURRENT_BIN
 add_library(velmora_scene STATIC
   ${CMAKE_CURRENT_LIST_DIR}/turtle_motion.cpp
   ${CMAKE_CURRENT_LIST_DIR}/decor_pose.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/habitat_scene.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/habitat_gestures.cpp
   ${CMAKE_CURRENT_BINARY_DIR}/scene_shapes.cpp)
 target_include_directories(velmora_scene PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(velmora_scene PUBLIC velmora_rules PRIVATE velmora_warnings)

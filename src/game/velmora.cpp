@@ -10,6 +10,8 @@
 #include <string_view>
 #include <utility>
 
+#include "game/protocol/protocol.hpp"
+#include "game/protocol/text.hpp"
 #include "game/rules/json_parse.hpp"
 #include "platform/curl_transport.hpp"
 #include "platform/install_dirs.hpp"
@@ -91,93 +93,7 @@ json failure(const std::string& message, bool network) {
     return reply;
 }
 
-// Surrounding white space, including the ideographic and no-break spaces a Chinese keyboard types.
-std::size_t space_width(const std::string& text, std::size_t i) {
-    static const char* const wide[] = {"\xE3\x80\x80", "\xC2\xA0"};  // U+3000, U+00A0
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') return 1;
-    for (const char* w : wide) {
-        std::string_view space(w);
-        if (text.compare(i, space.size(), space) == 0) return space.size();
-    }
-    return 0;
-}
-
-std::string trim(const std::string& text) {
-    std::size_t begin = 0;
-    while (begin < text.size()) {
-        std::size_t w = space_width(text, begin);
-        if (w == 0) break;
-        begin += w;
-    }
-    std::size_t end = text.size();
-    while (end > begin) {
-        std::size_t back = end - 1;
-        while (back > begin && (static_cast<unsigned char>(text[back]) & 0xC0) == 0x80) --back;
-        if (space_width(text, back) != end - back) break;
-        end = back;
-    }
-    return text.substr(begin, end - begin);
-}
-
-bool same_number(const json& a, const json& b) {
-    if (a.is_number_float() || b.is_number_float()) {
-        if (a.is_number_float() && b.is_number_float()) return a.get<double>() == b.get<double>();
-        const json& real = a.is_number_float() ? a : b;
-        const json& whole = a.is_number_float() ? b : a;
-        double d = real.get<double>();
-        if (!std::isfinite(d) || d != std::trunc(d)) return false;
-        // Compared as whole numbers, so large counts do not blur in the conversion to double.
-        if (whole.is_number_unsigned()) {
-            if (d < 0 || d >= 18446744073709551616.0) return false;
-            return static_cast<std::uint64_t>(d) == whole.get<std::uint64_t>();
-        }
-        if (d < -9223372036854775808.0 || d >= 9223372036854775808.0) return false;
-        return static_cast<std::int64_t>(d) == whole.get<std::int64_t>();
-    }
-    if (a.is_number_unsigned() && b.is_number_unsigned()) return a.get<std::uint64_t>() == b.get<std::uint64_t>();
-    if (a.is_number_unsigned() || b.is_number_unsigned()) {
-        const json& u = a.is_number_unsigned() ? a : b;
-        const json& i = a.is_number_unsigned() ? b : a;
-        return i.get<std::int64_t>() >= 0 &&
-               static_cast<std::uint64_t>(i.get<std::int64_t>()) == u.get<std::uint64_t>();
-    }
-    return a.get<std::int64_t>() == b.get<std::int64_t>();
-}
-
-bool same_value(const json& a, const json& b) {
-    if (a.is_number() && b.is_number()) return same_number(a, b);
-    if (a.type() != b.type()) return false;
-    if (a.is_object()) {
-        if (a.size() != b.size()) return false;
-        for (auto it = a.begin(); it != a.end(); ++it) {
-            auto other = b.find(it.key());
-            if (other == b.end() || !same_value(*it, *other)) return false;
-        }
-        return true;
-    }
-    if (a.is_array()) {
-        if (a.size() != b.size()) return false;
-        for (std::size_t i = 0; i < a.size(); ++i)
-            if (!same_value(a[i], b[i])) return false;
-        return true;
-    }
-    return a == b;
-}
-
 }  // namespace
-
-bool same_mutation(const json& previous, const json& payload) {
-    if (!previous.is_object()) return same_value(previous, payload);
-    json without_key = previous;
-    without_key.erase("key");
-    return same_value(without_key, payload);
-}
-
-const std::vector<std::string> Velmora::MUTATION_PATHS = {
-    "/action",           "/market/list",    "/market/cancel",    "/market/buy",          "/community/publish",
-    "/community/star",   "/community/like", "/community/friend", "/community/contribute",
-};
 
 std::string Velmora::default_endpoint() {
     std::string endpoint = VELMORA_ENDPOINT;
@@ -615,7 +531,7 @@ void Velmora::login(const std::string& handle, const std::string& password, bool
     if (busy) return;
     busy = true;
     auth_message = "";
-    json body = {{"handle", trim(handle)}, {"password", password}};
+    json body = {{"handle", protocol::trim_text(handle)}, {"password", password}};
     request(create ? "/account/register" : "/account/login", body, Method::POST, [this](const json& reply) {
         busy = false;
         if (is_true(get(reply, "ok"))) prefs["token"] = as_text(get(reply, "token"));
@@ -713,7 +629,7 @@ std::string Velmora::watched() const {
 }
 
 void Velmora::send_mutation(const std::string& path, const json& body, Done done) {
-    if (std::find(MUTATION_PATHS.begin(), MUTATION_PATHS.end(), path) == MUTATION_PATHS.end() || !body.is_object()) {
+    if (!protocol::is_mutation_route(path) || !body.is_object()) {
         if (done) done(result(false, "操作已失效，请重试"));
         return;
     }
@@ -756,7 +672,7 @@ void Velmora::mutate(const std::string& route, const json& payload, bool notify,
         if (has(answer, "state")) receive_state(answer);
         busy = false;
         changed.emit();
-        if (old_route == route && same_mutation(previous, payload)) {
+        if (old_route == route && protocol::same_mutation(previous, payload)) {
             // The replayed mutation was this very action: it is done, not sent a second time.
             if (notify) feedback.emit(has(answer, "message") ? as_text(get(answer, "message")) : "已核对上次操作");
             if (done) done(answer);

@@ -54,9 +54,6 @@ public:
     using Done = std::function<void(const json& reply)>;
     enum class Method { POST, GET };
 
-    // The nine routes mutate() sends; anything else is refused without being sent.
-    static const std::vector<std::string> MUTATION_PATHS;
-
     // Creates the rules engine (reading the packaged data; throws DataError when it cannot) and runs
     // the start-up: mode, preferences, local save, ambient sound, and a resume queued for the end of
     // the first frame.
@@ -168,10 +165,5 @@ private:
     // Continuations hold a weak copy: a reply arriving after the session is gone is dropped.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
-
-// Whether a pending mutation's body, read back from the preferences, is the same action as a new
-// payload: same keys with equal values in depth, in any key order, its `key` left out; a whole
-// number read back as a real equals the same whole number.
-bool same_mutation(const json& previous, const json& payload);
 
 }  // namespace velmora

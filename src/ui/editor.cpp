@@ -38,10 +38,10 @@ bool valid_index(MainScreen& host, int i) {
 
 void set_selected(MainScreen& host, int i) {
     host.inspect_piece = i;
-    view(host)->selected = i;
+    view(host)->select(i);
 }
 
-void clear_preview(MainScreen& host) { view(host)->preview_pct = 0; }
+void clear_preview(MainScreen& host) { view(host)->end_preview(); }
 
 void picker(MainScreen& host, kit::Widget* panel) {
     Velmora& v = host.velmora;
@@ -185,7 +185,7 @@ void piece_selected(MainScreen& host, int i) {
     if (i != host.inspect_piece) clear_preview(host);
     set_selected(host, i);
     // While a piece is pressed or dragged the panel stays; the release reports the selection again.
-    if (!view(host)->down) host.schedule();
+    if (!view(host)->down()) host.schedule();
 }
 
 void edit_action(MainScreen& host, const std::string& op, int turn) {

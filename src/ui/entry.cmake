@@ -1,6 +1,4 @@
 # The entry screens (login card, first meeting, journey button) join the main screen's library.
 target_sources(velmora_main PRIVATE ${CMAKE_CURRENT_LIST_DIR}/entry.cpp)
 # The journey button sends the explorer through the habitat view itself.
-if(TARGET velmora_habitat)
-  target_link_libraries(velmora_main PUBLIC velmora_habitat)
-endif()
+target_link_libraries(velmora_main PUBLIC velmora_habitat)

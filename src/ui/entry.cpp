@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "game/habitat.hpp"
+#include "game/protocol/text.hpp"
 #include "ui/main.hpp"
 #include "ui/sheets/sheets.hpp"
 #include "ui/style.hpp"
@@ -48,33 +49,6 @@ constexpr Step STEPS[] = {
     {"第一餐，从一小份开始", "投喂后，饱食度会慢慢下降。龟粮用完也有免费基础食物，不必赶着上线。"},
     {"送给你的水岸见面礼", "前往自然世界，在荷塘湿地采集水草。工坊能把材料做成可摆放的造景。"},
 };
-
-// The same white space the session object trims from an account name before sending it, so a
-// name that passes here is exactly the name the server receives.
-std::size_t space_at(const std::string& s, std::size_t i) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') return 1;
-    for (std::string_view wide : {std::string_view("\xE3\x80\x80"), std::string_view("\xC2\xA0")})
-        if (s.compare(i, wide.size(), wide) == 0) return wide.size();
-    return 0;
-}
-
-std::string trimmed(const std::string& s) {
-    std::size_t begin = 0;
-    while (begin < s.size()) {
-        const std::size_t w = space_at(s, begin);
-        if (w == 0) break;
-        begin += w;
-    }
-    std::size_t end = s.size();
-    while (end > begin) {
-        std::size_t back = end - 1;
-        while (back > begin && (static_cast<unsigned char>(s[back]) & 0xC0) == 0x80) --back;
-        if (space_at(s, back) != end - back) break;
-        end = back;
-    }
-    return s.substr(begin, end - begin);
-}
 
 bool handle_ok(const std::string& name) {
     if (name.size() < MIN_HANDLE || name.size() > MAX_HANDLE) return false;
@@ -129,7 +103,7 @@ std::string two_features(const Velmora& v, const std::string& id) {
 // ---- the login card ---------------------------------------------------------------------------
 
 std::string Entry::check_form(const std::string& handle_text, const std::string& password) {
-    if (!handle_ok(trimmed(handle_text))) return HANDLE_RULE;
+    if (!handle_ok(protocol::trim_text(handle_text))) return HANDLE_RULE;
     if (utf8_length(password) < MIN_SECRET) return SECRET_RULE;
     return "";
 }

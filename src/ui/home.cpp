@@ -81,7 +81,7 @@ void scene_overlays(MainScreen& host, kit::Widget* scene, float w, bool nature, 
 
     // Activity label, bottom right: only where a turtle of the player's swims and nothing is edited.
     if (!nature && !host.edit && occupied) {
-        kit::Label* activity = style::label(scene, view(host)->current_behavior, w / 2, SCENE_H - OVERLAY_MARGIN - 34,
+        kit::Label* activity = style::label(scene, view(host)->current_behavior(), w / 2, SCENE_H - OVERLAY_MARGIN - 34,
                                             w / 2 - OVERLAY_MARGIN - 4, 34, 14, style::WHITE, false, style::Align::Right);
         activity->outline_size = 4;
         activity->outline_color = ACTIVITY_OUTLINE;
@@ -169,7 +169,7 @@ void home(MainScreen& host) {
     scene->clip = true;
     scene->clip_radius = 14;
     host.place_habitat(scene, 0, 0, w, SCENE_H);
-    view(host)->configure(nature, scene_sid(host), host.edit && !nature ? "edit" : "watch");
+    view(host)->configure(nature, scene_sid(host), host.edit && !nature ? HabitatMode::Edit : HabitatMode::Watch);
 
     const bool occupied = active_turtle(v).is_object();
     scene_overlays(host, scene, w, nature, occupied);
@@ -335,7 +335,7 @@ void feed(MainScreen& host) {
     host.velmora.action("feed", json::object(), true, [h](const json& reply) {
         // Online the reply comes frames later; by then the scene may show the reserve instead.
         Habitat* scene = view(*h);
-        if (is_true(get(reply, "ok")) && !scene->outdoor) scene->feed();
+        if (is_true(get(reply, "ok")) && !scene->outdoor()) scene->feed();
     });
 }
 

@@ -300,7 +300,7 @@ void MainScreen::headline(const std::string& en, const std::string& title, const
 
 void MainScreen::go(const std::string& where) {
     inspect_piece = -1;
-    if (Habitat* view = pages::view(*this)) view->selected = -1;
+    if (Habitat* view = pages::view(*this)) view->select(-1);
     tab = where;
     opened.clear();
     edit = false;
@@ -411,7 +411,7 @@ void MainScreen::update(double dt) {
     }
 
     if (activity_label) {
-        if (Habitat* view = pages::view(*this)) activity_label->set_text(view->current_behavior);
+        if (Habitat* view = pages::view(*this)) activity_label->set_text(view->current_behavior());
     }
 
     if (device.platform_name() == "Android" && dialog && frame) follow_keyboard();

@@ -53,7 +53,7 @@ void draw_focus(MainScreen& host) {
     const float w = host.width_ui;
     host.place_habitat(host.frame, 0, 0, w, FRAME_HEIGHT);
     // Always watching here, even with the editor on: the full scene is for looking.
-    if (Habitat* hv = view(host)) hv->configure(host.tab == "自然", scene_sid(host), "watch");
+    if (Habitat* hv = view(host)) hv->configure(host.tab == "自然", scene_sid(host), HabitatMode::Watch);
 
     style::button(host.frame, "返回", "back", 24, 22, 108, 44, [h] { h->toggle_focus(); }, "glass");
     style::button(host.frame, "", "minus", w - 24 - 44 - 10 - 44, 22, 44, 44, [h] { zoom_by(*h, -ZOOM_STEP); }, "glass");
@@ -63,7 +63,7 @@ void draw_focus(MainScreen& host) {
 }
 
 void zoom_by(MainScreen& host, double delta) {
-    if (Habitat* h = view(host)) h->set_zoom(h->zoom + delta);
+    if (Habitat* h = view(host)) h->set_zoom(h->zoom() + delta);
 }
 
 std::uint32_t name_hash(const std::string& text) {

@@ -23,6 +23,10 @@
 #include <string>
 #include <vector>
 
+#include "game/species_layout.hpp"
+
+namespace layout = velmora::layout;
+
 namespace fs = std::filesystem;
 using nlohmann::json;
 
@@ -232,6 +236,27 @@ TEST_F(Assets, EverySpeciesPictureDecodesCutOutAndHasAMatchingPartMask) {
             off = std::min(off, 360.0 - off);
             EXPECT_LT(off, 45.0) << id << " " << name << " lies at " << seen << " degrees from its pivot";
         }
+    }
+}
+
+// The game's copy of the layout is generated from the painter's at build time; the packaged manifest
+// is written by the painter. They must agree part by part, or the shader bends the wrong pixels.
+TEST_F(Assets, TheGameReadsThePartLayoutThePicturesArePaintedIn) {
+    json manifest = read_json(ASSETS / "art/species/parts.json");
+    EXPECT_EQ(manifest.at("part_step").get<int>(), layout::PART_STEP);
+    EXPECT_EQ(manifest.at("size")[0].get<double>(), layout::WIDTH);
+    EXPECT_EQ(manifest.at("size")[1].get<double>(), layout::HEIGHT);
+    const std::pair<const char*, layout::Part> parts[] = {{"head", layout::HEAD},           {"front_near", layout::FRONT_NEAR},
+                                                          {"front_far", layout::FRONT_FAR}, {"hind_near", layout::HIND_NEAR},
+                                                          {"hind_far", layout::HIND_FAR},   {"tail", layout::TAIL}};
+    ASSERT_EQ(manifest.at("parts").size(), std::size(parts));
+    for (const auto& [name, part] : parts) {
+        const json& m = manifest.at("parts").at(name);
+        EXPECT_EQ(m.at("code").get<int>(), part.code) << name;
+        EXPECT_EQ(m.at("pivot_px")[0].get<double>(), part.x_px) << name;
+        EXPECT_EQ(m.at("pivot_px")[1].get<double>(), part.y_px) << name;
+        EXPECT_EQ(m.at("direction_deg").get<double>(), part.angle_deg) << name;
+        EXPECT_EQ(layout::PARTS[part.code - 1].x, part.x) << name << ": PARTS is ordered by code";
     }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/habitat.hpp"
+#include "support/stand_in_art.hpp"
 #include "kit/widgets.hpp"
 
 namespace velmora::fakes {
@@ -77,7 +78,7 @@ struct Scene {
     explicit Scene(const std::string& species = "N01") {
         ui.resize({W, H});
         session.adopt(species);
-        view = static_cast<Habitat*>(ui.root().attach(std::make_unique<Habitat>(session, textures, seeded_random(11))));
+        view = static_cast<Habitat*>(ui.root().attach(std::make_unique<Habitat>(session, textures, seeded_random(11), &art::STAND_INS)));
         view->set_rect(0, 0, W, H);
     }
     kit::Vec2 at(Vec2 uv) const { return {float(uv.x * W), float(uv.y * H)}; }

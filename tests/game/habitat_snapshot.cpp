@@ -10,7 +10,7 @@
 
 #include <numbers>
 
-#include "game/habitat_art.hpp"
+#include "support/stand_in_art.hpp"
 #include "game/shaders/swimmer.hpp"
 #include "game/shaders/water.hpp"
 #include "habitat_fixture.hpp"
@@ -70,13 +70,13 @@ int main(int argc, char** argv) {
     furnish(session);
     session.game_time += 6 * 3600;  // midday at UTC+8
 
-    auto owned = std::make_unique<Habitat>(session, window->textures(), seeded_random(7));
+    auto owned = std::make_unique<Habitat>(session, window->textures(), seeded_random(7), &art::STAND_INS);
     Habitat& view = *static_cast<Habitat*>(window->ui().root().attach(std::move(owned)));
     view.set_rect(0, 0, 1280, 720);
-    view.configure(false, "N01", "watch");
+    view.configure(false, "N01", HabitatMode::Watch);
     run(*window, 1.0);
     // Send the turtle onto the basking stone and let it climb.
-    view.trail.visit(session.decor()[0]);
+    view.scene().trail.visit(session.decor()[0]);
     run(*window, 7.0);
     bool ok = shoot(*window, out + "/habitat_tank.png");
 
@@ -87,21 +87,21 @@ int main(int argc, char** argv) {
     ok &= shoot(*window, out + "/habitat_feed.png");
 
     session.game_time += 10 * 3600;  // 20:00 at UTC+8
-    view.configure(false, "N01", "watch");
+    view.configure(false, "N01", HabitatMode::Watch);
     run(*window, 0.5);
     ok &= shoot(*window, out + "/habitat_night.png");
 
     session.game_time -= 10 * 3600;
-    view.selected = 1;
-    view.configure(false, "N01", "edit");
-    view.selected = 1;
+    view.scene().selected = 1;
+    view.configure(false, "N01", HabitatMode::Edit);
+    view.scene().selected = 1;
     view.preview_size(150);
     run(*window, 0.2);
     ok &= shoot(*window, out + "/habitat_edit.png");
-    view.preview_pct = 0;
+    view.end_preview();
 
     session.game["region"] = 2;
-    view.configure(true, "N04", "watch");
+    view.configure(true, "N04", HabitatMode::Watch);
     view.approach("observe");
     run(*window, 2.0);
     ok &= shoot(*window, out + "/habitat_nature.png");
@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
         auto picture = kit::Image::load(base + ".webp");
         if (!picture) picture = art::stand_in_species(id);
         auto mask = kit::Image::load(base + ".parts.webp");
-        return kit::Texture::from_image(art::swimmer_sheet(*picture, mask ? *mask : art::parts_mask(*picture)));
+        return kit::Texture::from_image(swimmer_sheet(*picture, mask ? *mask : art::parts_mask(*picture)));
     };
     auto tex = sheet_of("R06"), paddler = sheet_of("N01");
     for (int row = 0; row < 3; ++row)

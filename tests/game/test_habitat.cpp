@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "game/habitat_art.hpp"
+#include "support/stand_in_art.hpp"
 #include "habitat_fixture.hpp"
 
 using namespace velmora;
@@ -27,68 +27,68 @@ float param(const std::shared_ptr<kit::Material>& m, const std::string& name) {
 
 TEST(HabitatView, SetZoomKeepsWithinOneToOnePointSixFive) {
     Scene s;
-    s.view->configure(false, "N01", "watch");
+    s.view->configure(false, "N01", HabitatMode::Watch);
     for (auto [asked, got] : {std::pair{0.5, 1.0}, {2.0, 1.65}, {1.3, 1.3}, {1.0, 1.0}, {1.65, 1.65}}) {
         s.view->set_zoom(asked);
-        EXPECT_DOUBLE_EQ(s.view->zoom, got) << asked;
+        EXPECT_DOUBLE_EQ(s.view->zoom(), got) << asked;
         EXPECT_FLOAT_EQ(s.view->layers().scale, float(got)) << "the layers follow the zoom";
     }
     s.view->set_zoom(std::nan(""));
-    EXPECT_DOUBLE_EQ(s.view->zoom, 1.65) << "a value that is no number changes nothing";
+    EXPECT_DOUBLE_EQ(s.view->zoom(), 1.65) << "a value that is no number changes nothing";
 }
 
 TEST(HabitatView, ARebuildOfTheSameSceneKeepsTheAnimationAndANewSceneStartsAfresh) {
     Scene s;
-    s.view->configure(false, "N01", "watch");
+    s.view->configure(false, "N01", HabitatMode::Watch);
     s.run(2.0);
     s.view->set_zoom(1.4);
     s.view->approach("gather");
     Vec2 swum = s.view->pos();
-    double clock = s.view->trail.clock;
+    double clock = s.view->scene().trail.clock;
     ASSERT_GT(clock, 1.9);
 
-    s.view->configure(false, "N01", "watch");  // a rebuild: nothing changed
-    EXPECT_DOUBLE_EQ(s.view->zoom, 1.4);
+    s.view->configure(false, "N01", HabitatMode::Watch);  // a rebuild: nothing changed
+    EXPECT_DOUBLE_EQ(s.view->zoom(), 1.4);
     EXPECT_EQ(s.view->pos(), swum);
-    EXPECT_DOUBLE_EQ(s.view->trail.clock, clock) << "the turtle keeps its plan";
-    EXPECT_FALSE(s.view->ripples.empty());
+    EXPECT_DOUBLE_EQ(s.view->scene().trail.clock, clock) << "the turtle keeps its plan";
+    EXPECT_FALSE(s.view->scene().ripples.empty());
 
-    s.view->configure(true, "N01", "watch");  // the nature world is a new scene
-    EXPECT_DOUBLE_EQ(s.view->zoom, 1.0);
-    EXPECT_TRUE(s.view->ripples.empty());
-    EXPECT_TRUE(s.view->task.empty());
-    EXPECT_EQ(s.view->walker, (Vec2{0.48, 0.67}));
-    EXPECT_DOUBLE_EQ(s.view->trail.clock, 0.0) << "and a new turtle";
+    s.view->configure(true, "N01", HabitatMode::Watch);  // the nature world is a new scene
+    EXPECT_DOUBLE_EQ(s.view->zoom(), 1.0);
+    EXPECT_TRUE(s.view->scene().ripples.empty());
+    EXPECT_TRUE(s.view->scene().task.empty());
+    EXPECT_EQ(s.view->scene().walker, (Vec2{0.48, 0.67}));
+    EXPECT_DOUBLE_EQ(s.view->scene().trail.clock, 0.0) << "and a new turtle";
     EXPECT_EQ(s.view->pos(), (Vec2{0.57, 0.59})) << "the wild turtle starts where the nature world places it";
 }
 
 TEST(HabitatView, AnotherIndividualOfTheSameSpeciesIsANewTurtleEvenInTheSameTank) {
     Scene s;
-    s.view->configure(false, "N01", "watch");
+    s.view->configure(false, "N01", HabitatMode::Watch);
     s.run(1.0);
     s.view->feed();
     s.session.game["turtles"]["N01"]["uuid"] = "another-individual";
-    s.view->configure(false, "N01", "watch");
-    EXPECT_DOUBLE_EQ(s.view->trail.clock, 0.0);
-    EXPECT_TRUE(s.view->pellets.empty());
-    EXPECT_DOUBLE_EQ(s.view->face, 1.0);
+    s.view->configure(false, "N01", HabitatMode::Watch);
+    EXPECT_DOUBLE_EQ(s.view->scene().trail.clock, 0.0);
+    EXPECT_TRUE(s.view->scene().pellets.empty());
+    EXPECT_DOUBLE_EQ(s.view->scene().face, 1.0);
 }
 
 TEST(HabitatView, ChangingTheModeCancelsGesturesAndKeepsTheSelectionOnlyForTheEditorInTheSameScene) {
     Scene s;
     s.session.piece("stone0", "rock", 0.3, 0.7);
-    s.view->configure(false, "N01", "watch");
-    s.view->selected = 0;
-    s.view->down = true;
-    s.view->configure(false, "N01", "edit");
-    EXPECT_EQ(s.view->selected, 0) << "the main screen chose the piece as it opened the editor";
-    EXPECT_FALSE(s.view->down);
+    s.view->configure(false, "N01", HabitatMode::Watch);
+    s.view->scene().selected = 0;
+    s.press({0.9, 0.12});
+    s.view->configure(false, "N01", HabitatMode::Edit);
+    EXPECT_EQ(s.view->selected(), 0) << "the main screen chose the piece as it opened the editor";
+    EXPECT_FALSE(s.view->down());
     s.view->preview_size(150);
-    s.view->configure(false, "N01", "watch");
-    EXPECT_EQ(s.view->selected, -1);
-    EXPECT_EQ(s.view->preview_pct, 0);
-    s.view->configure(true, "N01", "edit");
-    EXPECT_EQ(s.view->mode, "watch") << "there is no decor editor in the nature world";
+    s.view->configure(false, "N01", HabitatMode::Watch);
+    EXPECT_EQ(s.view->selected(), -1);
+    EXPECT_EQ(s.view->preview_pct(), 0);
+    s.view->configure(true, "N01", HabitatMode::Edit);
+    EXPECT_EQ(s.view->mode(), HabitatMode::Watch) << "there is no decor editor in the nature world";
 }
 
 TEST(HabitatView, TheEveningLookRunsFromSevenInTheEveningToSixInTheMorningAtUtcPlusEight) {
@@ -98,16 +98,16 @@ TEST(HabitatView, TheEveningLookRunsFromSevenInTheEveningToSixInTheMorningAtUtcP
     auto at = [&](int h, int m) { return midnight + h * 3600 + m * 60; };
     ASSERT_EQ(((midnight + 8 * 3600) % 86400), 0);
     for (auto [h, m, evening] : {std::tuple{19, 0, true}, {5, 59, true}, {6, 0, false}, {18, 59, false}, {0, 0, true}, {12, 0, false}})
-        EXPECT_EQ(Habitat::evening_at(at(h, m), lit), evening) << h << ":" << m;
-    EXPECT_TRUE(Habitat::evening_at(at(12, 0), json{{"light", false}})) << "the tank light off";
+        EXPECT_EQ(HabitatScene::evening_at(at(h, m), lit), evening) << h << ":" << m;
+    EXPECT_TRUE(HabitatScene::evening_at(at(12, 0), json{{"light", false}})) << "the tank light off";
 
     Scene s;
     s.session.game_time = at(12, 0);
-    s.view->configure(false, "N01", "watch");
-    EXPECT_FLOAT_EQ(param(s.view->water, "evening"), 0.f);
+    s.view->configure(false, "N01", HabitatMode::Watch);
+    EXPECT_FLOAT_EQ(param(s.view->water(), "evening"), 0.f);
     Rules::environment(s.session.game)["light"] = false;
-    s.view->configure(true, "N01", "watch");
-    EXPECT_FLOAT_EQ(param(s.view->water, "evening"), 1.f) << "the current tank's light counts in the nature world too";
+    s.view->configure(true, "N01", HabitatMode::Watch);
+    EXPECT_FLOAT_EQ(param(s.view->water(), "evening"), 1.f) << "the current tank's light counts in the nature world too";
 }
 
 TEST(HabitatView, ConfigureSetsTheSeasonTintAndTheMotionPreference) {
@@ -116,42 +116,42 @@ TEST(HabitatView, ConfigureSetsTheSeasonTintAndTheMotionPreference) {
     const kit::Color tints[4] = {{1, 1, 1, 1}, kit::Color::hex("#fffbea"), kit::Color::hex("#ffeacb"), kit::Color::hex("#e8f0ff")};
     for (int k = 0; k < 4; ++k) {
         s.session.game_time = as_int(s.session.game["created"]) + k * season + 60;
-        s.view->configure(false, "N01", "watch");
-        EXPECT_EQ(std::get<kit::Color>(*s.view->water->get("season_tint")), tints[k]) << "season " << k;
+        s.view->configure(false, "N01", HabitatMode::Watch);
+        EXPECT_EQ(std::get<kit::Color>(*s.view->water()->get("season_tint")), tints[k]) << "season " << k;
     }
     s.session.motion_on = false;
-    s.view->configure(false, "N01", "watch");
-    EXPECT_FLOAT_EQ(param(s.view->water, "motion"), 0.f);
+    s.view->configure(false, "N01", HabitatMode::Watch);
+    EXPECT_FLOAT_EQ(param(s.view->water(), "motion"), 0.f);
     s.run(0.5);
-    EXPECT_FLOAT_EQ(param(s.view->swimmer, "phase"), 0.f);
-    EXPECT_FLOAT_EQ(param(s.view->swimmer, "stroke"), 0.f);
+    EXPECT_FLOAT_EQ(param(s.view->swimmer(), "phase"), 0.f);
+    EXPECT_FLOAT_EQ(param(s.view->swimmer(), "stroke"), 0.f);
 }
 
 TEST(HabitatView, VariationComesFromTheSeedOrAStableHashOfTheSpecies) {
-    EXPECT_DOUBLE_EQ(Habitat::variation_of(json{{"seed", 83 * 5 + 41}}, "N01"), 41.0 / 82.0);
-    EXPECT_DOUBLE_EQ(Habitat::variation_of(json{{"seed", 83 * 7 + 82}}, "N01"), 1.0);
-    double a = Habitat::variation_of(json::object(), "R06");
-    EXPECT_DOUBLE_EQ(a, Habitat::variation_of(json::object(), "R06"));
+    EXPECT_DOUBLE_EQ(HabitatScene::variation_of(json{{"seed", 83 * 5 + 41}}, "N01"), 41.0 / 82.0);
+    EXPECT_DOUBLE_EQ(HabitatScene::variation_of(json{{"seed", 83 * 7 + 82}}, "N01"), 1.0);
+    double a = HabitatScene::variation_of(json::object(), "R06");
+    EXPECT_DOUBLE_EQ(a, HabitatScene::variation_of(json::object(), "R06"));
     EXPECT_GE(a, 0.0);
     EXPECT_LE(a, 1.0);
 
     Scene s("R06");
     s.session.game["turtles"]["R06"]["seed"] = 83 * 2 + 10;
-    s.view->configure(false, "R06", "watch");
-    EXPECT_FLOAT_EQ(param(s.view->swimmer, "variation"), float(10.0 / 82.0));
-    EXPECT_FLOAT_EQ(param(s.view->swimmer, "flipper"), 1.f);
-    EXPECT_FLOAT_EQ(param(s.view->swimmer, "side_neck"), 0.f);
+    s.view->configure(false, "R06", HabitatMode::Watch);
+    EXPECT_FLOAT_EQ(param(s.view->swimmer(), "variation"), float(10.0 / 82.0));
+    EXPECT_FLOAT_EQ(param(s.view->swimmer(), "flipper"), 1.f);
+    EXPECT_FLOAT_EQ(param(s.view->swimmer(), "side_neck"), 0.f);
 }
 
 TEST(HabitatView, TheTurtleIsDrawnFromItsPictureBesideItsPartMask) {
     Scene s;  // no packaged art: the stand-in picture, and a mask read from the shared layout
-    s.view->configure(false, "N01", "watch");
+    s.view->configure(false, "N01", HabitatMode::Watch);
     Vec2 size = s.view->picture_size();
     ASSERT_GT(size.x, 0.0);
     ASSERT_TRUE(s.view->turtle().texture);
     EXPECT_EQ(s.view->turtle().texture->width(), int(2 * size.x));
     EXPECT_EQ(s.view->turtle().texture->height(), int(size.y));
-    EXPECT_NEAR(s.view->drawn_width(), s.view->body_width, 1e-9) << "sized by the picture, not the sheet";
+    EXPECT_NEAR(s.view->drawn_width(), s.view->scene().body_width, 1e-9) << "sized by the picture, not the sheet";
 
     kit::Image picture = art::stand_in_species("N01");
     kit::Image mask = art::parts_mask(picture);
@@ -176,7 +176,7 @@ TEST(HabitatView, TheTurtleIsDrawnFromItsPictureBesideItsPartMask) {
         for (int x = 0; x < big.width; ++x)
             std::copy_n(mask.rgba.data() + (std::size_t(y / 2) * mask.width + x / 2) * 4, 4,
                         big.rgba.data() + (std::size_t(y) * big.width + x) * 4);
-    kit::Image sheet = art::swimmer_sheet(picture, big);
+    kit::Image sheet = swimmer_sheet(picture, big);
     ASSERT_EQ(sheet.width, 2 * picture.width);
     EXPECT_EQ(sheet.crop(0, 0, picture.width, picture.height).rgba, picture.rgba);
     EXPECT_EQ(sheet.crop(picture.width, 0, picture.width, picture.height).rgba, mask.rgba);
@@ -185,28 +185,28 @@ TEST(HabitatView, TheTurtleIsDrawnFromItsPictureBesideItsPartMask) {
 TEST(HabitatView, FoodFallsTowardTheMiddleNearAnEdgeAndOnTheFacingSideElsewhere) {
     for (auto [x, face, right] : {std::tuple{0.2, -1.0, true}, {0.5, -1.0, false}, {0.5, 1.0, true}, {0.8, 1.0, false}}) {
         Scene s;
-        s.view->configure(false, "N01", "watch");
-        s.view->trail.pos = {x, 0.6};
-        s.view->face = face;
+        s.view->configure(false, "N01", HabitatMode::Watch);
+        s.view->scene().trail.pos = {x, 0.6};
+        s.view->scene().face = face;
         s.view->feed();
-        ASSERT_EQ(s.view->pellets.size(), 5u);
-        EXPECT_EQ(s.view->pellets[0].x > x, right) << "at x " << x << " facing " << face;
-        EXPECT_EQ(s.view->trail.phase, "feed");
+        ASSERT_EQ(s.view->scene().pellets.size(), 5u);
+        EXPECT_EQ(s.view->scene().pellets[0].x > x, right) << "at x " << x << " facing " << face;
+        EXPECT_EQ(s.view->scene().trail.phase, "feed");
     }
 }
 
 TEST(HabitatView, PelletsGoOneEveryQuarterSecondOfEatingEachLeavingARipple) {
     Scene s;
-    s.view->configure(false, "N01", "watch");
+    s.view->configure(false, "N01", HabitatMode::Watch);
     s.view->feed();
-    for (int k = 0; k < 1200 && s.view->trail.phase != "eat"; ++k) s.view->update(1.0 / 120);
-    ASSERT_EQ(s.view->trail.phase, "eat");
-    ASSERT_EQ(s.view->pellets.size(), 5u) << "none is eaten before the turtle arrives";
-    s.view->ripples.clear();
+    for (int k = 0; k < 1200 && s.view->scene().trail.phase != "eat"; ++k) s.view->update(1.0 / 120);
+    ASSERT_EQ(s.view->scene().trail.phase, "eat");
+    ASSERT_EQ(s.view->scene().pellets.size(), 5u) << "none is eaten before the turtle arrives";
+    s.view->scene().ripples.clear();
     std::vector<std::size_t> left;
     for (double t = 0; t < 1.3; t += 0.05) {
         s.view->update(0.05);
-        left.push_back(s.view->pellets.size());
+        left.push_back(s.view->scene().pellets.size());
     }
     // left[k] is the count after (k + 1) × 0.05 s of eating.
     EXPECT_EQ(left[3], 5u);   // 0.20 s
@@ -214,31 +214,31 @@ TEST(HabitatView, PelletsGoOneEveryQuarterSecondOfEatingEachLeavingARipple) {
     EXPECT_EQ(left[10], 3u);  // 0.55 s
     EXPECT_EQ(left[20], 1u);  // 1.05 s
     EXPECT_EQ(left[25], 0u);  // 1.30 s
-    EXPECT_EQ(s.view->ripples.size(), 5u);
+    EXPECT_EQ(s.view->scene().ripples.size(), 5u);
 }
 
 TEST(HabitatView, AnInterruptedFeedingLosesItsPelletsAtOnce) {
     Scene s;
-    s.view->configure(false, "N01", "watch");
-    s.view->trail.pos = {0.3, 0.5};
+    s.view->configure(false, "N01", HabitatMode::Watch);
+    s.view->scene().trail.pos = {0.3, 0.5};
     s.view->arrange_animal();
     s.view->feed();
     s.view->tap({0.75, 0.7});  // water, far from the turtle and any piece
-    EXPECT_TRUE(s.view->pellets.empty());
-    EXPECT_EQ(s.view->trail.phase, "call");
+    EXPECT_TRUE(s.view->scene().pellets.empty());
+    EXPECT_EQ(s.view->scene().trail.phase, "call");
     s.view->update(1.0 / 60);
-    EXPECT_EQ(s.view->current_behavior, "靠近水面");
+    EXPECT_EQ(s.view->current_behavior(), "靠近水面");
 }
 
 TEST(HabitatView, TheTurtleFacesItsHeadingOnlyWhenItMovesClearlySideways) {
     Scene s;
-    s.view->configure(false, "N01", "watch");
+    s.view->configure(false, "N01", HabitatMode::Watch);
     for (auto [hx, before, after] : {std::tuple{-0.5, 1.0, -1.0}, {0.1, -1.0, -1.0}, {0.2, -1.0, 1.0}, {-0.1, 1.0, 1.0}}) {
-        s.view->face = before;
-        s.view->trail.heading = Vec2{hx, std::sqrt(1 - hx * hx)};
-        s.view->mode = "edit";  // the motion stays put, the rules of the view still run
+        s.view->scene().face = before;
+        s.view->scene().trail.heading = Vec2{hx, std::sqrt(1 - hx * hx)};
+        s.view->scene().mode = HabitatMode::Edit;  // the motion stays put, the rules of the view still run
         s.view->move_turtle(1.0 / 60);
-        EXPECT_DOUBLE_EQ(s.view->face, after) << hx;
+        EXPECT_DOUBLE_EQ(s.view->scene().face, after) << hx;
     }
 }
 
@@ -250,69 +250,69 @@ TEST(HabitatView, TheTiltFollowsTheHeadingOrThePoseOfThePhaseMirroredByTheFacing
                                          {"swim", 0.2, 0.98, 0.59}, {"bask", 0.7071, 0.7071, -0.04},
                                          {"peek", -1.0, 0.0, 0.24}, {"peek", 1.0, 0.0, -0.24}}) {
         Scene s;
-        s.view->configure(false, "N01", "edit");  // the motion stays put, the rules of the view still run
-        s.view->trail.phase = phase;
-        s.view->trail.heading = Vec2{hx, hy};
+        s.view->configure(false, "N01", HabitatMode::Edit);  // the motion stays put, the rules of the view still run
+        s.view->scene().trail.phase = phase;
+        s.view->scene().trail.heading = Vec2{hx, hy};
         for (int k = 0; k < 240; ++k) s.view->move_turtle(1.0 / 60);
-        EXPECT_NEAR(s.view->body_turn, target, 1e-4) << phase << " heading " << hx << ", " << hy;
+        EXPECT_NEAR(s.view->scene().body_turn, target, 1e-4) << phase << " heading " << hx << ", " << hy;
     }
     // From a tilt near a half turn the shorter way round is through ±π, not back through 0.
     Scene s;
-    s.view->configure(false, "N01", "edit");
-    s.view->trail.phase = "peek";
-    s.view->trail.heading = Vec2{1.0, 0.0};
-    s.view->body_turn = 3.0;
+    s.view->configure(false, "N01", HabitatMode::Edit);
+    s.view->scene().trail.phase = "peek";
+    s.view->scene().trail.heading = Vec2{1.0, 0.0};
+    s.view->scene().body_turn = 3.0;
     s.view->move_turtle(1.0 / 60);
-    EXPECT_GT(s.view->body_turn, 3.0);
+    EXPECT_GT(s.view->scene().body_turn, 3.0);
 }
 
 TEST(HabitatView, InTheEditorTheLimbsIdleAtTheRestCadenceOfTheirGait) {
     // One second at rest (force 0, rest 0.16): the phase grows by the gait's cadence × 0.16.
     for (auto [species, cadence] : {std::pair{"N01", 3.8}, {"R06", 3.1}, {"N04", 2.25}, {"N05", 2.25}, {"R01", 3.8}}) {
         Scene s(species);
-        s.view->configure(false, species, "edit");
-        double before = s.view->swim_phase;
+        s.view->configure(false, species, HabitatMode::Edit);
+        double before = s.view->scene().swim_phase;
         for (int k = 0; k < 60; ++k) s.view->move_turtle(1.0 / 60);
-        EXPECT_NEAR(s.view->swim_phase - before, cadence * 0.16, 1e-9) << species;
-        EXPECT_FLOAT_EQ(param(s.view->swimmer, "stroke"), 0.16f) << species;
+        EXPECT_NEAR(s.view->scene().swim_phase - before, cadence * 0.16, 1e-9) << species;
+        EXPECT_FLOAT_EQ(param(s.view->swimmer(), "stroke"), 0.16f) << species;
     }
 }
 
 TEST(HabitatView, TheSwimmerIsWetterForBottomWalkersAndReachesOnlyInItsReachingPhases) {
     for (auto [species, wet] : {std::pair{"N01", 0.78}, {"R01", 0.78}, {"N04", 0.95}, {"N05", 0.95}, {"R06", 0.95}}) {
         Scene s(species);
-        s.view->configure(false, species, "edit");
-        s.view->trail.dry = 0.25;
+        s.view->configure(false, species, HabitatMode::Edit);
+        s.view->scene().trail.dry = 0.25;
         s.view->arrange_animal();
-        EXPECT_FLOAT_EQ(param(s.view->swimmer, "immersion"), float(wet * 0.75)) << species;
+        EXPECT_FLOAT_EQ(param(s.view->swimmer(), "immersion"), float(wet * 0.75)) << species;
     }
     Scene s;
-    s.view->configure(false, "N01", "edit");
+    s.view->configure(false, "N01", HabitatMode::Edit);
     for (auto [phase, reach] : {std::pair{"eat", 1.f}, {"peek", 1.f}, {"nose", 1.f}, {"climb", 1.f}, {"bask", 0.f},
                                 {"feed", 0.f}, {"shelter", 0.f}}) {
-        s.view->trail.phase = phase;
+        s.view->scene().trail.phase = phase;
         s.view->move_turtle(1.0 / 60);
-        EXPECT_FLOAT_EQ(param(s.view->swimmer, "reach"), reach) << phase;
+        EXPECT_FLOAT_EQ(param(s.view->swimmer(), "reach"), reach) << phase;
     }
 }
 
 TEST(HabitatView, AnEmptyTankOfAPlayerWithTurtlesElsewhereShowsNoTurtle) {
     Scene s;
-    s.view->configure(false, "N01", "watch");
+    s.view->configure(false, "N01", HabitatMode::Watch);
     EXPECT_TRUE(s.view->turtle_visible());
     s.session.game["active"] = "";
-    s.view->configure(false, "N01", "watch");
+    s.view->configure(false, "N01", HabitatMode::Watch);
     EXPECT_FALSE(s.view->turtle_visible());
     EXPECT_FALSE(s.view->turtle().visible);
     s.session.game["turtles"] = json::object();  // before the first adoption
-    s.view->configure(false, "N03", "watch");
+    s.view->configure(false, "N03", HabitatMode::Watch);
     EXPECT_TRUE(s.view->turtle_visible());
 }
 
 TEST(HabitatView, DecorStandsInFrontOfOrBehindTheTurtleByDepthRoleAndWhatTheTurtleDoes) {
     Scene s;
-    s.view->configure(false, "N01", "watch");
-    Motion& t = s.view->trail;
+    s.view->configure(false, "N01", HabitatMode::Watch);
+    Motion& t = s.view->scene().trail;
     t.pos = {0.5, 0.5};
     t.dry = 0.0;
     // bed and bask pieces need 0.069 × ratio more depth than the turtle, others only −0.015 × ratio.
@@ -328,37 +328,37 @@ TEST(HabitatView, DecorStandsInFrontOfOrBehindTheTurtleByDepthRoleAndWhatTheTurt
              {piece_record("plant3", "plant", 0.3, 0.5 - 0.015), true},
              {piece_record("plant3", "plant", 0.3, 0.5 - 0.016), false},
          })
-        EXPECT_EQ(s.view->foreground_piece(q), front) << q.dump();
+        EXPECT_EQ(s.view->scene().foreground_piece(q), front) << q.dump();
 
     json stage = piece_record("stone3", "rock", 0.3, 0.9);
-    EXPECT_TRUE(s.view->foreground_piece(stage));
+    EXPECT_TRUE(s.view->scene().foreground_piece(stage));
     t.dry = 0.2;
-    EXPECT_FALSE(s.view->foreground_piece(stage)) << "a turtle out of the water is drawn over every stage";
+    EXPECT_FALSE(s.view->scene().foreground_piece(stage)) << "a turtle out of the water is drawn over every stage";
     t.dry = 0.0;
     t.focus = stage;
-    EXPECT_FALSE(s.view->foreground_piece(stage)) << "nor in front of the stage it is visiting";
+    EXPECT_FALSE(s.view->scene().foreground_piece(stage)) << "nor in front of the stage it is visiting";
 
     json cave = piece_record("stone4", "rock", 0.3, 0.2);
     t.focus = cave;
     t.phase = "shelter";
-    EXPECT_TRUE(s.view->foreground_piece(cave)) << "the turtle is hidden inside its cave";
+    EXPECT_TRUE(s.view->scene().foreground_piece(cave)) << "the turtle is hidden inside its cave";
     t.phase = "roam";
-    EXPECT_FALSE(s.view->foreground_piece(cave));
+    EXPECT_FALSE(s.view->scene().foreground_piece(cave));
 
-    s.view->mode = "edit";
-    EXPECT_FALSE(s.view->foreground_piece(piece_record("stone0", "rock", 0.3, 0.9))) << "in the editor all decor is behind";
+    s.view->scene().mode = HabitatMode::Edit;
+    EXPECT_FALSE(s.view->scene().foreground_piece(piece_record("stone0", "rock", 0.3, 0.9))) << "in the editor all decor is behind";
 }
 
 TEST(HabitatView, InTheEditorTheSelectedPieceIsDrawnOverTheTurtle) {
     Scene s;
     s.session.piece("stone0", "rock", 0.3, 0.3);
     s.session.piece("stone0", "rock", 0.7, 0.3);
-    s.view->configure(false, "N01", "edit");
+    s.view->configure(false, "N01", HabitatMode::Edit);
     kit::Canvas ground, surface;
     s.view->draw_ground(ground);
     s.view->draw_surface(surface);
     std::size_t ground_none = ground.command_count(), surface_none = surface.command_count();
-    s.view->selected = 1;
+    s.view->scene().selected = 1;
     ground.clear();
     surface.clear();
     s.view->draw_ground(ground);
@@ -370,11 +370,11 @@ TEST(HabitatView, InTheEditorTheSelectedPieceIsDrawnOverTheTurtle) {
 TEST(HabitatView, TheNatureWorldShowsNoDecorAndItsTurtleOnlyRoams) {
     Scene s;
     s.session.piece("stone4", "rock", 0.5, 0.6);
-    s.view->configure(true, "N01", "watch");
+    s.view->configure(true, "N01", HabitatMode::Watch);
     EXPECT_TRUE(s.view->pieces().empty());
     for (int k = 0; k < 40; ++k) {
         s.run(1.0);
-        EXPECT_TRUE(s.view->trail.focus.is_null());
+        EXPECT_TRUE(s.view->scene().trail.focus.is_null());
     }
 }
 
@@ -382,12 +382,12 @@ TEST(HabitatView, TheExplorerReportsItsArrivalOnceAndAnArrowKeyCancelsTheActivit
     Scene s;
     std::vector<std::string> reached;
     s.view->reached.subscribe([&](const std::string& a) { reached.push_back(a); });
-    s.view->configure(true, "N01", "watch");
+    s.view->configure(true, "N01", HabitatMode::Watch);
     s.view->approach("observe");
-    EXPECT_EQ(s.view->destination, s.view->sites[1]);
+    EXPECT_EQ(s.view->scene().destination, s.view->scene().sites[1]);
     s.run(3.0);
     EXPECT_EQ(reached, std::vector<std::string>{"observe"});
-    EXPECT_EQ(s.view->walker, s.view->sites[1]);
+    EXPECT_EQ(s.view->scene().walker, s.view->scene().sites[1]);
 
     s.view->approach("restore");
     s.run(0.2);
@@ -396,51 +396,51 @@ TEST(HabitatView, TheExplorerReportsItsArrivalOnceAndAnArrowKeyCancelsTheActivit
     s.session.keys = {};
     s.run(3.0);
     EXPECT_EQ(reached.size(), 1u) << "the walk goes on without the activity";
-    EXPECT_TRUE(s.view->task.empty());
+    EXPECT_TRUE(s.view->scene().task.empty());
 
     s.session.keys = {1, 1};  // a diagonal is as fast as a straight step
-    Vec2 from = s.view->walker;
+    Vec2 from = s.view->scene().walker;
     s.view->update(0.0);
-    EXPECT_NEAR((s.view->destination - from).length(), 0.12, 1e-9);
+    EXPECT_NEAR((s.view->scene().destination - from).length(), 0.12, 1e-9);
 }
 
 TEST(HabitatView, TheTurtleRestsThroughWinterOnlyUnderTheBrumationPlan) {
     Scene s;
     std::int64_t season = 86400 * as_int(s.session.rules().economy("season_days"));
     s.session.game_time = as_int(s.session.game["created"]) + 3 * season + 60;
-    s.view->configure(false, "N01", "watch");
+    s.view->configure(false, "N01", HabitatMode::Watch);
     s.view->update(0.1);
-    EXPECT_FALSE(s.view->trail.resting_winter) << "natural light";
+    EXPECT_FALSE(s.view->scene().trail.resting_winter) << "natural light";
     Rules::environment(s.session.game)["winter"] = "平稳越冬";
     s.view->update(0.1);
-    EXPECT_TRUE(s.view->trail.resting_winter);
-    s.view->configure(true, "N01", "watch");
+    EXPECT_TRUE(s.view->scene().trail.resting_winter);
+    s.view->configure(true, "N01", HabitatMode::Watch);
     s.view->update(0.1);
-    EXPECT_FALSE(s.view->trail.resting_winter) << "only in the tank";
+    EXPECT_FALSE(s.view->scene().trail.resting_winter) << "only in the tank";
 }
 
 TEST(HabitatView, TheSceneIsFrozenWhileOffScreen) {
     Scene s;
-    s.view->configure(false, "N01", "watch");
+    s.view->configure(false, "N01", HabitatMode::Watch);
     s.run(0.5);
-    double age = s.view->age;
+    double age = s.view->scene().age;
     EXPECT_GT(age, 0.45);
     auto held = s.view->detach();
     s.run(0.5);
-    EXPECT_DOUBLE_EQ(s.view->age, age) << "detached between rebuilds";
+    EXPECT_DOUBLE_EQ(s.view->scene().age, age) << "detached between rebuilds";
     s.view = static_cast<Habitat*>(s.ui.root().attach(std::move(held)));
     s.view->visible = false;
     s.run(0.5);
-    EXPECT_DOUBLE_EQ(s.view->age, age) << "hidden";
+    EXPECT_DOUBLE_EQ(s.view->scene().age, age) << "hidden";
     s.view->visible = true;
     s.run(0.5);
-    EXPECT_GT(s.view->age, age);
+    EXPECT_GT(s.view->scene().age, age);
 }
 
 TEST(HabitatView, NothingMovesBeforeTheFirstConfigure) {
     Scene s;
     s.run(0.5);
-    EXPECT_DOUBLE_EQ(s.view->age, 0.0);
+    EXPECT_DOUBLE_EQ(s.view->scene().age, 0.0);
     kit::Canvas c;
     s.view->draw_ground(c);
     s.view->draw_surface(c);

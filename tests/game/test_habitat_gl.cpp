@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <numbers>
 
-#include "game/habitat_art.hpp"
+#include "support/stand_in_art.hpp"
 #include "game/shaders/swimmer.hpp"
 #include "game/shaders/water.hpp"
 #include "habitat_fixture.hpp"
@@ -100,7 +100,7 @@ int differing(const kit::Image& a, const kit::Image& b, int x0, int y0, int x1, 
 // The stand-in turtle as the view hands it to the swimmer shader: beside the mask read from its layout.
 std::shared_ptr<kit::Texture> stand_in_sheet() {
     kit::Image picture = art::stand_in_species("N01");
-    return kit::Texture::from_image(art::swimmer_sheet(picture, art::parts_mask(picture)));
+    return kit::Texture::from_image(swimmer_sheet(picture, art::parts_mask(picture)));
 }
 
 std::shared_ptr<kit::Material> swimmer_at(float phase, float stroke) {
@@ -160,8 +160,8 @@ TEST(HabitatShaders, SwimmerMovesOnlyWhatThePartMaskCallsALimb) {
     kit::Image frozen = mask;
     for (std::size_t i = 0; i + 3 < frozen.rgba.size(); i += 4)
         if (frozen.rgba[i + 3] == 255 && frozen.rgba[i] == 80) frozen.rgba[i] = 0;
-    auto moving = kit::Texture::from_image(art::swimmer_sheet(picture, mask));
-    auto held = kit::Texture::from_image(art::swimmer_sheet(picture, frozen));
+    auto moving = kit::Texture::from_image(swimmer_sheet(picture, mask));
+    auto held = kit::Texture::from_image(swimmer_sheet(picture, frozen));
     EXPECT_GT(differing(gl.draw(moving, swimmer_at(0, 0)), gl.draw(moving, swimmer_at(1.5708f, 1)), 215, 160, 300, 240), 150);
     EXPECT_EQ(differing(gl.draw(held, swimmer_at(0, 0)), gl.draw(held, swimmer_at(1.5708f, 1)), 215, 160, 300, 240), 0)
         << "pixels the mask gives the shell stay where they are, whatever the layout says lies there";
@@ -213,9 +213,9 @@ TEST(HabitatScene, DrawsTheTankAndTheNatureWorld) {
     session.piece("stone3", "rock", 0.3, 0.6);
     session.piece("plant3", "plant", 0.7, 0.55);
     auto* view = static_cast<Habitat*>(
-        window->ui().root().attach(std::make_unique<Habitat>(session, window->textures(), seeded_random(3))));
+        window->ui().root().attach(std::make_unique<Habitat>(session, window->textures(), seeded_random(3), &art::STAND_INS)));
     view->set_rect(0, 0, 640, 360);
-    view->configure(false, "N01", "watch");
+    view->configure(false, "N01", HabitatMode::Watch);
     for (int k = 0; k < 30; ++k) window->ui().update(1.0 / 60);
     window->render();
     auto tank = window->read_pixels();
@@ -231,7 +231,7 @@ TEST(HabitatScene, DrawsTheTankAndTheNatureWorld) {
     view->turtle().visible = true;
 
     session.game["region"] = 1;
-    view->configure(true, "N01", "watch");
+    view->configure(true, "N01", HabitatMode::Watch);
     for (int k = 0; k < 30; ++k) window->ui().update(1.0 / 60);
     window->render();
     auto nature = window->read_pixels();

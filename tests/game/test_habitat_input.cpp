@@ -21,7 +21,7 @@ struct Heard {
     explicit Heard(Habitat& v) {
         v.inspected.subscribe([this](const std::string& id) { inspected.push_back(id); });
         v.reached.subscribe([this](const std::string& a) { reached.push_back(a); });
-        v.selected_piece.subscribe([this, &v](int i) { selected.emplace_back(i, v.down); });
+        v.selected_piece.subscribe([this, &v](int i) { selected.emplace_back(i, v.down()); });
         v.scale_previewed.subscribe([this](int p) { previewed.push_back(p); });
         v.scale_requested.subscribe([this](int p) { requested.push_back(p); });
     }
@@ -44,7 +44,7 @@ Vec2 texel_where(const kit::Texture& tex, bool opaque, Vec2 near) {
 
 // The turtle parked far from where a test taps, and placed there for the hit distances.
 void park_turtle(Habitat& v, Vec2 at = {0.15, 0.35}) {
-    v.trail.pos = at;
+    v.scene().trail.pos = at;
     v.arrange_animal();
 }
 
@@ -54,46 +54,46 @@ void park_turtle(Habitat& v, Vec2 at = {0.15, 0.35}) {
 
 TEST(HabitatInput, InWatchModeAShortReleaseIsATapAndALongerOneDoesNothing) {
     Scene s;
-    s.view->configure(false, "N01", "watch");
+    s.view->configure(false, "N01", HabitatMode::Watch);
     park_turtle(*s.view);
     s.press({0.7, 0.7});
     s.release({0.7 + 0.039, 0.7});
-    EXPECT_EQ(s.view->trail.phase, "call") << "the turtle is called to the tapped water";
-    EXPECT_EQ(s.view->ripples.size(), 1u);
+    EXPECT_EQ(s.view->scene().trail.phase, "call") << "the turtle is called to the tapped water";
+    EXPECT_EQ(s.view->scene().ripples.size(), 1u);
 
-    s.view->trail.phase = "roam";
+    s.view->scene().trail.phase = "roam";
     s.press({0.7, 0.7});
     s.release({0.7 + 0.041, 0.7});
-    EXPECT_EQ(s.view->trail.phase, "roam");
-    EXPECT_EQ(s.view->ripples.size(), 1u);
-    EXPECT_FALSE(s.view->down);
+    EXPECT_EQ(s.view->scene().trail.phase, "roam");
+    EXPECT_EQ(s.view->scene().ripples.size(), 1u);
+    EXPECT_FALSE(s.view->down());
 }
 
 TEST(HabitatInput, ThePointersScenePositionUndoesTheZoomAboutTheCentre) {
     Scene s;
-    s.view->configure(false, "N01", "watch");
+    s.view->configure(false, "N01", HabitatMode::Watch);
     s.view->set_zoom(1.5);
     s.ui.pointer_down({Scene::W / 2, Scene::H / 2});
-    EXPECT_NEAR(s.view->start.x, 0.5, 1e-6);
-    EXPECT_NEAR(s.view->start.y, 0.5, 1e-6);
+    EXPECT_NEAR(s.view->gestures().start().x, 0.5, 1e-6);
+    EXPECT_NEAR(s.view->gestures().start().y, 0.5, 1e-6);
     s.ui.pointer_up({Scene::W / 2, Scene::H / 2});
     s.ui.pointer_down({0, 0});
-    EXPECT_NEAR(s.view->start.x, 0.5 - 0.5 / 1.5, 1e-6);
-    EXPECT_NEAR(s.view->start.y, 0.5 - 0.5 / 1.5, 1e-6);
+    EXPECT_NEAR(s.view->gestures().start().x, 0.5 - 0.5 / 1.5, 1e-6);
+    EXPECT_NEAR(s.view->gestures().start().y, 0.5 - 0.5 / 1.5, 1e-6);
 }
 
 TEST(HabitatInput, DraggingAPieceSendsAMoveWithTheGrabOffsetUnclampedAndReselectsIt) {
     Scene s;
     Heard heard(*s.view);
     s.session.piece("stone0", "rock", 0.4, 0.6);
-    s.view->configure(false, "N01", "edit");
+    s.view->configure(false, "N01", HabitatMode::Edit);
 
     s.press({0.41, 0.6});
     EXPECT_EQ(heard.selected, (std::vector<std::pair<int, bool>>{{0, true}})) << "sent while the press is held";
-    EXPECT_EQ(s.view->selected, 0);
+    EXPECT_EQ(s.view->selected(), 0);
     s.move({0.99, 0.97});
-    EXPECT_NEAR(s.view->drag_uv.x, 0.92, 1e-9) << "drawn inside the tank";
-    EXPECT_NEAR(s.view->drag_uv.y, 0.88, 1e-9);
+    EXPECT_NEAR(s.view->gestures().drag_uv().x, 0.92, 1e-9) << "drawn inside the tank";
+    EXPECT_NEAR(s.view->gestures().drag_uv().y, 0.88, 1e-9);
     s.release({0.99, 0.97});
     ASSERT_EQ(s.session.actions.size(), 1u);
     const auto& [op, args] = s.session.actions[0];
@@ -104,31 +104,31 @@ TEST(HabitatInput, DraggingAPieceSendsAMoveWithTheGrabOffsetUnclampedAndReselect
     EXPECT_NEAR(args["x"].get<double>(), 0.98, 1e-5) << "the pointer plus the grab offset, for the rules to clamp";
     EXPECT_NEAR(args["y"].get<double>(), 0.97, 1e-5);
     EXPECT_EQ(heard.selected.back(), (std::pair{0, false}));
-    EXPECT_EQ(s.view->dragging, -1);
+    EXPECT_EQ(s.view->gestures().dragging(), -1);
 }
 
 TEST(HabitatInput, ADragOfAtMostPointZeroOneTwoSendsNoMoveButReselects) {
     Scene s;
     Heard heard(*s.view);
     s.session.piece("stone0", "rock", 0.4, 0.6);
-    s.view->configure(false, "N01", "edit");
+    s.view->configure(false, "N01", HabitatMode::Edit);
     s.press({0.4, 0.6});
     s.move({0.4 + 0.011, 0.6});
     s.release({0.4 + 0.011, 0.6});
     EXPECT_TRUE(s.session.actions.empty());
     EXPECT_EQ(heard.selected, (std::vector<std::pair<int, bool>>{{0, true}, {0, false}}));
-    EXPECT_EQ(s.view->selected, 0);
+    EXPECT_EQ(s.view->selected(), 0);
 }
 
 TEST(HabitatInput, InTheEditorATapBesideThePiecesClearsTheSelection) {
     Scene s;
     Heard heard(*s.view);
     s.session.piece("stone0", "rock", 0.4, 0.6);
-    s.view->configure(false, "N01", "edit");
-    s.view->selected = 0;
+    s.view->configure(false, "N01", HabitatMode::Edit);
+    s.view->scene().selected = 0;
     s.press({0.8, 0.3});
     s.release({0.8, 0.3});
-    EXPECT_EQ(s.view->selected, -1);
+    EXPECT_EQ(s.view->selected(), -1);
     EXPECT_EQ(heard.selected, (std::vector<std::pair<int, bool>>{{-1, false}}));
 }
 
@@ -136,13 +136,13 @@ TEST(HabitatInput, ASecondFingerDuringADragEndsItWithoutAMove) {
     Scene s;
     Heard heard(*s.view);
     s.session.piece("stone0", "rock", 0.4, 0.6);
-    s.view->configure(false, "N01", "edit");
+    s.view->configure(false, "N01", HabitatMode::Edit);
     s.press({0.4, 0.6});
     s.move({0.6, 0.6});
     s.finger(Phase::Down, 1, s.at({0.6, 0.6}));
     s.finger(Phase::Down, 2, s.at({0.7, 0.6}));
-    EXPECT_EQ(s.view->dragging, -1) << "the piece is drawn at its stored place again";
-    EXPECT_FALSE(s.view->down);
+    EXPECT_EQ(s.view->gestures().dragging(), -1) << "the piece is drawn at its stored place again";
+    EXPECT_FALSE(s.view->down());
     s.finger(Phase::Up, 2, s.at({0.7, 0.6}));
     s.finger(Phase::Up, 1, s.at({0.6, 0.6}));
     s.release({0.6, 0.6});
@@ -153,7 +153,7 @@ TEST(HabitatInput, ASecondFingerDuringADragEndsItWithoutAMove) {
 TEST(HabitatInput, ALongPressOnTheTurtleInspectsItAndTheReleaseIsNoTap) {
     Scene s;
     Heard heard(*s.view);
-    s.view->configure(false, "N01", "watch");
+    s.view->configure(false, "N01", HabitatMode::Watch);
     s.run(0.1);
     Vec2 at = s.view->pos();
     s.press(at);
@@ -161,10 +161,10 @@ TEST(HabitatInput, ALongPressOnTheTurtleInspectsItAndTheReleaseIsNoTap) {
     EXPECT_TRUE(heard.inspected.empty());
     s.run(0.1);
     EXPECT_EQ(heard.inspected, std::vector<std::string>{"N01"});
-    std::size_t ripples = s.view->ripples.size();
+    std::size_t ripples = s.view->scene().ripples.size();
     s.release(at);
     EXPECT_EQ(heard.inspected.size(), 1u);
-    EXPECT_EQ(s.view->ripples.size(), ripples) << "no tap followed";
+    EXPECT_EQ(s.view->scene().ripples.size(), ripples) << "no tap followed";
 
     s.press(s.view->pos());
     s.move(s.view->pos() + Vec2{0.03, 0});
@@ -178,35 +178,35 @@ TEST(HabitatInput, APinchOnTheSelectedPiecePreviewsAndRequestsTheSpreadSize) {
     Scene s;
     Heard heard(*s.view);
     s.session.piece("stone0", "rock", 0.4, 0.6);
-    s.view->configure(false, "N01", "edit");
-    s.view->selected = 0;
+    s.view->configure(false, "N01", HabitatMode::Edit);
+    s.view->scene().selected = 0;
     s.finger(Phase::Down, 1, {300, 300});
     s.finger(Phase::Down, 2, {400, 300});
     s.finger(Phase::Move, 2, {450, 300});
-    EXPECT_EQ(s.view->preview_pct, 150);
+    EXPECT_EQ(s.view->preview_pct(), 150);
     EXPECT_EQ(heard.previewed.back(), 150);
     EXPECT_EQ(s.view->piece_pose(0).x.length(),
               pose::project(s.view->pieces()[0], {280, 210}, {Scene::W, Scene::H}, {0.4, 0.6}, 150).x.length())
         << "the piece is drawn at the previewed size";
     EXPECT_EQ(s.session.game["tanks"]["pond"][0]["size_pct"], 100) << "the record is untouched";
     s.finger(Phase::Move, 2, {800, 300});
-    EXPECT_EQ(s.view->preview_pct, 200);
+    EXPECT_EQ(s.view->preview_pct(), 200);
     s.finger(Phase::Move, 2, {450, 300});
     s.finger(Phase::Up, 2, {450, 300});
     EXPECT_EQ(heard.requested, std::vector<int>{150});
-    EXPECT_EQ(s.view->pinch_piece, -1);
-    EXPECT_EQ(s.view->preview_pct, 150) << "kept until the main screen has saved it";
+    EXPECT_EQ(s.view->gestures().pinch_piece(), -1);
+    EXPECT_EQ(s.view->preview_pct(), 150) << "kept until the main screen has saved it";
 }
 
 TEST(HabitatInput, FingersThatStartCloseAreMeasuredFromTwelvePixels) {
     Scene s;
     Heard heard(*s.view);
     s.session.piece("stone0", "rock", 0.4, 0.6, 0, 100);
-    s.view->configure(false, "N01", "edit");
-    s.view->selected = 0;
+    s.view->configure(false, "N01", HabitatMode::Edit);
+    s.view->scene().selected = 0;
     s.finger(Phase::Down, 1, {300, 300});
     s.finger(Phase::Down, 2, {305, 300});
-    EXPECT_DOUBLE_EQ(s.view->pinch_start, 12.0);
+    EXPECT_DOUBLE_EQ(s.view->gestures().pinch_start(), 12.0);
     EXPECT_EQ(heard.previewed.back(), 42) << "100 × 5 / 12";
     s.finger(Phase::Move, 2, {310, 300});
     EXPECT_EQ(heard.previewed.back(), 83);
@@ -216,33 +216,33 @@ TEST(HabitatInput, APinchTheSystemCancelsRequestsNothingAndDropsThePreview) {
     Scene s;
     Heard heard(*s.view);
     s.session.piece("stone0", "rock", 0.4, 0.6);
-    s.view->configure(false, "N01", "edit");
-    s.view->selected = 0;
+    s.view->configure(false, "N01", HabitatMode::Edit);
+    s.view->scene().selected = 0;
     s.finger(Phase::Down, 1, {300, 300});
     s.finger(Phase::Down, 2, {400, 300});
     s.finger(Phase::Move, 2, {460, 300});
     s.finger(Phase::Cancel, 2, {460, 300});
     EXPECT_TRUE(heard.requested.empty());
-    EXPECT_EQ(s.view->preview_pct, 0);
+    EXPECT_EQ(s.view->preview_pct(), 0);
 }
 
 TEST(HabitatInput, TwoFingersElsewhereZoomTheScene) {
     Scene s;
-    s.view->configure(false, "N01", "watch");
+    s.view->configure(false, "N01", HabitatMode::Watch);
     s.finger(Phase::Down, 1, {300, 300});
     s.finger(Phase::Down, 2, {400, 300});
-    EXPECT_DOUBLE_EQ(s.view->zoom, 1.0);
+    EXPECT_DOUBLE_EQ(s.view->zoom(), 1.0);
     s.finger(Phase::Move, 2, {430, 300});
-    EXPECT_NEAR(s.view->zoom, 1.3, 1e-9);
+    EXPECT_NEAR(s.view->zoom(), 1.3, 1e-9);
     s.finger(Phase::Move, 2, {600, 300});
-    EXPECT_DOUBLE_EQ(s.view->zoom, 1.65);
+    EXPECT_DOUBLE_EQ(s.view->zoom(), 1.65);
     s.finger(Phase::Up, 2, {600, 300});
-    EXPECT_DOUBLE_EQ(s.view->pinch_distance, 0.0);
+    EXPECT_DOUBLE_EQ(s.view->gestures().pinch_distance(), 0.0);
 }
 
 TEST(HabitatInput, MouseEventsAreMutedFor350MillisecondsAfterTwoFingers) {
     Scene s;
-    s.view->configure(false, "N01", "watch");
+    s.view->configure(false, "N01", HabitatMode::Watch);
     park_turtle(*s.view);
     // The platform's mouse emulation of the first finger, then a second finger.
     s.press({0.7, 0.7});
@@ -251,44 +251,44 @@ TEST(HabitatInput, MouseEventsAreMutedFor350MillisecondsAfterTwoFingers) {
     s.finger(Phase::Up, 2, s.at({0.8, 0.7}));
     s.finger(Phase::Up, 1, s.at({0.7, 0.7}));
     s.release({0.7, 0.7});
-    EXPECT_TRUE(s.view->ripples.empty()) << "lifting the fingers after a pinch never taps";
+    EXPECT_TRUE(s.view->scene().ripples.empty()) << "lifting the fingers after a pinch never taps";
 
     s.session.ticks += 349;
     s.press({0.7, 0.7});
-    EXPECT_FALSE(s.view->down) << "still muted";
+    EXPECT_FALSE(s.view->down()) << "still muted";
     s.release({0.7, 0.7});
     s.ui.wheel(s.at({0.5, 0.5}), 0, 1);
-    EXPECT_DOUBLE_EQ(s.view->zoom, 1.0) << "the wheel too";
+    EXPECT_DOUBLE_EQ(s.view->zoom(), 1.0) << "the wheel too";
     s.session.ticks += 1;
     s.press({0.7, 0.7});
-    EXPECT_TRUE(s.view->down);
+    EXPECT_TRUE(s.view->down());
 }
 
 TEST(HabitatInput, TheEndOfAPiecePinchMutesTheMouseAgain) {
     Scene s;
     s.session.piece("stone0", "rock", 0.4, 0.6);
-    s.view->configure(false, "N01", "edit");
-    s.view->selected = 0;
+    s.view->configure(false, "N01", HabitatMode::Edit);
+    s.view->scene().selected = 0;
     s.finger(Phase::Down, 1, {300, 300});
     s.finger(Phase::Down, 2, {400, 300});
     s.session.ticks += 1000;
     s.finger(Phase::Up, 2, {400, 300});
     s.session.ticks += 349;
     s.press({0.4, 0.6});
-    EXPECT_FALSE(s.view->down);
+    EXPECT_FALSE(s.view->down());
 }
 
 TEST(HabitatInput, EachWheelStepZoomsByPointOneTwoWithinBounds) {
     Scene s;
-    s.view->configure(false, "N01", "watch");
+    s.view->configure(false, "N01", HabitatMode::Watch);
     s.ui.wheel(s.at({0.5, 0.5}), 0, 1);
-    EXPECT_NEAR(s.view->zoom, 1.12, 1e-9);
+    EXPECT_NEAR(s.view->zoom(), 1.12, 1e-9);
     for (int k = 0; k < 10; ++k) s.ui.wheel(s.at({0.5, 0.5}), 0, 1);
-    EXPECT_DOUBLE_EQ(s.view->zoom, 1.65);
+    EXPECT_DOUBLE_EQ(s.view->zoom(), 1.65);
     s.ui.wheel(s.at({0.5, 0.5}), 0, -1);
-    EXPECT_NEAR(s.view->zoom, 1.53, 1e-9);
+    EXPECT_NEAR(s.view->zoom(), 1.53, 1e-9);
     for (int k = 0; k < 10; ++k) s.ui.wheel(s.at({0.5, 0.5}), 0, -1);
-    EXPECT_DOUBLE_EQ(s.view->zoom, 1.0);
+    EXPECT_DOUBLE_EQ(s.view->zoom(), 1.0);
 }
 
 // ---- what a tap does -------------------------------------------------------------------------------
@@ -296,44 +296,44 @@ TEST(HabitatInput, EachWheelStepZoomsByPointOneTwoWithinBounds) {
 TEST(HabitatInput, ATapNearTheTurtleInspectsItEvenOverAPiece) {
     Scene s;
     Heard heard(*s.view);
-    s.view->configure(false, "N01", "watch");
+    s.view->configure(false, "N01", HabitatMode::Watch);
     s.session.piece("stone0", "rock", 0.5, 0.6);
     park_turtle(*s.view, {0.5, 0.6});
-    s.view->tap({0.5 + 0.2 * s.view->body_width / Scene::W, 0.6});
+    s.view->tap({0.5 + 0.2 * s.view->scene().body_width / Scene::W, 0.6});
     EXPECT_EQ(heard.inspected, std::vector<std::string>{"N01"});
-    EXPECT_TRUE(s.view->trail.focus.is_null());
+    EXPECT_TRUE(s.view->scene().trail.focus.is_null());
 }
 
 TEST(HabitatInput, ATapOnAPieceSendsTheTurtleThereUnlessItMayNotGoThere) {
     Scene s;
     s.session.piece("stone3", "rock", 0.62, 0.66);
-    s.view->configure(false, "N01", "watch");
+    s.view->configure(false, "N01", HabitatMode::Watch);
     park_turtle(*s.view);
     s.view->feed();
     s.view->tap({0.62, 0.66});
-    EXPECT_EQ(s.view->trail.kind, "bask") << "visited at once";
-    EXPECT_TRUE(s.view->pellets.empty());
+    EXPECT_EQ(s.view->scene().trail.kind, "bask") << "visited at once";
+    EXPECT_TRUE(s.view->scene().pellets.empty());
 
     Rules::environment(s.session.game)["light"] = false;
     park_turtle(*s.view);
     s.view->tap({0.62, 0.66});
-    EXPECT_EQ(s.view->trail.phase, "call") << "a stage is no place to bask with the light off";
-    EXPECT_TRUE(s.view->trail.focus.is_null());
+    EXPECT_EQ(s.view->scene().trail.phase, "call") << "a stage is no place to bask with the light off";
+    EXPECT_TRUE(s.view->scene().trail.focus.is_null());
 }
 
 TEST(HabitatInput, InTheNatureWorldATapNearASiteSendsTheExplorerThereAndElsewhereJustWalks) {
     Scene s;
     Heard heard(*s.view);
-    s.view->configure(true, "N01", "watch");
+    s.view->configure(true, "N01", HabitatMode::Watch);
     park_turtle(*s.view, {0.2, 0.42});
-    Vec2 observe = s.view->sites[1];
+    Vec2 observe = s.view->scene().sites[1];
     s.view->tap(observe + Vec2{27.0 / Scene::W, 0});
-    EXPECT_EQ(s.view->task, "observe");
-    EXPECT_EQ(s.view->destination, observe);
+    EXPECT_EQ(s.view->scene().task, "observe");
+    EXPECT_EQ(s.view->scene().destination, observe);
 
     s.view->tap({0.99, 0.2});
-    EXPECT_TRUE(s.view->task.empty());
-    EXPECT_EQ(s.view->destination, (Vec2{0.92, 0.34}));
+    EXPECT_TRUE(s.view->scene().task.empty());
+    EXPECT_EQ(s.view->scene().destination, (Vec2{0.92, 0.34}));
     s.run(3.0);
     EXPECT_TRUE(heard.reached.empty());
 }
@@ -344,18 +344,18 @@ TEST(HabitatInput, ASizePreviewNeedsTheEditorAndASelectionAndStaysWithinFortyToT
     Scene s;
     Heard heard(*s.view);
     s.session.piece("stone0", "rock", 0.4, 0.6);
-    s.view->configure(false, "N01", "watch");
-    s.view->selected = 0;
+    s.view->configure(false, "N01", HabitatMode::Watch);
+    s.view->scene().selected = 0;
     s.view->preview_size(150);
-    EXPECT_EQ(s.view->preview_pct, 0);
-    s.view->configure(false, "N01", "edit");
-    s.view->selected = -1;
+    EXPECT_EQ(s.view->preview_pct(), 0);
+    s.view->configure(false, "N01", HabitatMode::Edit);
+    s.view->scene().selected = -1;
     s.view->preview_size(150);
-    EXPECT_EQ(s.view->preview_pct, 0);
-    s.view->selected = 0;
+    EXPECT_EQ(s.view->preview_pct(), 0);
+    s.view->scene().selected = 0;
     for (auto [asked, shown] : {std::pair{150, 150}, {20, 40}, {260, 200}}) {
         s.view->preview_size(asked);
-        EXPECT_EQ(s.view->preview_pct, shown);
+        EXPECT_EQ(s.view->preview_pct(), shown);
     }
     EXPECT_EQ(heard.previewed, (std::vector<int>{150, 40, 200}));
 }
@@ -363,18 +363,18 @@ TEST(HabitatInput, ASizePreviewNeedsTheEditorAndASelectionAndStaysWithinFortyToT
 TEST(HabitatInput, CancellingForgetsEveryFingerPressDragPinchAndPreview) {
     Scene s;
     s.session.piece("stone0", "rock", 0.4, 0.6);
-    s.view->configure(false, "N01", "edit");
-    s.view->selected = 0;
+    s.view->configure(false, "N01", HabitatMode::Edit);
+    s.view->scene().selected = 0;
     s.finger(Phase::Down, 1, {300, 300});
     s.finger(Phase::Down, 2, {420, 300});
     s.press({0.4, 0.6});
     s.view->cancel_gesture();
-    EXPECT_TRUE(s.view->touch_points.empty());
-    EXPECT_FALSE(s.view->down);
-    EXPECT_EQ(s.view->dragging, -1);
-    EXPECT_EQ(s.view->pinch_piece, -1);
-    EXPECT_DOUBLE_EQ(s.view->pinch_distance, 0.0);
-    EXPECT_EQ(s.view->preview_pct, 0);
+    EXPECT_TRUE(s.view->gestures().fingers() == 0);
+    EXPECT_FALSE(s.view->down());
+    EXPECT_EQ(s.view->gestures().dragging(), -1);
+    EXPECT_EQ(s.view->gestures().pinch_piece(), -1);
+    EXPECT_DOUBLE_EQ(s.view->gestures().pinch_distance(), 0.0);
+    EXPECT_EQ(s.view->preview_pct(), 0);
 }
 
 // ---- hit tests -----------------------------------------------------------------------------------
@@ -382,7 +382,7 @@ TEST(HabitatInput, CancellingForgetsEveryFingerPressDragPinchAndPreview) {
 TEST(HabitatHitTest, APieceIsHitOnItsOpaquePixelsAndNearItsCentreOnly) {
     Scene s;
     s.session.piece("plant3", "plant", 0.5, 0.6);
-    s.view->configure(false, "N01", "edit");
+    s.view->configure(false, "N01", HabitatMode::Edit);
     const kit::Texture& tex = *s.view->piece_texture(s.view->pieces()[0]);
     Vec2 centre{tex.width() / 2.0, tex.height() / 2.0};
 
@@ -422,9 +422,9 @@ TEST(HabitatHitTest, TheLastPieceDrawnIsHitFirstExceptThatTheEditorTriesTheSelec
     Scene s;
     s.session.piece("stone0", "rock", 0.5, 0.6);
     s.session.piece("stone0", "rock", 0.52, 0.61);
-    s.view->configure(false, "N01", "edit");
+    s.view->configure(false, "N01", HabitatMode::Edit);
     EXPECT_EQ(s.view->piece_at({0.51, 0.605}), 1);
-    s.view->selected = 0;
+    s.view->scene().selected = 0;
     EXPECT_EQ(s.view->piece_at({0.51, 0.605}), 0);
 }
 
@@ -433,7 +433,7 @@ TEST(HabitatHitTest, ADraggedPieceIsHitWhereItIsDrawnAndMasksAreMadeOncePerTextu
     s.session.piece("stone0", "rock", 0.3, 0.6);
     s.session.piece("stone1", "rock", 0.7, 0.6);
     s.session.piece("plant3", "plant", 0.5, 0.4);
-    s.view->configure(false, "N01", "edit");
+    s.view->configure(false, "N01", HabitatMode::Edit);
     s.press({0.3, 0.6});
     s.move({0.5, 0.75});
     EXPECT_EQ(s.view->piece_at({0.5, 0.75}), 0);
@@ -451,9 +451,9 @@ TEST(HabitatHitTest, EveryOpaquePixelOfATurnedGrownOrSwayingPieceHitsIt) {
                           Case{"plant3", "plant", 270, 200}, Case{"plant3", "plant", 0, 120}, Case{"stone4", "rock", 210, 60}}) {
         Scene s;
         s.session.piece(c.item, c.art, 0.5, 0.62, c.angle, c.size);
-        s.view->configure(false, "N01", "watch");
+        s.view->configure(false, "N01", HabitatMode::Watch);
         park_turtle(*s.view, {0.5, 0.62});  // so that the grass sways hard
-        s.view->age = 0.4;
+        s.view->scene().age = 0.4;
         const kit::Texture& tex = *s.view->piece_texture(s.view->pieces()[0]);
         int tried = 0, missed = 0;
         for (int y = 2; y < tex.height(); y += 9)

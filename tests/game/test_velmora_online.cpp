@@ -589,28 +589,5 @@ TEST(VelmoraReplay, EntriesStayApartPerServerAndAccount) {
     EXPECT_EQ(rig.prefs_on_disk()["pending"].size(), 2u);
 }
 
-TEST(SameMutation, ComparesInDepthWithoutTheKey) {
-    struct Case {
-        json previous, payload;
-        bool same;
-    };
-    const Case cases[] = {
-        {{{"op", "feed"}, {"args", json::object()}, {"key", "k"}}, {{"op", "feed"}, {"args", json::object()}}, true},
-        {{{"args", {{"b", 1}, {"a", 2}}}, {"op", "x"}, {"key", "k"}}, {{"op", "x"}, {"args", {{"a", 2}, {"b", 1}}}}, true},
-        {{{"n", 2.0}, {"key", "k"}}, {{"n", 2}}, true},
-        {{{"n", 2.5}, {"key", "k"}}, {{"n", 2}}, false},
-        {{{"n", -0.0}, {"key", "k"}}, {{"n", 0}}, true},
-        {{{"n", 9007199254740993.0}, {"key", "k"}}, {{"n", 9007199254740993}}, false},
-        {{{"n", 1}, {"key", "k"}}, {{"n", true}}, false},
-        {{{"n", "1"}, {"key", "k"}}, {{"n", 1}}, false},
-        {{{"list", {1.0, 2.0}}, {"key", "k"}}, {{"list", {1, 2}}}, true},
-        {{{"list", {2.0, 1.0}}, {"key", "k"}}, {{"list", {1, 2}}}, false},
-        {{{"op", "feed"}, {"key", "k"}}, {{"op", "feed"}, {"args", json::object()}}, false},
-        {{{"op", "feed"}, {"args", nullptr}}, {{"op", "feed"}, {"args", json::object()}}, false},
-        {{{"id", 5u}, {"key", "k"}}, {{"id", 5}}, true},
-    };
-    for (const auto& c : cases) EXPECT_EQ(same_mutation(c.previous, c.payload), c.same) << c.previous.dump() << " vs " << c.payload.dump();
-}
-
 }  // namespace
 }  // namespace velmora::testing

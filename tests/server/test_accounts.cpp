@@ -74,6 +74,21 @@ TEST_P(Accounts, PasswordsAndTokensAreStoredOnlyAsHashes) {
     EXPECT_EQ(sessions.text(0, 0), token_hash(token));
 }
 
+// The game trims the ideographic and no-break spaces a Chinese keyboard or a paste brings; a client
+// that sends them anyway gets the same account rather than a refusal.
+TEST_P(Accounts, WideAndNoBreakSpacesAroundAHandleAreNotPartOfIt) {
+    Answer a = s().post("/account/register", credentials("\u3000Wide_1\u00a0", "correct-horse"));
+    ASSERT_EQ(a.status, 200) << a.raw;
+    EXPECT_EQ(a.body["handle"], "Wide_1");
+    for (const char* typed : {"Wide_1", "\u00a0wide_1", "WIDE_1\u3000\u3000", " \u3000Wide_1 "}) {
+        Answer in = s().post("/account/login", credentials(typed, "correct-horse"));
+        EXPECT_EQ(in.status, 200) << typed;
+        EXPECT_EQ(in.body["handle"], "Wide_1") << typed;
+    }
+    Answer inside = s().post("/account/register", credentials("Wide\u3000two", "correct-horse"));
+    EXPECT_EQ(inside.status, 400) << "a space inside the name stays and is refused";
+}
+
 TEST_P(Accounts, LoginIgnoresCaseAndAnswersUnknownNamesLikeWrongPasswords) {
     s().join("Mossy", "correct-horse");
     Answer ok = s().post("/account/login", credentials("mOSSY", "correct-horse"));

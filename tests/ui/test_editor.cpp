@@ -273,18 +273,21 @@ TEST_F(Editor, APressOnTheSceneHoldsThePanelUntilRelease) {
     pages::place_item(*main);
     rebuild();
     ASSERT_EQ(main->inspect_piece, 1);
-    habitat()->preview_pct = 150;
+    habitat()->scene().preview_pct = 150;
     pages::piece_selected(*main, 1);
-    EXPECT_EQ(habitat()->preview_pct, 150) << "the same piece keeps its preview";
+    EXPECT_EQ(habitat()->preview_pct(), 150) << "the same piece keeps its preview";
     rebuild();
 
-    habitat()->down = true;  // the pointer holds piece 0
+    kit::PointerEvent press;
+    press.local = {2, 2};  // a corner of the tank, away from every piece
+    ASSERT_TRUE(habitat()->pointer_down(press));  // the pointer holds the scene
+    ASSERT_TRUE(habitat()->down());
     pages::piece_selected(*main, 0);
     EXPECT_EQ(main->inspect_piece, 0);
-    EXPECT_EQ(habitat()->selected, 0);
-    EXPECT_EQ(habitat()->preview_pct, 0) << "another piece drops the preview";
+    EXPECT_EQ(habitat()->selected(), 0);
+    EXPECT_EQ(habitat()->preview_pct(), 0) << "another piece drops the preview";
     EXPECT_FALSE(main->redraw_queued) << "no rebuild under a held pointer";
-    habitat()->down = false;  // the release reports the selection again
+    habitat()->pointer_cancel();  // the release reports the selection again
     pages::piece_selected(*main, 0);
     EXPECT_TRUE(main->redraw_queued);
 }
@@ -327,7 +330,7 @@ TEST_F(OnlineEditor, APlacedPieceIsSelectedOnlyIfTheEditorIsStillOn) {
     EXPECT_EQ(tank().size(), 2u);
     EXPECT_FALSE(main->edit);
     EXPECT_EQ(main->inspect_piece, -1);
-    EXPECT_EQ(habitat()->selected, -1);
+    EXPECT_EQ(habitat()->selected(), -1);
 }
 
 TEST_F(OnlineEditor, SizeStepsWhileAnActionIsInFlightSendNothing) {
@@ -342,7 +345,7 @@ TEST_F(OnlineEditor, SizeStepsWhileAnActionIsInFlightSendNothing) {
     EXPECT_EQ(main->last_message, "上一步操作正在保存");
     EXPECT_EQ(percent()->text(), "100%");
     EXPECT_EQ(main->scale_slider->value(), 100);
-    EXPECT_EQ(habitat()->preview_pct, 0);
+    EXPECT_EQ(habitat()->preview_pct(), 0);
     reply();
     EXPECT_EQ(as_int(tank()[0]["angle"]), 30);
     EXPECT_TRUE(shows("30°"));
@@ -362,12 +365,12 @@ TEST_F(OnlineEditor, StepsAndDragsThatEndAtTheStoredSizeSendNothing) {
     ui.pointer_move(knob);
     ui.pointer_down(knob);
     ui.pointer_move({r.right() - 1, knob.y});
-    EXPECT_EQ(habitat()->preview_pct, 200);
+    EXPECT_EQ(habitat()->preview_pct(), 200);
     EXPECT_EQ(percent()->text(), "200%");
     ui.pointer_move(knob);
     ui.pointer_up(knob);
     EXPECT_EQ(server->actions_sent(), sent);
-    EXPECT_EQ(habitat()->preview_pct, 0);
+    EXPECT_EQ(habitat()->preview_pct(), 0);
     EXPECT_EQ(percent()->text(), "100%");
 
     // At the ceiling the "+" step clamps to the stored size.
@@ -384,11 +387,11 @@ TEST_F(OnlineEditor, AResizeRefusalIsShownOnceBySessionAndTheStoredSizeReturns) 
     pages::place_item(*main);
     reply();
     tap(step_button("plus"));
-    EXPECT_EQ(habitat()->preview_pct, 110) << "the scene keeps the new size while the reply is out";
+    EXPECT_EQ(habitat()->preview_pct(), 110) << "the scene keeps the new size while the reply is out";
     main->last_message.clear();
     reply(json{{"ok", false}, {"message", "请选择 40% 至 200% 的大小"}});
     EXPECT_EQ(main->last_message, "请选择 40% 至 200% 的大小");
-    EXPECT_EQ(habitat()->preview_pct, 0);
+    EXPECT_EQ(habitat()->preview_pct(), 0);
     EXPECT_EQ(percent()->text(), "100%");
 
     // A refusal without a message: online it is the session's own text, never the local one.

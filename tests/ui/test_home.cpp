@@ -251,36 +251,36 @@ TEST_F(Pages, FeedingDropsFoodOnlyWhenTheTurtleTakesIt) {
     start();
     adopt();
     const auto food = as_int(state()["bag"]["food"]);
-    ASSERT_TRUE(habitat()->pellets.empty());
+    ASSERT_TRUE(habitat()->scene().pellets.empty());
     tap(button("投喂"));
     EXPECT_EQ(as_int(state()["bag"]["food"]), food - 1);
     EXPECT_EQ(main->last_message, "已投下龟粮");
-    EXPECT_EQ(habitat()->pellets.size(), 5u) << "five pellets in front of the turtle";
+    EXPECT_EQ(habitat()->scene().pellets.size(), 5u) << "five pellets in front of the turtle";
 
-    habitat()->pellets.clear();
+    habitat()->scene().pellets.clear();
     clock->system += 5;
     pages::feed(*main);
     EXPECT_EQ(main->last_message, "它已经吃饱了，稍后再来") << "fed again too soon: refused";
     EXPECT_EQ(as_int(state()["bag"]["food"]), food - 1);
-    EXPECT_TRUE(habitat()->pellets.empty()) << "a refusal drops nothing";
+    EXPECT_TRUE(habitat()->scene().pellets.empty()) << "a refusal drops nothing";
 }
 
 TEST_F(Pages, AnOnlineFeedingDropsFoodOnlyIfTheTankIsStillShown) {
     start_online();
     tap(button("投喂"));
-    EXPECT_TRUE(habitat()->pellets.empty()) << "nothing drops before the server says so";
+    EXPECT_TRUE(habitat()->scene().pellets.empty()) << "nothing drops before the server says so";
     reply();
     EXPECT_EQ(main->last_message, "已投下龟粮");
-    EXPECT_EQ(habitat()->pellets.size(), 5u);
+    EXPECT_EQ(habitat()->scene().pellets.size(), 5u);
 
-    habitat()->pellets.clear();
+    habitat()->scene().pellets.clear();
     clock->system += 60;
     tap(button("投喂"));
     main->go("自然");  // the reply comes after the player walked to the reserve
     frame();
     reply();
-    EXPECT_TRUE(habitat()->outdoor);
-    EXPECT_TRUE(habitat()->pellets.empty()) << "no food falls into the reserve";
+    EXPECT_TRUE(habitat()->outdoor());
+    EXPECT_TRUE(habitat()->scene().pellets.empty()) << "no food falls into the reserve";
 }
 
 TEST_F(Pages, SiteButtonsActOnArrivalAndOnlyTheLastDestinationCounts) {
@@ -291,8 +291,8 @@ TEST_F(Pages, SiteButtonsActOnArrivalAndOnlyTheLastDestinationCounts) {
     for (int i = 0; i < 10; ++i) frame();
     EXPECT_EQ(as_int(state()["rp"]), 0) << "nothing is sent while the explorer walks";
     tap(button("观察"));  // changes the destination on the way
-    for (int i = 0; i < 600 && !habitat()->task.empty(); ++i) frame();
-    ASSERT_TRUE(habitat()->task.empty()) << "the explorer never arrived";
+    for (int i = 0; i < 600 && !habitat()->scene().task.empty(); ++i) frame();
+    ASSERT_TRUE(habitat()->scene().task.empty()) << "the explorer never arrived";
     EXPECT_TRUE(has(state()["seen"], "N01"));
     EXPECT_EQ(as_int(state()["rp"]), 2);
     EXPECT_EQ(as_int(get(state()["counts"], "gather")), 0) << "the first destination was never reached";

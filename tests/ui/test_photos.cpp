@@ -215,7 +215,7 @@ TEST_F(Photos, FocusZoomButtonsStepAndStopAtTheViewLimits) {
     for (const Case& c : {Case{1.0, plus, 1.18}, Case{1.6, plus, 1.65}, Case{1.3, minus, 1.12}, Case{1.1, minus, 1.0}}) {
         habitat()->set_zoom(c.from);
         tap(c.button);
-        EXPECT_NEAR(habitat()->zoom, c.to, 1e-9) << c.from;
+        EXPECT_NEAR(habitat()->zoom(), c.to, 1e-9) << c.from;
     }
 }
 

@@ -12,10 +12,13 @@
 // times. No loops over the screen (the four filter taps are the only loop, unrolled).
 #include "game/shaders/swimmer.hpp"
 
+#include "game/species_layout.hpp"
+
 namespace velmora::shaders {
 
 const std::string& swimmer() {
-    static const std::string source = R"GLSL(
+    // The layout's constants come first, from the art pipeline (game/species_layout.hpp).
+    static const std::string source = std::string(layout::SWIMMER_GLSL) + R"GLSL(
 uniform float variation;
 uniform float flipper;
 uniform float side_neck;
@@ -28,25 +31,12 @@ uniform float reach;
 // Every rate of the phase below is a multiple of 1/4, so the view may send the phase modulo 8π and
 // the strokes stay smooth however long the turtle has been swimming.
 
-// The shared layout in pixels of a 768 × 576 picture; a picture of another size is the same layout
-// scaled. Pivots are where each part leaves the body, under the carapace.
-const vec2 LAYOUT = vec2(768.0, 576.0);
-const vec2 SHELL = vec2(350.0, 277.0);
-const vec2 SHELL_RADII = vec2(196.0, 118.0);
-const vec2 HEAD = vec2(506.8, 274.0);
-const vec2 FRONT_NEAR = vec2(442.1, 338.0);
-const vec2 FRONT_FAR = vec2(442.1, 208.0);
-const vec2 HIND_NEAR = vec2(242.2, 334.0);
-const vec2 HIND_FAR = vec2(242.2, 212.0);
-const vec2 TAIL = vec2(181.4, 278.0);
-const vec2 HEAD_DIR = vec2(0.9986, 0.0523);
-
-// The texel of the mask half under a layout point: alpha 1 on the turtle, red = part code × 40.
+// The texel of the mask half under a layout point: alpha 1 on the turtle, red = part code × PART_STEP.
 vec4 part_at(vec2 p, vec2 pic) {
     ivec2 t = ivec2(clamp(p / LAYOUT, vec2(0.0), vec2(0.9999)) * pic);
     return texelFetch(u_texture, ivec2(t.x + int(pic.x), t.y), 0);
 }
-float code_of(vec4 m) { return floor(m.r * 6.375 + 0.5); }
+float code_of(vec4 m) { return floor(m.r * (255.0 / PART_STEP) + 0.5); }
 
 // The picture half at a layout point, kept off the mask half beside it.
 vec4 picture_at(vec2 p, vec2 pic) {

@@ -14,7 +14,7 @@ namespace velmora::sheets_host {
 
 // Drops the habitat scene's piece selection.
 inline void deselect_piece(MainScreen& host) {
-    if (auto* view = dynamic_cast<Habitat*>(host.habitat)) view->selected = -1;
+    if (auto* view = dynamic_cast<Habitat*>(host.habitat)) view->select(-1);
 }
 
 // The system browser, through the session's platform once it offers it (so that a driven or

@@ -1,7 +1,9 @@
 // Stand-in pictures drawn with signed distances: each shape is filled with one antialiased pass over
 // its bounding box, composited "over" in straight alpha. They are made once per view and only where a
 // packaged picture is missing, so clarity wins over speed here.
-#include "game/habitat_art.hpp"
+#include "support/stand_in_art.hpp"
+
+#include "game/species_layout.hpp"
 
 #include <algorithm>
 #include <array>
@@ -204,13 +206,19 @@ kit::Image timber() {
 
 // ---- the turtle -------------------------------------------------------------------------------
 
-// The shared layout in pixels of a 768 × 576 picture (a stand-in is drawn at half that).
+// A limb drawn out of its pivot in the shared layout (game/species_layout.hpp), in pixels of a
+// 768 × 576 picture; a stand-in is drawn at half that.
 struct Part {
     P root;
     double angle_deg;
     double length, width;
 };
-constexpr double CX = 350, CY = 268, A = 196;
+Part limb_of(const layout::Part& part, double length, double width) {
+    return {{part.x, part.y}, part.angle_deg, length, width};
+}
+using layout::A;
+using layout::CX;
+using layout::CY;
 
 kit::Image turtle(const std::string& id) {
     const double k = 0.5;  // stand-in scale
@@ -241,13 +249,13 @@ kit::Image turtle(const std::string& id) {
                    claw.x + 3, claw.y + 3);
         }
     };
-    limb({{CX - 0.55 * A, CY - 56}, -132, 96, 54}, true);
-    limb({{CX + 0.47 * A, CY - 60}, -50, 104, 50}, true);
-    limb({{CX - 0.86 * A, CY + 10}, 172, 70, 34}, false);  // tail
+    limb(limb_of(layout::HIND_FAR, 96, 54), true);
+    limb(limb_of(layout::FRONT_FAR, 104, 50), true);
+    limb(limb_of(layout::TAIL, 70, 34), false);
     // head and neck, with the yellow stripes of a pond turtle
     {
-        P root = P{CX + 0.80 * A - 20, CY + 6} * k;
-        P head = P{CX + 0.80 * A + 104, CY + 8} * k;
+        P root = P{layout::HEAD.x - 20, layout::HEAD.y} * k;
+        P head = P{layout::HEAD.x + 104, layout::HEAD.y + 2} * k;
         auto sdf = [=](P p) { return std::min(taper(p, root, head, 32 * k, 24 * k), ellipse(p, head + P{8 * k, 0}, P{42 * k, 30 * k})); };
         s.fill(sdf,
                [=](P p) {
@@ -263,8 +271,8 @@ kit::Image turtle(const std::string& id) {
         s.fill([=](P p) { return len(p - eye - P{-1.2, -1.2}) - 1.4 * k; }, [](P) { return Rgb{1, 1, 0.9}; }, 0.8, eye.x - 6,
                eye.y - 6, eye.x + 6, eye.y + 6);
     }
-    limb({{CX - 0.55 * A, CY + 66}, 128, 112, 62}, false);
-    limb({{CX + 0.47 * A, CY + 70}, 52, 122, 58}, false);
+    limb(limb_of(layout::HIND_NEAR, 112, 62), false);
+    limb(limb_of(layout::FRONT_NEAR, 122, 58), false);
     // the shell: rim, carapace and scute seams, lit from the upper left
     P c = P{CX, CY - 8} * k;
     P rim{A * k, 124 * k};
@@ -358,56 +366,32 @@ kit::Image stand_in_decor(const std::string& name) {
 kit::Image stand_in_species(const std::string& species_id) { return turtle(species_id); }
 
 kit::Image parts_mask(const kit::Image& picture) {
-    // The layout in pixels of a 768 × 576 picture; other sizes are the same layout scaled.
-    struct Pivot {
-        int code;
-        P at;
-        double full;  // distance at which the weight reaches 255
-    };
-    static const Pivot pivots[] = {{1, {506.8, 274}, 190}, {2, {442.1, 338}, 150}, {3, {442.1, 208}, 150},
-                                   {4, {242.2, 334}, 150}, {5, {242.2, 212}, 150}, {6, {181.4, 278}, 150}};
+    // The layout in pixels of a 768 × 576 picture; other sizes are the same layout scaled. The pivots
+    // are read as parts.json publishes them, to a tenth of a pixel, as the shader does.
     kit::Image m;
     m.width = picture.width;
     m.height = picture.height;
     m.rgba.assign(picture.rgba.size(), 0);
-    double kx = 768.0 / std::max(1, picture.width), ky = 576.0 / std::max(1, picture.height);
+    double kx = layout::WIDTH / std::max(1, picture.width), ky = layout::HEIGHT / std::max(1, picture.height);
+    const P shell{layout::SHELL_X, layout::SHELL_Y}, radii{layout::SHELL_RX, layout::SHELL_RY};
     for (int y = 0; y < m.height; ++y)
         for (int x = 0; x < m.width; ++x) {
             std::size_t i = (std::size_t(y) * m.width + x) * 4;
             if (picture.rgba[i + 3] == 0) continue;
             P p{(x + 0.5) * kx, (y + 0.5) * ky};
             m.rgba[i + 3] = 255;
-            if (ellipse(p, {350, 277}, {196, 118}) <= 0) continue;  // the shell and body: code 0
+            if (ellipse(p, shell, radii) <= 0) continue;  // the shell and body: code 0
             // The part on this side of the shell: head or tail along the axis, else a limb.
-            bool front = p.x > 350, near = p.y > 277;
-            double slope = std::fabs(p.y - 277) / std::max(1.0, std::fabs(p.x - 350));
+            bool front = p.x > shell.x, near = p.y > shell.y;
+            double slope = std::fabs(p.y - shell.y) / std::max(1.0, std::fabs(p.x - shell.x));
             int code = slope < 0.2 ? (front ? 1 : 6) : (front ? (near ? 2 : 3) : (near ? 4 : 5));
-            const Pivot& v = pivots[code - 1];
-            m.rgba[i] = std::uint8_t(code * 40);
-            m.rgba[i + 1] = std::uint8_t(std::clamp(len(p - v.at) / v.full, 0.0, 1.0) * 255.0 + 0.5);
+            const layout::Part& part = layout::PARTS[code - 1];
+            m.rgba[i] = std::uint8_t(code * layout::PART_STEP);
+            m.rgba[i + 1] = std::uint8_t(std::clamp(len(p - P{part.x_px, part.y_px}) / part.reach, 0.0, 1.0) * 255.0 + 0.5);
         }
     return m;
 }
 
-kit::Image swimmer_sheet(const kit::Image& picture, const kit::Image& mask) {
-    kit::Image out;
-    out.width = picture.width * 2;
-    out.height = picture.height;
-    out.rgba.assign(std::size_t(out.width) * out.height * 4, 0);
-    for (int y = 0; y < picture.height; ++y) {
-        std::copy_n(picture.rgba.data() + std::size_t(y) * picture.width * 4, std::size_t(picture.width) * 4,
-                    out.rgba.data() + std::size_t(y) * out.width * 4);
-        if (mask.empty()) continue;
-        // Nearest texel: the codes must not blend into one another.
-        int my = std::min(mask.height - 1, int(std::int64_t(y) * mask.height / picture.height));
-        for (int x = 0; x < picture.width; ++x) {
-            int mx = std::min(mask.width - 1, int(std::int64_t(x) * mask.width / picture.width));
-            std::copy_n(mask.rgba.data() + (std::size_t(my) * mask.width + mx) * 4, 4,
-                        out.rgba.data() + (std::size_t(y) * out.width + picture.width + x) * 4);
-        }
-    }
-    return out;
-}
 kit::Image stand_in_background(const std::string& art) { return background(art); }
 kit::Image stand_in_icon(const std::string& name) { return icon(name); }
 

@@ -1,0 +1,67 @@
+// The canonical body: nlohmann's default json keeps its keys sorted, which is what a canonical form
+// needs; the numbers are brought to one form first, so 12 and 12.0 (a state or a preferences file
+// read back from text) are one body.
+#include "game/protocol/protocol.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace velmora::protocol {
+namespace {
+
+nlohmann::json canonical(const json& v) {
+    switch (v.type()) {
+        case json::value_t::object: {
+            nlohmann::json out = nlohmann::json::object();
+            for (auto it = v.begin(); it != v.end(); ++it) out[it.key()] = canonical(it.value());
+            return out;
+        }
+        case json::value_t::array: {
+            nlohmann::json out = nlohmann::json::array();
+            for (const auto& e : v) out.push_back(canonical(e));
+            return out;
+        }
+        case json::value_t::number_float: {
+            double d = v.get<double>();
+            if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.0e18) return static_cast<std::int64_t>(d);
+            return d;
+        }
+        case json::value_t::number_unsigned: {
+            auto u = v.get<std::uint64_t>();
+            if (u <= static_cast<std::uint64_t>(INT64_MAX)) return static_cast<std::int64_t>(u);
+            return u;
+        }
+        case json::value_t::number_integer: return v.get<std::int64_t>();
+        case json::value_t::string: return v.get<std::string>();
+        case json::value_t::boolean: return v.get<bool>();
+        default: return nullptr;
+    }
+}
+
+}  // namespace
+
+const std::vector<std::string>& mutation_routes() {
+    static const std::vector<std::string> routes = {ACTION,           MARKET_LIST,       MARKET_CANCEL,
+                                                    MARKET_BUY,       COMMUNITY_PUBLISH, COMMUNITY_STAR,
+                                                    COMMUNITY_LIKE,   COMMUNITY_FRIEND,  COMMUNITY_CONTRIBUTE};
+    return routes;
+}
+
+bool is_mutation_route(std::string_view path) {
+    const auto& routes = mutation_routes();
+    return std::find(routes.begin(), routes.end(), path) != routes.end();
+}
+
+std::string canonical_body(const json& body) {
+    return canonical(body).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+bool same_mutation(const json& previous, const json& payload) {
+    if (!previous.is_object()) return canonical_body(previous) == canonical_body(payload);
+    json without_key = previous;
+    without_key.erase("key");
+    return canonical_body(without_key) == canonical_body(payload);
+}
+
+}  // namespace velmora::protocol

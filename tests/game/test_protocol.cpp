@@ -1,0 +1,60 @@
+// The protocol module: the mutation routes, when two bodies are one mutation, the canonical text the
+// server hashes, and the trimming and length of typed text.
+#include <gtest/gtest.h>
+
+#include "game/protocol/protocol.hpp"
+#include "game/protocol/text.hpp"
+
+using namespace velmora;
+
+TEST(MutationRoutes, AreTheNineThatChangeAnAccount) {
+    EXPECT_EQ(protocol::mutation_routes().size(), 9u);
+    for (const std::string& r : protocol::mutation_routes()) EXPECT_TRUE(protocol::is_mutation_route(r)) << r;
+    for (const char* other : {"/community", "/community/visit/x", "/action/", "/account/login", "", "/ACTION"})
+        EXPECT_FALSE(protocol::is_mutation_route(other)) << other;
+}
+
+TEST(SameMutation, ComparesInDepthWithoutTheKey) {
+    struct Case {
+        json previous, payload;
+        bool same;
+    };
+    const Case cases[] = {
+        {{{"op", "feed"}, {"args", json::object()}, {"key", "k"}}, {{"op", "feed"}, {"args", json::object()}}, true},
+        {{{"args", {{"b", 1}, {"a", 2}}}, {"op", "x"}, {"key", "k"}}, {{"op", "x"}, {"args", {{"a", 2}, {"b", 1}}}}, true},
+        {{{"n", 2.0}, {"key", "k"}}, {{"n", 2}}, true},
+        {{{"n", 2.5}, {"key", "k"}}, {{"n", 2}}, false},
+        {{{"n", -0.0}, {"key", "k"}}, {{"n", 0}}, true},
+        {{{"n", 9007199254740993.0}, {"key", "k"}}, {{"n", 9007199254740993}}, false},
+        {{{"n", 1}, {"key", "k"}}, {{"n", true}}, false},
+        {{{"n", "1"}, {"key", "k"}}, {{"n", 1}}, false},
+        {{{"list", {1.0, 2.0}}, {"key", "k"}}, {{"list", {1, 2}}}, true},
+        {{{"list", {2.0, 1.0}}, {"key", "k"}}, {{"list", {1, 2}}}, false},
+        {{{"op", "feed"}, {"key", "k"}}, {{"op", "feed"}, {"args", json::object()}}, false},
+        {{{"op", "feed"}, {"args", nullptr}}, {{"op", "feed"}, {"args", json::object()}}, false},
+        {{{"id", 5u}, {"key", "k"}}, {{"id", 5}}, true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(protocol::same_mutation(c.previous, c.payload), c.same) << c.previous.dump() << " vs " << c.payload.dump();
+}
+
+TEST(SameMutation, IsTheServersCanonicalTextSoAReplayIsNeverTakenForAnotherAction) {
+    // A real beyond 9e18 stays a real in the text the server hashes: it is another body than the
+    // integer, and the game must not reuse the key for it.
+    EXPECT_FALSE(protocol::same_mutation(json{{"n", 1e19}, {"key", "k"}}, json{{"n", 10000000000000000000u}}));
+    // The text is the one stored beside every idempotency key: it may never change.
+    json body = json::parse(R"({"op": "shop", "key": "k", "args": {"quote": 12.0, "id": "food", "n": [1, 2.5, -0.0]}})");
+    EXPECT_EQ(protocol::canonical_body(body), R"({"args":{"id":"food","n":[1,2.5,0],"quote":12},"key":"k","op":"shop"})");
+}
+
+TEST(TypedText, TrimsAsciiIdeographicAndNoBreakSpacesAtBothEndsOnly) {
+    struct Case {
+        const char* typed;
+        const char* kept;
+    };
+    for (auto [typed, kept] : {Case{"  alice\t\n", "alice"}, {"\u3000alice\u00a0", "alice"}, {"\u00a0 \u3000", ""},
+                               {"a\u3000b", "a\u3000b"}, {"苔湾\u3000", "苔湾"}, {"\u3000\u3000名字 ", "名字"},
+                               {"é", "é"}, {"\xC2", "\xC2"}, {"x\xE3\x80", "x\xE3\x80"}, {"", ""}})
+        EXPECT_EQ(protocol::trim_text(typed), kept) << typed;
+    EXPECT_EQ(protocol::text_length("苔湾 turtle"), 9u);
+    EXPECT_EQ(protocol::text_length("\u3000"), 1u);
+}
