@@ -27,7 +27,8 @@ void clamp_numbers(json& v) {
         if (i > MAX || i < -MAX) v = i > 0 ? MAX : -MAX;
     } else if (v.is_number_float()) {
         const double d = v.get<double>();
-        if (std::fabs(d) > static_cast<double>(MAX)) v = d > 0 ? static_cast<double>(MAX) : -static_cast<double>(MAX);
+        if (std::fabs(d) > static_cast<double>(MAX))
+            v = d > 0 ? static_cast<double>(MAX) : -static_cast<double>(MAX);
     } else if (v.is_structured()) {
         for (auto& e : v) clamp_numbers(e);
     }
@@ -35,7 +36,8 @@ void clamp_numbers(json& v) {
 
 // Newest first: the oldest entries, at the end, go.
 void cap_from_end(json& list, std::size_t cap) {
-    if (list.is_array() && list.size() > cap) list.erase(list.begin() + static_cast<std::ptrdiff_t>(cap), list.end());
+    if (list.is_array() && list.size() > cap)
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(cap), list.end());
 }
 
 // The day number in a key, or -1 when the part is no plain day number.
@@ -161,7 +163,7 @@ bool Rules::bring_into_range(json& s) {
     clamp_numbers(s);
     for (const char* list : {"journal", "photos", "jobs"})
         if (auto it = s.find(list); it != s.end())
-            cap_from_end(*it, std::string_view(list) == "journal" ? JOURNAL_CAP
+            cap_from_end(*it, std::string_view(list) == "journal"  ? JOURNAL_CAP
                               : std::string_view(list) == "photos" ? PHOTO_CAP
                                                                    : JOB_CAP);
     if (auto ts = s.find("tanks"); ts != s.end() && ts->is_object())
