@@ -207,6 +207,11 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         return std::exchange(results_, {});
     }
+    // A save waiting or being written, or the outcome of one not yet taken.
+    bool busy() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return waiting_ || writing_ || !results_.empty();
+    }
 
 private:
     void run() {
@@ -228,7 +233,7 @@ private:
     }
 
     Write write_;
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable wake_, idle_;
     std::optional<std::string> waiting_;
     bool writing_ = false, stop_ = false;
@@ -561,12 +566,16 @@ std::string Velmora::store_local(bool repeat) {
     return outcome(ok, why, repeat);
 }
 
-void Velmora::report_saves() {
-    if (!writer_) return;
+bool Velmora::report_saves() {
+    if (!writer_) return false;
+    bool told_any = false;
     for (const SaveWriter::Result& r : writer_->take()) {
         std::string told = outcome(r.ok, r.why, false);
-        if (!told.empty()) feedback.emit(told);
+        if (told.empty()) continue;
+        feedback.emit(told);
+        told_any = true;
     }
+    return told_any;
 }
 
 void Velmora::flush_save() {
@@ -596,22 +605,42 @@ std::int64_t Velmora::now() const {
     return services_.clock->now();
 }
 
-void Velmora::update(double dt) {
-    if (services_.transport) services_.transport->poll();
-    report_saves();
+bool Velmora::update(double dt) {
+    bool ran = false;
+    if (services_.transport) {
+        const std::size_t waiting = services_.transport->in_flight();
+        services_.transport->poll();
+        ran = services_.transport->in_flight() < waiting;
+    }
+    ran = report_saves() || ran;
 
     if (has_state()) {
         _clock += dt;
         if (_clock >= JOB_CHECK_SECONDS) {
             // The excess is dropped: a long frame does not bring the next check forward.
             _clock = 0;
-            if (!busy && job_due()) action("sync", json::object(), false);
+            if (!busy && job_due()) {
+                action("sync", json::object(), false);
+                ran = true;
+            }
         }
     }
 
     std::vector<std::function<void()>> queued;
     queued.swap(end_of_frame_);
     for (auto& run : queued) run();
+    return ran || !queued.empty();
+}
+
+double Velmora::next_update_in() const {
+    // curl is polled, not waited on: while a transfer runs the loop comes back at a frame's pace.
+    constexpr double TRANSFER_POLL_SECONDS = 0.015;
+    if (!end_of_frame_.empty()) return 0;
+    if (services_.transport && services_.transport->in_flight() > 0) return TRANSFER_POLL_SECONDS;
+    // A save on the disk: what came of it is told as soon as it is known.
+    if (writer_ && writer_->busy()) return TRANSFER_POLL_SECONDS;
+    if (has_state()) return std::max(0.0, JOB_CHECK_SECONDS - _clock);
+    return 1e30;
 }
 
 bool Velmora::job_due() const {

@@ -93,8 +93,12 @@ public:
     Signal<bool, const std::string&> connection_result;
 
     // Frame loop: once per frame. Hands out the server replies that arrived, runs the job check and
-    // then whatever was queued for the end of the frame (the resume at start).
-    void update(double dt);
+    // then whatever was queued for the end of the frame (the resume at start). True when it ran
+    // any of that (a reply, queued work, a sync, news of a save): what is shown may have changed.
+    bool update(double dt);
+    // Seconds until update() has work of its own again: a short poll while transfers are in
+    // flight, else the next job check; a very long time while there is neither.
+    double next_update_in() const;
     // The application is paused or its window asked to close: the save is written (or retried)
     // and on disk before this returns.
     void on_pause();
@@ -156,8 +160,8 @@ private:
     bool write_save(const std::string& text, std::error_code& why);
     // What came of one write, as the player is told it.
     std::string outcome(bool ok, std::error_code why, bool repeat);
-    // Tells the outcomes of the writes the writer finished since the last call.
-    void report_saves();
+    // Tells the outcomes of the writes the writer finished since the last call; true when it told any.
+    bool report_saves();
     // Said once the screens listen: at the end of the frame.
     void tell_later(const std::string& text);
 

@@ -352,6 +352,7 @@ void MainScreen::message(const std::string& text) {
         toast_text->set_text(text);
         toast->visible = true;
     }
+    ui.request_frame();
 }
 
 void MainScreen::back() {
@@ -387,13 +388,22 @@ void MainScreen::update(double dt) {
     const kit::Vec2 win = ui.window_size();
     if (entry_art) entry_art->set_rect(-2, -2, win.x + 4, win.y + 4);
 
-    if (opened == "全服体重榜" && sheets->board) sheets->board->tick(*this);
+    if (opened == "全服体重榜" && sheets->board) {
+        WeightBoard& board = *sheets->board;
+        board.tick(*this);
+        // The loop sleeps between frames: it wakes for the board's next refresh, when one is due.
+        if (velmora.online && !board.loading && board.error.empty())
+            ui.wake_in(double(board.refresh_at - velmora.ticks_ms()) / 1000.0);
+    }
 
     if (toast_clock > 0) {
         toast_clock -= dt;
         if (toast_clock <= TOAST_EPSILON) {
             toast_clock = 0;
             if (toast) toast->visible = false;
+            ui.request_frame();
+        } else {
+            ui.wake_in(toast_clock);
         }
     }
 
