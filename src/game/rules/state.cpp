@@ -139,6 +139,21 @@ void Rules::add_item(json& s, const std::string& id, std::int64_t delta) {
     bag[id] = sat_add(as_int(get(bag, id)), delta);
 }
 
+Rules::Water Rules::water_defaults(const std::string& habitat) {
+    // Every kind not listed has the still fresh water of a pond.
+    static constexpr Water POND{0.63, 0.02, 0.32};
+    static const std::pair<const char*, Water> BY_KIND[] = {
+        {"deep", {0.82, 0.02, 0.65}},
+        {"mud", {0.42, 0.02, 0.32}},
+        {"estuary", {0.63, 0.48, 0.32}},
+        {"stream", {0.63, 0.02, 0.65}},
+        {"ravine", {0.63, 0.02, 0.65}},
+    };
+    for (const auto& [kind, water] : BY_KIND)
+        if (habitat == kind) return water;
+    return POND;
+}
+
 bool Rules::light_on(const json& env) {
     const json& light = get(env, "light");
     return !light.is_boolean() || light.get<bool>();
@@ -205,10 +220,10 @@ json& Rules::environment(json& s) {
             // A state without its template still gets the water a new state would have.
             e = json{{"waste", 0.15}, {"maintained", as_int(get(s, "created"))}, {"light", true}};
         }
-        std::string kind = as_text(get(s, "habitat"));
-        e["level"] = kind == "deep" ? 0.82 : kind == "mud" ? 0.42 : 0.63;
-        e["salinity"] = kind == "estuary" ? 0.48 : 0.02;
-        e["flow"] = (kind == "stream" || kind == "ravine" || kind == "deep") ? 0.65 : 0.32;
+        const Water water = water_defaults(as_text(get(s, "habitat")));
+        e["level"] = water.level;
+        e["salinity"] = water.salinity;
+        e["flow"] = water.flow;
     }
     return e;
 }
