@@ -7,7 +7,7 @@
 
 #include "game/habitat.hpp"
 #include "ui/main.hpp"
-#include "ui/sheets/sheets.hpp"
+#include "ui/sheets/parts.hpp"
 #include "ui/style.hpp"
 
 namespace velmora {
@@ -145,7 +145,7 @@ std::string Entry::submit_text() const {
 kit::TextField* Entry::field(MainScreen& /*host*/, kit::Widget* panel, const std::string& text,
                              const std::string& placeholder, float y, bool masked) {
     // The game's one text-field builder, then made larger and softer for the card.
-    kit::TextField* f = Sheets::input(panel, text, placeholder, FIELD_X, y, FIELD_W, masked);
+    kit::TextField* f = SheetParts::input(panel, text, placeholder, FIELD_X, y, FIELD_W, masked);
     f->size.y = FIELD_H;
     f->masked = masked;
     f->max_length = masked ? MAX_SECRET : MAX_HANDLE;

@@ -134,7 +134,7 @@ void guide(MainScreen& host) {
     style::button(host.frame, "研究与保育", "leaf", right - 140, FOOTER_Y, 140, FOOTER_H, [h] { h->open_sheet("研究"); },
                   "outlined", 15);
     style::button(host.frame, "全服体重榜", "ruler", right - 140 - 10 - 140, FOOTER_Y, 140, FOOTER_H,
-                  [h] { h->sheets->board->open(*h); }, "primary", 15);
+                  [h] { h->sheets->board().open(*h); }, "primary", 15);
 }
 
 void journal(MainScreen& host) {

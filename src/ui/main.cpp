@@ -295,7 +295,7 @@ void MainScreen::go(const std::string& where) {
 
 void MainScreen::open_sheet(const std::string& name) {
     opened = name;
-    sheets->list_page = 0;
+    sheets->opening(name);
     schedule();
 }
 
@@ -371,7 +371,7 @@ void MainScreen::update(double dt) {
     const kit::Vec2 win = ui.window_size();
     if (entry_art) entry_art->set_rect(-2, -2, win.x + 4, win.y + 4);
 
-    if (opened == "全服体重榜" && sheets->board) sheets->board->tick(*this);
+    if (opened == WeightBoard::TITLE) sheets->board().tick(*this);
 
     if (toast_clock > 0) {
         toast_clock -= dt;

@@ -38,7 +38,7 @@ const char* ERROR_TEXT = "暂时无法读取体重榜，请稍后重试。";
 
 // Whether the host's sheets object still holds this board (the login screen replaces both).
 bool holds(const MainScreen& host, const WeightBoard* board) {
-    return host.sheets && host.sheets->board.get() == board;
+    return host.sheets && &host.sheets->board() == board;
 }
 
 std::string format_int(const char* pattern, std::int64_t value) {

@@ -2,6 +2,7 @@
 // and what each of them sends, the size steps and their limits, the busy and refusal paths, and the
 // editor started from the inventory with a chosen item.
 #include "pages_fixture.hpp"
+#include "ui/sheets/bag.hpp"
 #include "ui/sheets/sheets.hpp"
 
 namespace velmora::testing_pages {
@@ -252,7 +253,7 @@ TEST_F(Editor, LeavingTheEditorDeselectsAndTheInventoryCanStartItWithAnItem) {
     main->go("图鉴");
     main->open_sheet("背包");
     rebuild();
-    main->sheets->use_item("wood3", true);
+    BagSheet::use_item(main->sheets->context(), "wood3", true);
     rebuild();
     EXPECT_EQ(main->tab, "龟房");
     EXPECT_TRUE(main->opened.empty());

@@ -183,18 +183,18 @@ TEST_F(Guide, FooterButtonsOpenTheirSheets) {
     rebuild();
     tap(button("全服体重榜"));
     EXPECT_EQ(main->opened, "全服体重榜");
-    EXPECT_FALSE(main->sheets->board->loading) << "offline, the board asks nothing of the server";
+    EXPECT_FALSE(main->sheets->board().loading) << "offline, the board asks nothing of the server";
 
     // Online the board loads its first page as it opens.
     main->close_sheet();
     rebuild();
     session->online = true;
     session->account = "turtle_fan";
-    main->sheets->board->page = 3;
+    main->sheets->board().page = 3;
     tap(button("全服体重榜"));
     EXPECT_EQ(main->opened, "全服体重榜");
-    EXPECT_TRUE(main->sheets->board->loading);
-    EXPECT_EQ(main->sheets->board->page, 1);
+    EXPECT_TRUE(main->sheets->board().loading);
+    EXPECT_EQ(main->sheets->board().page, 1);
     session->online = false;
 }
 

@@ -9,6 +9,7 @@
 #include "game/velmora.hpp"
 #include "ui/entry.hpp"
 #include "ui/main.hpp"
+#include "ui/sheets/bag.hpp"
 #include "ui/sheets/sheets.hpp"
 #include "ui/style.hpp"
 #include "ui_fakes.hpp"
@@ -274,12 +275,12 @@ TEST_F(Main, TabsSheetsAndSpeciesNavigateAsAsked) {
     frame();
     EXPECT_EQ(main->tab, "自然");
     EXPECT_FALSE(with_text("自然生态世界").empty());
-    main->sheets->list_page = 3;
+    main->sheets->sheet<BagSheet>().page = 3;
     main->show_species("R04");
     frame();
     EXPECT_EQ(main->opened, "物种详情");
     EXPECT_EQ(main->detail_id, "R04");
-    EXPECT_EQ(main->sheets->list_page, 0) << "opening a sheet starts its list at the first page";
+    EXPECT_EQ(main->sheets->sheet<BagSheet>().page, 3) << "each sheet keeps its own page";
     EXPECT_FALSE(with_text("SPECIES PLATE").empty());
     ASSERT_NE(main->overlay, nullptr);
     ASSERT_NE(main->modal_body, nullptr);

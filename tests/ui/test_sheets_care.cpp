@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "sheets_fixture.hpp"
+#include "ui/sheets/bag.hpp"
 
 namespace velmora::sheets_test {
 namespace {
@@ -99,7 +100,7 @@ TEST_F(StockSheet, AnEmptyBagListsNothingAndStaysOnItsOnlyPage) {
     EXPECT_TRUE(buttons("查看配方").empty());
     for (const char* arrow : {"left", "right"}) {
         tap(icon_buttons(arrow).at(0));
-        EXPECT_EQ(sheets().list_page, 0);
+        EXPECT_EQ(sheets().sheet<BagSheet>().page, 0);
         EXPECT_TRUE(shows("1 / 1 页"));
     }
     EXPECT_EQ(as_int(state()["bag"]["plant0"]), -2);  // kept, only not listed
@@ -138,7 +139,7 @@ TEST_F(StockSheet, UsingUpTheLastItemOfTheLastPageClampsToTheNewLastPage) {
     main->schedule();
     frame();
     EXPECT_TRUE(shows("1 / 1 页"));
-    EXPECT_EQ(sheets().list_page, 0);
+    EXPECT_EQ(sheets().sheet<BagSheet>().page, 0);
 }
 
 TEST_F(StockSheet, InventoryRowsTellPlaceableItemsFromMaterials) {
@@ -178,7 +179,7 @@ TEST_F(StockSheet, WorkshopListsEveryRecipeWithMaterialsTimeAndFee) {
     EXPECT_EQ(kind(button("背包")), "active");
     press("背包");
     EXPECT_EQ(main->opened, "背包");
-    EXPECT_EQ(sheets().list_page, 0);
+    EXPECT_EQ(sheets().sheet<BagSheet>().page, 0);
 }
 
 TEST_F(StockSheet, AFullWorkshopStillOffersEveryRecipeAndTheRulesRefuse) {

@@ -5,6 +5,7 @@
 
 #include "sheets_fixture.hpp"
 #include "ui/growth_chart.hpp"
+#include "ui/sheets/growth.hpp"
 #include "ui/specimen_mat.hpp"
 
 namespace velmora::sheets_test {
@@ -71,7 +72,7 @@ TEST_F(SheetFrame, RowPutsKeyAndValueInTheirColumnsWithARuleBelow) {
     open("养护");
     kit::Widget* body = main->modal_body;
     const std::size_t before = body->children().size();
-    sheets().row(body, 10, 20, 300, "钥匙", "数值");
+    SheetParts::row(body, 10, 20, 300, "钥匙", "数值");
     ASSERT_EQ(body->children().size(), before + 3);
     auto* key = dynamic_cast<kit::Label*>(body->children()[before].get());
     auto* value = dynamic_cast<kit::Label*>(body->children()[before + 1].get());
@@ -99,7 +100,7 @@ TEST(SheetDate, IsTheChinaStandardTimeDateWithPoints) {
         {std::numeric_limits<std::int64_t>::max(), "292277026596.12.04"},
         {std::numeric_limits<std::int64_t>::min(), "-292277022657.01.27"},
     };
-    for (const auto& [t, want] : cases) EXPECT_EQ(Sheets::date(t), want) << t;
+    for (const auto& [t, want] : cases) EXPECT_EQ(SheetParts::date(t), want) << t;
 }
 
 // ---- specimen mat -----------------------------------------------------------------------------
@@ -272,7 +273,7 @@ TEST_F(GrowthSheet, SwitchingToWeightRedrawsTheSameDaysAndPersists) {
     EXPECT_EQ(kind(button("体重")), "outlined");
     EXPECT_TRUE(shows("游戏厘米"));
     press("体重");
-    EXPECT_EQ(sheets().growth_field, "weight");
+    EXPECT_EQ(sheets().sheet<velmora::GrowthSheet>().field, "weight");
     EXPECT_EQ(kind(button("体重")), "active");
     GrowthChart* chart = find_chart(main->modal_body);
     ASSERT_NE(chart, nullptr);

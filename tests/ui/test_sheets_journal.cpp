@@ -1,6 +1,7 @@
 // The journal tab's page (timeline paging, the newest photograph), the album with its one-entry
 // photo cache, the tutorial, and the ways between them, as a player reaches them.
 #include "sheets_fixture.hpp"
+#include "ui/sheets/album.hpp"
 
 #include <algorithm>
 #include <fstream>
@@ -92,7 +93,7 @@ TEST_F(Journal, SixEntriesMakeTwoPagesAndTheSecondHasOneEntryWithoutAThread) {
     EXPECT_TRUE(shows("记录4"));
     EXPECT_FALSE(shows("记录5"));
     EXPECT_EQ(threads(), 4);  // between five discs
-    EXPECT_TRUE(shows(Sheets::date(T0)));
+    EXPECT_TRUE(shows(SheetParts::date(T0)));
     EXPECT_TRUE(shows("第 0 条"));
 
     tap(arrow("right"));
@@ -144,7 +145,7 @@ TEST_F(Journal, TheNewestPhotoShowsItsCaptionAndDateAndLeadsToTheAlbum) {
     });
     // Its file is on another device: the caption and date stand without a picture.
     EXPECT_TRUE(shows("荷塘湿地  ·  中华草龟"));
-    EXPECT_TRUE(shows(Sheets::date(T0 - 60)));
+    EXPECT_TRUE(shows(SheetParts::date(T0 - 60)));
     int pictures_in_right_panel = 0;
     walk(*main->frame, [&](kit::Widget& w) {
         if (auto* p = dynamic_cast<kit::Picture*>(&w); p && p->fit == kit::Fit::Cover)
@@ -170,10 +171,10 @@ TEST_F(Journal, TheNewestPhotoShowsItsCaptionAndDateAndLeadsToTheAlbum) {
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(kind(view), "primary");
     EXPECT_EQ(view->icon_id, "camera");
-    sheets().list_page = 1;
+    sheets().sheet<AlbumSheet>().page = 1;
     tap(view);
     EXPECT_EQ(main->opened, "影像");
-    EXPECT_EQ(sheets().list_page, 0);
+    EXPECT_EQ(sheets().sheet<AlbumSheet>().page, 0);
     EXPECT_TRUE(shows("荷塘湿地  ·  中华草龟"));
 }
 
@@ -205,7 +206,7 @@ protected:
             photo_file(c, 180);
         }
         with_state([&](json& s) { s["photos"] = json::array({a, b, c}); });
-        sheets().open_album();
+        main->open_sheet(AlbumSheet::TITLE);
         frame();
     }
     kit::Button* album_arrow(const std::string& icon) {
@@ -235,7 +236,7 @@ TEST_F(Album, APhotoWithoutItsFileShowsTheSynchronisedRecordText) {
 
 TEST_F(Album, AnEmptyAlbumLeavesTheBodyEmpty) {
     with_state([](json& s) { s["photos"] = json::array(); });
-    sheets().open_album();
+    main->open_sheet(AlbumSheet::TITLE);
     frame();
     EXPECT_EQ(main->opened, "影像");
     EXPECT_EQ(body_children(), 0u);
@@ -244,9 +245,9 @@ TEST_F(Album, AnEmptyAlbumLeavesTheBodyEmpty) {
 TEST_F(Album, EachPhotoIsDecodedOncePerSwitchAndNotAgainWhileItStays) {
     open_album(true);
     ASSERT_EQ(all_pictures().size(), 1u);
-    const std::shared_ptr<kit::Texture> first = sheets().photo_cache;
+    const std::shared_ptr<kit::Texture> first = sheets().photo_cache().texture;
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(sheets().photo_cache_path, photo_path(a));
+    EXPECT_EQ(sheets().photo_cache().path, photo_path(a));
     EXPECT_EQ(first->width(), 64);
 
     // The file on disk no longer decodes: a rebuild that read it again would lose the picture.
@@ -258,19 +259,19 @@ TEST_F(Album, EachPhotoIsDecodedOncePerSwitchAndNotAgainWhileItStays) {
         main->schedule();
         frame();
     }
-    EXPECT_EQ(sheets().photo_cache, first);
+    EXPECT_EQ(sheets().photo_cache().texture, first);
     ASSERT_EQ(all_pictures().size(), 1u);
 
     tap(album_arrow("right"));
-    EXPECT_EQ(sheets().photo_cache_path, photo_path(b));
-    EXPECT_NE(sheets().photo_cache, first);
+    EXPECT_EQ(sheets().photo_cache().path, photo_path(b));
+    EXPECT_NE(sheets().photo_cache().texture, first);
     // Back to the broken file: no picture, and the cache keeps what it held.
-    const std::shared_ptr<kit::Texture> second = sheets().photo_cache;
+    const std::shared_ptr<kit::Texture> second = sheets().photo_cache().texture;
     tap(album_arrow("left"));
     EXPECT_TRUE(all_pictures().empty());
     EXPECT_TRUE(shows("影像记录已同步，原图保存在拍摄设备。"));
-    EXPECT_EQ(sheets().photo_cache, second);
-    EXPECT_EQ(sheets().photo_cache_path, photo_path(b));
+    EXPECT_EQ(sheets().photo_cache().texture, second);
+    EXPECT_EQ(sheets().photo_cache().path, photo_path(b));
 }
 
 TEST_F(Album, ThePictureIsFittedWholeAboveTheCaption) {

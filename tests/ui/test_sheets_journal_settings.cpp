@@ -170,8 +170,8 @@ TEST_F(Credits, AFileThatCannotBeReadAddsNoText) {
 
 TEST_F(OnlineSheets, AMaskedFieldShowsNoCharactersButReturnsTheTypedText) {
     open("设置");
-    kit::TextField* plain = Sheets::input(main->modal_body, "25", "单价 TC", 10, 20, 118);
-    kit::TextField* secret = Sheets::input(main->modal_body, "", "请输入密码", 10, 80, 200, true);
+    kit::TextField* plain = SheetParts::input(main->modal_body, "25", "单价 TC", 10, 20, 118);
+    kit::TextField* secret = SheetParts::input(main->modal_body, "", "请输入密码", 10, 80, 200, true);
     EXPECT_EQ(plain->rect(), (kit::Rect{10, 20, 118, 41}));
     EXPECT_EQ(plain->text(), "25");
     EXPECT_EQ(plain->placeholder, "单价 TC");

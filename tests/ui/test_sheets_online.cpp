@@ -1,6 +1,9 @@
 // The sheets that talk to the game server: the players' market tab, the community sheet with its
 // four tabs, and the visiting sheet; over a scripted server that the tests answer by hand.
 #include "online_fixture.hpp"
+#include "ui/sheets/community.hpp"
+#include "ui/sheets/market.hpp"
+#include "ui/sheets/visit.hpp"
 
 #include <algorithm>
 
@@ -53,7 +56,7 @@ TEST_F(OnlineSheets, OfflineTheListingsTabAndTheCommunityShowTheAccountNoticeAnd
     press("玩家挂牌");
     for (const char* sheet : {"自然市集", "好友与展览"}) {
         SCOPED_TRACE(sheet);
-        if (std::string(sheet) == "好友与展览") sheets().open_social(), frame();
+        if (std::string(sheet) == "好友与展览") CommunitySheet::open(sheets().context()), frame();
         EXPECT_TRUE(shows("连接在线龟房"));
         EXPECT_TRUE(shows("使用账号后可参观好友龟房、展示造景和交易素材。"));
         EXPECT_FALSE(shows("成交费率 5%"));
@@ -164,7 +167,7 @@ TEST_F(PlayersMarket, SearchFiltersByItemNameOnlyWhenApplied) {
     type_into(field("搜索商品"), "木");
     EXPECT_EQ(buttons("购买").size(), 2u);  // typed, not applied
     tap(icon_buttons("search").front());
-    EXPECT_EQ(sheets().filter_market, "木");
+    EXPECT_EQ(sheets().sheet<MarketSheet>().online.filter, "木");
     EXPECT_EQ(buttons("购买").size(), 1u);
     EXPECT_TRUE(shows("枯木枝"));
     EXPECT_EQ(field("搜索商品")->text(), "木");
@@ -205,7 +208,7 @@ class Community : public OnlineSheets {
 protected:
     void open_community(const json& data) {
         sign_in();
-        sheets().open_social();
+        CommunitySheet::open(sheets().context());
         frame();
         ASSERT_EQ(server->paths().back(), "/community");
         reply("/community", data);
@@ -359,25 +362,25 @@ protected:
 
 TEST_F(Visiting, TheHandleTravelsAsOnePercentEncodedPathSegment) {
     sign_in();
-    sheets().open_visit("a/b c?..");
+    VisitSheet::open(sheets().context(), "a/b c?..");
     EXPECT_EQ(server->paths().back(), "/community/visit/a%2Fb%20c%3F%2E%2E");
 }
 
 TEST_F(Visiting, AFailedVisitToastsAndLeavesTheOpenSheet) {
     sign_in();
     open("设置");
-    sheets().open_visit("ghost");
+    VisitSheet::open(sheets().context(), "ghost");
     reply("/community/visit/ghost", json{{"ok", false}, {"message", "对方尚未展出"}});
     EXPECT_EQ(main->last_message, "对方尚未展出");
     EXPECT_EQ(main->opened, "设置");
-    sheets().open_visit("ghost");
+    VisitSheet::open(sheets().context(), "ghost");
     reply("/community/visit/ghost", json{{"ok", false}});
     EXPECT_EQ(main->last_message, "这间龟房暂未开放");
 }
 
 TEST_F(Visiting, TheRoomOpensWhenTheReplyArrivesWithTheOwnersNameAndTheTurtle) {
     sign_in();
-    sheets().open_social();
+    CommunitySheet::open(sheets().context());
     frame();
     reply("/community", community(json::array({{{"handle", "bob"}, {"habitat", "pond"}}})));
     press("参观");
@@ -399,7 +402,7 @@ TEST_F(Visiting, TheRoomOpensWhenTheReplyArrivesWithTheOwnersNameAndTheTurtle) {
 
 TEST_F(Visiting, ARoomWithoutASpeciesShowsTheTankWithoutATurtle) {
     sign_in();
-    sheets().open_visit("bob");
+    VisitSheet::open(sheets().context(), "bob");
     reply("/community/visit/bob", room_reply("bob", json::array(), ""));
     for (kit::Picture* p : all_of<kit::Picture>()) EXPECT_NE(p->rect(), (kit::Rect{317, 149, 181, 97}));
     EXPECT_TRUE(shows("bob 的龟房"));
@@ -412,7 +415,7 @@ TEST_F(Visiting, DecorIsDrawnThroughTheProjectionInto825By321) {
         {{"item", "stone3"}, {"art", "missing_art"}, {"x", 0.5}, {"y", 0.5}},
     });
     sign_in();
-    sheets().open_visit("bob");
+    VisitSheet::open(sheets().context(), "bob");
     reply("/community/visit/bob", room_reply("bob", pieces));
     auto canvases = all_of<kit::Canvas>();
     ASSERT_EQ(canvases.size(), 1u);
@@ -445,7 +448,7 @@ TEST_F(Visiting, DecorIsDrawnThroughTheProjectionInto825By321) {
 
 TEST_F(Visiting, ShareCopiesTheHandleAndLikeAndStarNameTheVisitedRoom) {
     sign_in();
-    sheets().open_visit("bob");
+    VisitSheet::open(sheets().context(), "bob");
     reply("/community/visit/bob", room_reply("bob", json::array()));
     press("分享账号");
     EXPECT_EQ(kit_platform.copied, "bob");
@@ -464,7 +467,7 @@ TEST_F(Visiting, ShareCopiesTheHandleAndLikeAndStarNameTheVisitedRoom) {
 
 TEST_F(OnlineSheets, AMutationPressedWhileAnotherIsInFlightDoesNothingVisible) {
     sign_in();
-    sheets().open_social();
+    CommunitySheet::open(sheets().context());
     frame();
     reply("/community", community());
     press("展示当前生态缸");
@@ -477,7 +480,7 @@ TEST_F(OnlineSheets, AMutationPressedWhileAnotherIsInFlightDoesNothingVisible) {
 
 TEST_F(OnlineSheets, SigningOutForgetsEveryFetchedListWithTheSheetsObject) {
     sign_in();
-    sheets().open_social();
+    CommunitySheet::open(sheets().context());
     frame();
     reply("/community", community(json::array({{{"handle", "bob"}, {"habitat", "pond"}}})));
     session->logout();
@@ -604,7 +607,7 @@ TEST_F(LiveServer, FriendsInviteAndAcceptThenExhibitsArePublishedLikedStarredAnd
     ASSERT_TRUE(is_true(game_server->mutate("/community/friend", {{"handle", "alice"}}, bob).body["ok"]));
     game_server->join("cara");
 
-    sheets().open_social();
+    CommunitySheet::open(sheets().context());
     ASSERT_TRUE(until_shows("bob 的龟房"));
     press("展示当前生态缸");
     ASSERT_TRUE(until_shows("alice 的龟房"));
@@ -631,7 +634,7 @@ TEST_F(LiveServer, FriendsInviteAndAcceptThenExhibitsArePublishedLikedStarredAnd
     settle();
     press("收藏造景");
     settle();
-    sheets().open_social();
+    CommunitySheet::open(sheets().context());
     frame();
     press("展览");
     ASSERT_TRUE(until_shows("池塘生态缸  ·  1 次赞赏  ·  1 人收藏"));
@@ -643,7 +646,7 @@ TEST_F(LiveServer, FriendsInviteAndAcceptThenExhibitsArePublishedLikedStarredAnd
 
 TEST_F(LiveServer, TheRestorationProjectCountsEachContribution) {
     register_alice();
-    sheets().open_social();
+    CommunitySheet::open(sheets().context());
     settle();
     press("水岸共建");
     ASSERT_TRUE(until_shows("0 / 100"));
@@ -668,7 +671,7 @@ TEST_F(LiveServer, TheWeightBoardPagesAndRefreshes) {
                 st["turtles"][ids[i]] = {{"species", ids[i]}, {"name", handle + std::to_string(i)}, {"weight", weights[i]}};
         });
 
-    sheets().board->open(*main);
+    sheets().board().open(*main);
     ASSERT_TRUE(until_shows("全服共 7 只   ·   我的最高名次  第 2 名"));
     EXPECT_TRUE(shows("300.5"));
     EXPECT_TRUE(shows("1 / 2"));

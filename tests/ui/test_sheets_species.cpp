@@ -1,6 +1,8 @@
 // The species plate and the life record: both faces, the section switch and its persistence, the
 // previous and next species with wrap-around, the main button's five cases, and the day count.
 #include "sheets_fixture.hpp"
+#include "ui/sheets/research.hpp"
+#include "ui/sheets/species_plate.hpp"
 
 namespace velmora::sheets_test {
 namespace {
@@ -63,7 +65,7 @@ TEST_F(SpeciesSheet, EcologySectionComposesItsThreeNotes) {
     with_state([](json& s) { s["seen"]["N01"] = true; });
     show("N01");
     press("生态资料");
-    EXPECT_EQ(sheets().detail_section, "生态资料");
+    EXPECT_EQ(sheets().sheet<SpeciesPlateSheet>().section, "生态资料");
     EXPECT_TRUE(shows("常见别名　乌龟, 草龟, 金线龟, 墨龟。　食性　杂食，爱吃小鱼虾、螺类和水草嫩叶。"));
     EXPECT_TRUE(shows("游戏行为　喜欢在浅水处慢慢搜寻食物，受惊时缩起头颈沉到水底。　解锁需要 0 RP。"));
     EXPECT_TRUE(shows("观察记录　已收录。当前保护评估和成体尺寸见物种资料。"));
@@ -79,9 +81,9 @@ TEST_F(SpeciesSheet, TheSectionSurvivesClosingAndAnotherSpecies) {
     frame();
     show("N03");
     EXPECT_TRUE(shows("生态资料"));
-    EXPECT_EQ(sheets().detail_section, "生态资料");
+    EXPECT_EQ(sheets().sheet<SpeciesPlateSheet>().section, "生态资料");
     press("辨识手记");
-    EXPECT_EQ(sheets().detail_section, "辨识手记");
+    EXPECT_EQ(sheets().sheet<SpeciesPlateSheet>().section, "辨识手记");
 }
 
 TEST_F(SpeciesSheet, ArrowsStepThroughTheRegistryWithWrapAround) {
@@ -114,7 +116,7 @@ TEST_F(SpeciesSheet, ProjectSpeciesLeadsToTheConservationTab) {
     EXPECT_EQ(primary()->label, "查看保育项目");
     tap(primary());
     EXPECT_EQ(main->opened, "研究");
-    EXPECT_EQ(sheets().research_mode, "保育项目");
+    EXPECT_EQ(sheets().sheet<ResearchSheet>().mode, "保育项目");
     EXPECT_TRUE(shows("申请保育"));
 }
 
@@ -203,7 +205,7 @@ TEST_F(SpeciesSheet, LifeRecordRowsReadTheTurtle) {
         EXPECT_TRUE(has_text(c.temperament)) << c.bold;
         EXPECT_TRUE(has_text("5.0 游戏厘米"));
         EXPECT_TRUE(has_text("38.3 游戏克"));
-        EXPECT_TRUE(has_text(Sheets::date(adopted)));
+        EXPECT_TRUE(has_text(SheetParts::date(adopted)));
     }
 }
 

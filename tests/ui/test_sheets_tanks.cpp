@@ -149,10 +149,10 @@ TEST_F(FieldMap, ALockedRegionLeavesTheMapOpenWithTheRefusal) {
 // ---- tab buttons ------------------------------------------------------------------------------
 
 TEST(SheetMenu, TabWidthsGrowWithTheirNames) {
-    EXPECT_FLOAT_EQ(Sheets::menu_width(2), 86);
-    EXPECT_FLOAT_EQ(Sheets::menu_width(3), 86);
-    EXPECT_FLOAT_EQ(Sheets::menu_width(4), 98);
-    EXPECT_FLOAT_EQ(Sheets::menu_width(5), 115);
+    EXPECT_FLOAT_EQ(SheetParts::menu_width(2), 86);
+    EXPECT_FLOAT_EQ(SheetParts::menu_width(3), 86);
+    EXPECT_FLOAT_EQ(SheetParts::menu_width(4), 98);
+    EXPECT_FLOAT_EQ(SheetParts::menu_width(5), 115);
 }
 
 using SheetMenuRow = SheetsTest;
@@ -160,7 +160,7 @@ using SheetMenuRow = SheetsTest;
 TEST_F(SheetMenuRow, ButtonsSitSideBySideAndCallBackWithTheirName) {
     open("养护");
     std::string chosen;
-    sheets().menu(main->modal_body, {"物资", "采购订单"}, "采购订单", [&](const std::string& n) { chosen = n; });
+    sheets().context().parts.menu(main->modal_body, {"物资", "采购订单"}, "采购订单", [&](const std::string& n) { chosen = n; });
     kit::Button* a = buttons("物资").back();
     kit::Button* b = buttons("采购订单").back();
     auto expect_rect = [](kit::Rect got, kit::Rect want) {

@@ -22,7 +22,7 @@ json page_reply(int page, int pages, json rows, json best = nullptr, int total =
 
 class Board : public OnlineSheets {
 protected:
-    WeightBoard& board() { return *sheets().board; }
+    WeightBoard& board() { return sheets().board(); }
     void open_board() {
         board().open(*main);
         frame();
