@@ -24,7 +24,7 @@ using velmora::bench::T0;
 Rules& rules() {
     static Rules* r = [] {
         try {
-            return new Rules(Rules::default_data_dir(), velmora::seeded_uniform(1),
+            return new Rules(VELMORA_SOURCE_DIR "/data", velmora::seeded_uniform(1),
                              velmora::seeded_crypto(1));
         } catch (const velmora::DataError& e) {
             std::fprintf(stderr, "packaged data unusable (%s); using the test data\n", e.what());

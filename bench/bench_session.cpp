@@ -25,8 +25,8 @@ using velmora::bench::long_played_state;
 
 fs::path data_dir() {
     try {
-        Rules probe(Rules::default_data_dir());
-        return Rules::default_data_dir();
+        Rules probe(fs::path(VELMORA_SOURCE_DIR) / "data");
+        return fs::path(VELMORA_SOURCE_DIR) / "data";
     } catch (const velmora::DataError& e) {
         std::fprintf(stderr, "packaged data unusable (%s); using the test data\n", e.what());
         return fs::path(VELMORA_SOURCE_DIR) / "tests/game/rules/fixture";

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/install_dirs.hpp"
 #include "server/schema.hpp"
 
 namespace velmora::server {
@@ -24,7 +25,7 @@ json read_economy(const std::string& path) {
 
 ServerApp::ServerApp(Config config, const Clock& clock, std::FILE* access_log) : config_(std::move(config)) {
     json economy = read_economy(config_.economy_file);
-    std::filesystem::path data = config_.data_dir.empty() ? Rules::default_data_dir() : std::filesystem::path(config_.data_dir);
+    std::filesystem::path data = config_.data_dir.empty() ? velmora::packaged_data_dir() : std::filesystem::path(config_.data_dir);
     rules_ = std::make_unique<RulesPool>(data, std::move(economy));
     db_ = Database::open(config_.database);
     migrate(*db_, clock.now());
@@ -49,6 +50,23 @@ int ServerApp::start() {
             lock.lock();
         }
     });
+    rankings_ = std::thread([this] {
+        // Looked at five times per refresh period, so that a board is at most a fifth of a period
+        // (plus one rebuild) older than the setting, and one of several processes on one database
+        // builds each time.
+        const auto every = std::chrono::milliseconds(std::max<std::int64_t>(200, config_.rankings_refresh_seconds * 200));
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            lock.unlock();
+            try {
+                service_->refresh_rankings();
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "velmora-server: rebuilding the rankings failed: %s\n", e.what());
+            }
+            lock.lock();
+            if (wake_.wait_for(lock, every, [this] { return stopping_; })) return;
+        }
+    });
     return port;
 }
 
@@ -59,6 +77,7 @@ void ServerApp::stop() {
     }
     wake_.notify_all();
     if (upkeep_.joinable()) upkeep_.join();
+    if (rankings_.joinable()) rankings_.join();
     if (http_) http_->stop();
 }
 

@@ -46,6 +46,7 @@ private:
     std::unique_ptr<Service> service_;
     std::unique_ptr<HttpServer> http_;
     std::thread upkeep_;
+    std::thread rankings_;  // rebuilds the rankings board's snapshot when it is due
     std::mutex mutex_;
     std::condition_variable wake_;
     bool stopping_ = false;

@@ -58,6 +58,16 @@ const Setting SETTINGS[] = {
      [](Config& c, const std::string& v) { c.access_log = v; }},
     {"--metrics-token", "VELMORA_METRICS_TOKEN", "bearer token that /metrics requires (default: open)",
      [](Config& c, const std::string& v) { c.metrics_token = v; }},
+    {"--trusted-proxies", "VELMORA_TRUSTED_PROXIES",
+     "addresses or CIDR ranges of the proxies in front, comma-separated; from them the client is the rightmost untrusted "
+     "X-Forwarded-For (or Forwarded) entry (default: none, the peer is the client)",
+     [](Config& c, const std::string& v) {
+         try {
+             c.trusted_proxies = TrustedProxies(v);
+         } catch (const std::invalid_argument& e) {
+             throw ConfigError(std::string("--trusted-proxies: ") + e.what());
+         }
+     }},
     {"--argon2-memory-mib", "VELMORA_ARGON2_MEMORY_MIB", "password hash memory in MiB (default and minimum 19)",
      [](Config& c, const std::string& v) { c.argon2_memory_mib = whole("--argon2-memory-mib", v, 19, 4096); }},
     {"--argon2-passes", "VELMORA_ARGON2_PASSES", "password hash passes (default and minimum 2)",
@@ -72,6 +82,9 @@ const Setting SETTINGS[] = {
      [](Config& c, const std::string& v) { c.register_limit = whole("--register-limit", v, 0, 1000000); }},
     {"--state-cache-mib", "VELMORA_STATE_CACHE_MIB", "memory for parsed account states kept between mutations (default 256, 0 for none)",
      [](Config& c, const std::string& v) { c.state_cache_mib = whole("--state-cache-mib", v, 0, 1 << 20); }},
+    {"--rankings-refresh-seconds", "VELMORA_RANKINGS_REFRESH_SECONDS",
+     "seconds between rebuilds of the weight rankings board, the age a page may have at most (default 30)",
+     [](Config& c, const std::string& v) { c.rankings_refresh_seconds = whole("--rankings-refresh-seconds", v, 1, 86400); }},
 };
 
 }  // namespace
@@ -106,7 +119,9 @@ Config parse_config(const std::vector<std::string>& args, const Getenv& getenv) 
         const Setting* match = nullptr;
         for (const Setting& s : SETTINGS)
             if (name == s.flag) match = &s;
-        if (!match) throw ConfigError("unknown argument \"" + arg + "\" (see --help)");
+        if (!match)
+            throw ConfigError("unknown option \"" + arg +
+                              "\"; usage: velmora-server [--listen HOST:PORT] [--database URL] [OPTION]... (see --help)");
         if (!inline_value) {
             if (i + 1 >= args.size()) throw ConfigError(name + " needs a value");
             value = args[++i];

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "server/client_address.hpp"
+
 namespace velmora::server {
 
 class ConfigError : public std::runtime_error {
@@ -26,6 +28,9 @@ struct Config {
     std::string data_dir;      // the rules data; empty for the packaged data beside the executable
     std::string access_log = "-";  // "-" for standard error, "" for none, else a file appended to
     std::string metrics_token;     // when set, /metrics wants it as a bearer token
+    // Proxies whose X-Forwarded-For or Forwarded header names the client; none by default, so a
+    // header from anyone else is never believed.
+    TrustedProxies trusted_proxies;
 
     // Password hashing cost; the minimums are enforced (19 MiB, 2 passes).
     std::int64_t argon2_memory_mib = 19;
@@ -41,6 +46,8 @@ struct Config {
     std::int64_t register_limit = 30;
     // Memory for parsed states kept between a player's mutations (0 turns the cache off).
     std::int64_t state_cache_mib = 256;
+    // Seconds between rebuilds of the rankings board's snapshot: how old a page may be at most.
+    std::int64_t rankings_refresh_seconds = 30;
 
     bool help = false;
     bool version = false;

@@ -55,6 +55,16 @@ std::string Result::blob(std::size_t r, std::size_t c) const {
     return "";
 }
 
+void Connection::each(const std::string& sql, const std::vector<Value>& params, const std::function<void(const Result&)>& f) {
+    Result all = query(sql, params);
+    Result one;
+    one.rows.resize(1);
+    for (auto& row : all.rows) {
+        one.rows[0] = std::move(row);
+        f(one);
+    }
+}
+
 Database::Database(Dialect dialect, Factory factory) : dialect_(dialect), factory_(std::move(factory)) {}
 
 Database::~Database() = default;

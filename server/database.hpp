@@ -70,6 +70,9 @@ public:
     virtual ~Connection() = default;
     virtual Dialect dialect() const = 0;
     virtual Result query(const std::string& sql, const std::vector<Value>& params = {}) = 0;
+    // The rows of a statement handed to f one at a time, each as a Result of one row, for scans too
+    // large to hold at once. f must not use this connection.
+    virtual void each(const std::string& sql, const std::vector<Value>& params, const std::function<void(const Result&)>& f);
     // Several statements without parameters (schema migrations only).
     virtual void script(const std::string& sql) = 0;
     virtual void begin(TxKind kind) = 0;

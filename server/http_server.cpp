@@ -5,9 +5,11 @@
 
 #include <sys/socket.h>
 
+#include <cctype>
 #include <chrono>
 #include <ctime>
 #include <stdexcept>
+#include <vector>
 
 #include "server/compression.hpp"
 #include "server/texts.hpp"
@@ -56,6 +58,23 @@ std::string printable(const std::string& s, std::size_t limit = 200) {
     return out;
 }
 
+// An absent Content-Encoding, or one that names only identity.
+bool identity_coded(const std::string& value) {
+    std::size_t start = 0;
+    while (start <= value.size()) {
+        std::size_t comma = value.find(',', start);
+        std::string part = value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        auto first = part.find_first_not_of(" \t");
+        auto last = part.find_last_not_of(" \t");
+        part = first == std::string::npos ? "" : part.substr(first, last - first + 1);
+        for (char& c : part) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (!part.empty() && part != "identity") return false;
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return true;
+}
+
 const char* message_for(int status) {
     switch (status) {
         case 400: return text::BAD_BODY;
@@ -66,6 +85,12 @@ const char* message_for(int status) {
         case 503: return text::BUSY;
         default: return status >= 500 ? text::FAULT : text::BAD_BODY;
     }
+}
+
+std::vector<std::string> header_values(const httplib::Request& req, const char* name) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0, n = req.get_header_value_count(name); i < n; ++i) out.push_back(req.get_header_value(name, i));
+    return out;
 }
 
 void send(const httplib::Request& req, httplib::Response& res, const Reply& reply) {
@@ -108,10 +133,10 @@ void HttpServer::routes() {
     };
 
     s.Post("/account/register", on("/account/register", [this](const httplib::Request& req) {
-               return service_.register_account(req.body, req.remote_addr);
+               return service_.register_account(req.body, client_of(req));
            }));
     s.Post("/account/login", on("/account/login", [this](const httplib::Request& req) {
-               return service_.login(req.body, req.remote_addr);
+               return service_.login(req.body, client_of(req));
            }));
     s.Post("/account/logout", on("/account/logout", [this, bearer](const httplib::Request& req) { return service_.logout(bearer(req)); }));
     s.Get("/me", on("/me", [this, bearer](const httplib::Request& req) { return service_.me(bearer(req)); }));
@@ -136,6 +161,7 @@ void HttpServer::routes() {
               return service_.rankings(bearer(req), req.get_param_value("page"), req.get_param_value("mine"));
           }));
     s.Get("/healthz", on("/healthz", [this](const httplib::Request&) { return service_.healthz(); }));
+    s.Get("/readyz", on("/readyz", [this](const httplib::Request&) { return service_.readyz(); }));
     s.Get("/metrics", [this](const httplib::Request& req, httplib::Response& res) {
         request_route = "/metrics";
         if (!config_.metrics_token.empty() && req.get_header_value("Authorization") != "Bearer " + config_.metrics_token) {
@@ -148,10 +174,19 @@ void HttpServer::routes() {
         finish(req, res);
     });
 
-    s.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
+    s.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
         request_start = Steady::now();
         request_route = "other";
         request_recorded = false;
+        // The game never compresses what it sends, and an inflated body is not bounded by the wire
+        // limit: a few hundred bytes of brotli become hundreds of MiB. Such bodies are refused from
+        // their headers, before a byte of them is read.
+        if (!identity_coded(req.get_header_value("Content-Encoding"))) {
+            send(req, res, refusal(415, text::BAD_BODY));
+            res.set_header("Connection", "close");
+            finish(req, res);
+            return httplib::Server::HandlerResponse::Handled;
+        }
         return httplib::Server::HandlerResponse::Unhandled;
     });
     // Every error status below 500 carries a JSON object, which the device shows as a reply; the
@@ -191,6 +226,10 @@ void HttpServer::routes() {
     });
 }
 
+std::string HttpServer::client_of(const httplib::Request& req) const {
+    return config_.trusted_proxies.client(req.remote_addr, header_values(req, "X-Forwarded-For"), header_values(req, "Forwarded"));
+}
+
 void HttpServer::finish(const httplib::Request& req, const httplib::Response& res) {
     if (request_recorded) return;
     request_recorded = true;
@@ -206,7 +245,7 @@ void HttpServer::finish(const httplib::Request& req, const httplib::Response& re
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &tm);
     char line[512];
-    std::snprintf(line, sizeof line, "%s %s %s %s %d %.2fms %zuB\n", stamp, printable(req.remote_addr, 64).c_str(),
+    std::snprintf(line, sizeof line, "%s %s %s %s %d %.2fms %zuB\n", stamp, printable(client_of(req), 64).c_str(),
                   printable(req.method, 16).c_str(), printable(req.path).c_str(), res.status, seconds * 1000.0, res.body.size());
     log(line);
 }

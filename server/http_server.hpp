@@ -48,6 +48,8 @@ public:
 private:
     void routes();
     void log(const std::string& line);
+    // The address the request comes from, as the trusted proxies tell it.
+    std::string client_of(const httplib::Request& req) const;
     // Counts the request in the metrics and writes its access line, once per request.
     void finish(const httplib::Request& req, const httplib::Response& res);
 

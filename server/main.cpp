@@ -5,8 +5,10 @@
 #include <cstring>
 #include <pthread.h>
 
+#include "platform/install_dirs.hpp"
 #include "server/app.hpp"
 #include "server/schema.hpp"
+#include "server/service_notify.hpp"
 
 using namespace velmora::server;
 
@@ -23,7 +25,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (config.version) {
-        std::printf("velmora-server 0.1 (schema %lld)\n", static_cast<long long>(schema_version()));
+        std::printf("velmora-server %s (schema %lld)\n", velmora::velmora_version(),
+                    static_cast<long long>(schema_version()));
         return 0;
     }
 
@@ -56,9 +59,11 @@ int main(int argc, char** argv) {
         if (config.tls_cert.empty() && !loopback)
             std::fprintf(stderr, "velmora-server: warning: serving plain HTTP beyond loopback; passwords and tokens travel "
                                  "in the clear unless a TLS proxy is in front (see --tls-cert)\n");
+        notify_ready("serving port " + std::to_string(port));
         int sig = 0;
         sigwait(&stop_signals, &sig);
         std::fprintf(stderr, "velmora-server: stopping (signal %d)\n", sig);
+        notify_stopping();
         app.stop();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "velmora-server: %s\n", e.what());

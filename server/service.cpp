@@ -257,30 +257,60 @@ std::optional<Service::Session> Service::authenticate(const std::string& authori
     return Session{r.int64(0, 0), r.text(0, 1)};
 }
 
-bool Service::throttled(Connection& c, const std::string& key, const std::string& address) {
+// Locks the subject's gate row until the transaction ends and tells whether the subject is locked
+// out. Every count of a subject's events happens behind its gate, so that the check and the counting
+// are one step for every process sharing the database (SQLite's write transaction excludes the other
+// writers anyway; PostgreSQL's upsert holds the row lock until commit).
+bool Service::gate(Connection& c, const std::string& kind, const std::string& subject) {
     Result r = c.query(
-        "SELECT MAX(locked_until) FROM login_locks WHERE (kind = $1 AND subject = $2) OR (kind = $3 AND subject = $4)",
-        {std::string("address"), address, std::string("handle"), key});
-    return !r.is_null(0, 0) && r.int64(0, 0) > now();
+        "INSERT INTO login_locks (kind, subject, locked_until) VALUES ($1, $2, 0) "
+        "ON CONFLICT (kind, subject) DO UPDATE SET locked_until = login_locks.locked_until RETURNING locked_until",
+        {kind, subject});
+    return r.int64(0, 0) > now();
+}
+
+std::int64_t Service::count_events(Connection& c, const std::string& kind, const std::string& subject) {
+    return c
+        .query("SELECT COUNT(*) FROM throttle_events WHERE kind = $1 AND subject = $2 AND happened > $3",
+               {kind, subject, now() - THROTTLE_WINDOW})
+        .int64(0, 0);
+}
+
+void Service::lock_out(Connection& c, const std::string& kind, const std::string& subject) {
+    c.query("UPDATE login_locks SET locked_until = $1 WHERE kind = $2 AND subject = $3", {now() + THROTTLE_WINDOW, kind, subject});
+}
+
+bool Service::take_verification(Connection& c, const std::string& key, const std::string& address) {
+    // Gates in one order (address, then handle), so that two logins never wait on each other.
+    bool locked = gate(c, "address", address);
+    if (!key.empty()) locked = gate(c, "handle", key) || locked;
+    if (locked) return false;
+    if (key.empty()) return true;
+    // Each verification is counted before it runs, so a burst of concurrent guesses gets no more
+    // than the limit between them; a successful login clears the count.
+    if (count_events(c, "handle", key) >= HANDLE_FAILURES) {
+        lock_out(c, "handle", key);
+        return false;
+    }
+    c.query("INSERT INTO throttle_events (kind, subject, happened) VALUES ($1, $2, $3)", {std::string("handle"), key, now()});
+    return true;
 }
 
 bool Service::record_failure(Connection& c, const std::string& key, const std::string& address) {
-    std::int64_t t = now();
     bool locked = false;
-    auto count = [&](const std::string& kind, const std::string& subject, int limit) {
-        c.query("INSERT INTO throttle_events (kind, subject, happened) VALUES ($1, $2, $3)", {kind, subject, t});
-        Result r = c.query("SELECT COUNT(*) FROM throttle_events WHERE kind = $1 AND subject = $2 AND happened > $3",
-                           {kind, subject, t - THROTTLE_WINDOW});
-        if (r.int64(0, 0) >= limit) {
-            c.query(
-                "INSERT INTO login_locks (kind, subject, locked_until) VALUES ($1, $2, $3) "
-                "ON CONFLICT (kind, subject) DO UPDATE SET locked_until = excluded.locked_until",
-                {kind, subject, t + THROTTLE_WINDOW});
+    gate(c, "address", address);
+    c.query("INSERT INTO throttle_events (kind, subject, happened) VALUES ($1, $2, $3)", {std::string("address"), address, now()});
+    if (count_events(c, "address", address) >= ADDRESS_FAILURES) {
+        lock_out(c, "address", address);
+        locked = true;
+    }
+    if (!key.empty()) {
+        gate(c, "handle", key);
+        if (count_events(c, "handle", key) >= HANDLE_FAILURES) {
+            lock_out(c, "handle", key);
             locked = true;
         }
-    };
-    count("address", address, ADDRESS_FAILURES);
-    if (!key.empty()) count("handle", key, HANDLE_FAILURES);
+    }
     return locked;
 }
 
@@ -292,16 +322,22 @@ Reply Service::register_account(const std::string& body_text, const std::string&
     if (!valid_password(password)) return refusal(400, text::BAD_PASSWORD);
     std::string key = handle_key(handle);
     {
-        auto lease = db_.acquire();
-        // Each registration costs an Argon2 hash, so one address may not make accounts without end.
-        if (config_.register_limit > 0) {
-            Result recent = lease->query("SELECT COUNT(*) FROM throttle_events WHERE kind = $1 AND subject = $2 AND happened > $3",
-                                         {std::string("register"), address, now() - THROTTLE_WINDOW});
-            if (recent.int64(0, 0) >= config_.register_limit) return refusal(429, text::REGISTER_THROTTLED);
-        }
         // Spares the cost of a hash when the name is plainly taken; the insert below decides.
+        auto lease = db_.acquire();
         if (!lease->query("SELECT id FROM accounts WHERE handle_key = $1", {key}).empty())
             return refusal(409, text::HANDLE_TAKEN);
+    }
+    // Each registration costs an Argon2 hash, so one address may not make accounts without end. The
+    // attempt is counted before the hash, behind the address's gate, so concurrent registrations
+    // cannot all pass one check.
+    if (config_.register_limit > 0) {
+        bool allowed = db_.transact(TxKind::write, [&](Connection& c) {
+            gate(c, "register", address);
+            if (count_events(c, "register", address) >= config_.register_limit) return false;
+            c.query("INSERT INTO throttle_events (kind, subject, happened) VALUES ($1, $2, $3)", {std::string("register"), address, now()});
+            return true;
+        });
+        if (!allowed) return refusal(429, text::REGISTER_THROTTLED);
     }
     std::string hash = hasher_.hash(password);
     auto rules = rules_.acquire();
@@ -317,8 +353,6 @@ Reply Service::register_account(const std::string& body_text, const std::string&
         if (r.empty()) return refusal(409, text::HANDLE_TAKEN);
         std::int64_t id = r.int64(0, 0);
         if (!ranking_rows(state).empty()) write_rankings(c, id, state);
-        if (config_.register_limit > 0)
-            c.query("INSERT INTO throttle_events (kind, subject, happened) VALUES ($1, $2, $3)", {std::string("register"), address, t});
         json head = json::object();
         head["ok"] = true;
         head["message"] = "";
@@ -336,17 +370,18 @@ Reply Service::login(const std::string& body_text, const std::string& address) {
 
     std::int64_t id = 0;
     std::string stored;
-    {
-        auto lease = db_.acquire();
-        if (throttled(*lease, key, address)) return refusal(429, text::THROTTLED);
+    bool allowed = db_.transact(TxKind::write, [&](Connection& c) {
+        if (!take_verification(c, key, address)) return false;
         if (!key.empty()) {
-            Result r = lease->query("SELECT id, password_hash FROM accounts WHERE handle_key = $1", {key});
+            Result r = c.query("SELECT id, password_hash FROM accounts WHERE handle_key = $1", {key});
             if (!r.empty()) {
                 id = r.int64(0, 0);
                 stored = r.text(0, 1);
             }
         }
-    }
+        return true;
+    });
+    if (!allowed) return refusal(429, text::THROTTLED);
     // An unknown name costs a verification too, so that timing does not tell which names exist.
     bool ok = false;
     if (id != 0 && password.size() <= 1024) ok = hasher_.verify(stored, password);
@@ -581,6 +616,25 @@ Reply Service::healthz() {
     try {
         auto lease = db_.acquire();
         lease->query("SELECT 1");
+    } catch (const StorageError&) {
+        return refusal(503, text::BUSY);
+    }
+    json j = json::object();
+    j["ok"] = true;
+    j["message"] = "";
+    return Reply{200, dump(j)};
+}
+
+Reply Service::readyz() {
+    // A write that commits: a full disk or a read-only database fails here while reads still work.
+    // The probe row is one of the throttle's gate rows, which upkeep clears.
+    try {
+        db_.transact(TxKind::write, [&](Connection& c) {
+            c.query(
+                "INSERT INTO login_locks (kind, subject, locked_until) VALUES ($1, $2, 0) "
+                "ON CONFLICT (kind, subject) DO UPDATE SET locked_until = 0",
+                {std::string("probe"), std::string("readyz")});
+        });
     } catch (const StorageError&) {
         return refusal(503, text::BUSY);
     }

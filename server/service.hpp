@@ -64,7 +64,13 @@ public:
     Reply community(const std::string& authorization);
     Reply visit(const std::string& authorization, const std::string& handle);
     Reply rankings(const std::string& authorization, const std::string& page, const std::string& mine);
+    // Rebuilds the rankings board's snapshot when it is older than the refresh setting (or at once
+    // with force, waiting for a rebuild another process has in progress); true when this call built.
+    bool refresh_rankings(bool force = false);
+    // Liveness: the process answers and the database can be read.
     Reply healthz();
+    // Readiness: the database takes a write as well; 503 otherwise, so a balancer sends players elsewhere.
+    Reply readyz();
 
     std::int64_t active_sessions();
     // Drops expired sessions, old login failures and locks, and idempotency keys past retention.
@@ -138,7 +144,12 @@ private:
     std::string new_session(Connection& c, std::int64_t account, std::int64_t t);
     void settle(Rules& rules, json& state, std::int64_t t) const;
     std::int64_t now() const { return clock_.now(); }
-    bool throttled(Connection& c, const std::string& handle_key, const std::string& address);
+    bool gate(Connection& c, const std::string& kind, const std::string& subject);
+    std::int64_t count_events(Connection& c, const std::string& kind, const std::string& subject);
+    void lock_out(Connection& c, const std::string& kind, const std::string& subject);
+    // Admits one password verification (false: the address or handle is locked out or has used its
+    // verifications in the window) and counts it against the handle.
+    bool take_verification(Connection& c, const std::string& handle_key, const std::string& address);
     bool record_failure(Connection& c, const std::string& handle_key, const std::string& address);
 
     Route route_action() const;

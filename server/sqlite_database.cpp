@@ -91,6 +91,30 @@ public:
         return result;
     }
 
+    void each(const std::string& sql, const std::vector<Value>& params, const std::function<void(const Result&)>& f) override {
+        sqlite3_stmt* stmt = prepare(sql);
+        struct Reset {
+            sqlite3_stmt* s;
+            ~Reset() {
+                sqlite3_reset(s);
+                sqlite3_clear_bindings(s);
+            }
+        } reset{stmt};
+        for (std::size_t i = 0; i < params.size(); ++i) bind(stmt, static_cast<int>(i + 1), params[i]);
+        Result one;
+        one.rows.resize(1);
+        for (;;) {
+            int rc = sqlite3_step(stmt);
+            if (rc == SQLITE_DONE) break;
+            if (rc != SQLITE_ROW) fail(rc, sql);
+            int n = sqlite3_column_count(stmt);
+            auto& row = one.rows[0];
+            row.clear();
+            for (int c = 0; c < n; ++c) row.push_back(column(stmt, c));
+            f(one);
+        }
+    }
+
     void script(const std::string& sql) override {
         char* error = nullptr;
         int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error);

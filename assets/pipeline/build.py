@@ -28,6 +28,7 @@ sys.dont_write_bytecode = True  # the build must not leave __pycache__ in the so
 import credits  # noqa: E402
 import decor  # noqa: E402
 import fonts  # noqa: E402
+import goods  # noqa: E402
 import icons  # noqa: E402
 import scenes  # noqa: E402
 import species  # noqa: E402
@@ -37,6 +38,8 @@ HABITAT_ARTS = ["room", "mud", "stream", "wetland", "tropical", "estuary", "ravi
 PLACEHOLDER_SPECIES = {"N01": "Mauremys reevesii", "N02": "Mauremys mutica", "N03": "Trachemys scripta elegans",
                        "N04": "Sternotherus odoratus"}
 DECOR_TEXTURES = ["rock", "wood", "plant", "hide", "timber"]
+# The use that makes a catalog item a decor piece; every other item is a good with a picture of its own.
+DECOR_USE = "造景或生态建设"
 
 
 def fail(msg):
@@ -62,12 +65,13 @@ def read_json(path):
 
 
 def art_plan(root):
-    """What the data asks for: background art names with where each came from, species, decor names."""
+    """What the data asks for: background art names with where each came from, species, goods."""
     cat_path = os.path.join(root, "data", "catalog.json")
     reg_path = os.path.join(root, "data", "registry.json")
     backgrounds = {"login": "the login screen"}
     species_list = []
     decor_names = set(DECOR_TEXTURES)
+    goods_list = []
     if os.path.exists(cat_path):
         cat = read_json(cat_path)
         for kind, entry in (cat.get("habitats") or {}).items():
@@ -82,7 +86,13 @@ def art_plan(root):
             if "art" in item and item["art"] not in decor_names:
                 fail("data/catalog.json: item %r names decor art %r; the decor textures are %s"
                      % (item_id, item["art"], ", ".join(DECOR_TEXTURES)))
+            if item.get("use") != DECOR_USE:
+                if item_id not in goods.PAINTERS:
+                    fail("data/catalog.json: item %r is not decor and has no picture; add a painter for it to "
+                         "assets/pipeline/goods.py (PAINTERS)" % item_id)
+                goods_list.append(item_id)
     else:
+        goods_list = list(goods.PAINTERS)
         for name in HABITAT_ARTS:
             backgrounds.setdefault(name, "habitat art")
         backgrounds.setdefault("wild", "region art")
@@ -102,7 +112,7 @@ def art_plan(root):
     if missing:
         fail("no painter for background art %s; add one to assets/pipeline/scenes.py (PAINTERS)"
              % ", ".join("%r (%s)" % m for m in missing))
-    return backgrounds, species_list
+    return backgrounds, species_list, goods_list
 
 
 class Builder:
@@ -178,7 +188,7 @@ class Builder:
             self.previews[preview] = png
         return png
 
-    def art_jobs(self, backgrounds, species_list):
+    def art_jobs(self, backgrounds, species_list, goods_list):
         jobs = []
         photo = ["-q", "90", "-m", "5", "-sharp_yuv"]
         cut_out = ["-q", "92", "-alpha_q", "100", "-m", "5", "-exact", "-sharp_yuv"]
@@ -193,6 +203,8 @@ class Builder:
             jobs.append((rel[:-5] + ".parts.webp", lambda s=sid, n=sci: species.paint(s, n, mask=True), lossless, None))
         for name in DECOR_TEXTURES:
             jobs.append(("art/decor/%s.webp" % name, decor.PAINTERS[name], cut_out, "decor:" + name))
+        for item_id in goods_list:
+            jobs.append(("art/items/%s.webp" % item_id, goods.PAINTERS[item_id], cut_out, "good:" + item_id))
         for name in backgrounds:
             jobs.append(("art/%s.webp" % name, scenes.PAINTERS[name], photo, "scene:" + name))
         return jobs
@@ -253,9 +265,32 @@ class Builder:
             self.stats["cached"] += 1
         self.place("stream.wav", obj)
 
+    # -- the desktop icon -----------------------------------------------------------------------------
+    def build_app_icon(self):
+        """desktop/velmora.svg and its PNG sizes, for the menus (installed into the hicolor theme)."""
+        svg = icons.app_icon(self.lucide)
+        self.write_text("desktop/velmora.svg", svg)
+        for size in icons.APP_ICON_SIZES:
+            key = digest("app-icon", svg, size, self.tools)
+            obj = os.path.join(self.cache, "obj", key + ".png")
+            if not os.path.exists(obj):
+                with tempfile.TemporaryDirectory(dir=self.cache) as tmp:
+                    src = os.path.join(tmp, "in.svg")
+                    with open(src, "w", encoding="utf-8") as f:
+                        f.write(svg)
+                    r = subprocess.run(["rsvg-convert", "-w", str(size), "-h", str(size), src, "-o", obj + ".part"],
+                                       capture_output=True, text=True)
+                    if r.returncode != 0:
+                        fail("rsvg-convert failed on the %d px desktop icon: %s" % (size, r.stderr.strip()))
+                os.replace(obj + ".part", obj)
+                self.stats["painted"] += 1
+            else:
+                self.stats["cached"] += 1
+            self.place("desktop/velmora-%d.png" % size, obj)
+
     # -- contact sheet -------------------------------------------------------------------------------
-    def contact_sheet(self, path, species_list, backgrounds):
-        """All species and backgrounds on one picture, for reviewing the look at a glance."""
+    def contact_sheet(self, path, species_list, backgrounds, goods_list):
+        """All species, backgrounds, decor textures and goods on one picture, for reviewing the look at a glance."""
         cols, cell_w, cell_h, pad = 5, 384, 288, 16
         sp = ["species:" + sid for sid, _, _ in species_list]
         bg = ["scene:" + n for n in backgrounds]
@@ -264,8 +299,11 @@ class Builder:
         bcols, bw, bh = 4, 480, 270
         rows_bg = (len(bg) + bcols - 1) // bcols
         rows_dec = 1
+        gd = ["good:" + n for n in goods_list]
+        gcols, gcell = 8, 192
+        rows_gd = (len(gd) + gcols - 1) // gcols
         width = cols * (cell_w + pad) + pad
-        height = pad + rows_sp * (cell_h + 30) + 40 + rows_bg * (bh + 30 + pad) + 40 + rows_dec * (cell_h + 30) + pad
+        height = pad + rows_sp * (cell_h + 30) + 40 + rows_bg * (bh + 30 + pad) + 40 + rows_dec * (cell_h + 30) + 40 + rows_gd * (gcell + 30) + pad
         parts = ['<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="%d" height="%d">'
                  % (width, height), '<rect width="100%%" height="100%%" fill="%s"/>' % "#f6f4e9"]
         links = []
@@ -297,6 +335,11 @@ class Builder:
         y += rows_bg * (bh + 30 + pad) + 40
         for i, key in enumerate(dec):
             image(key, pad + i * (cell_w + pad), y, cell_w, cell_h, key.split(":", 1)[1], "#7ea496")
+        y += rows_dec * (cell_h + 30) + 40
+        gx_pad = (width - gcols * gcell) // (gcols + 1)
+        for i, key in enumerate(gd):
+            r, c = divmod(i, gcols)
+            image(key, gx_pad + c * (gcell + gx_pad), y + r * (gcell + 30), gcell, gcell, key.split(":", 1)[1], "#e3eadb")
         parts.append("</svg>")
         text = "\n".join(parts)
         key = digest("sheet", text, *[os.path.basename(p) for p in links])
@@ -317,17 +360,18 @@ class Builder:
     # -- everything ----------------------------------------------------------------------------------
     def run(self, sheet):
         t0 = time.time()
-        backgrounds, species_list = art_plan(self.root)
+        backgrounds, species_list, goods_list = art_plan(self.root)
         if not os.path.isdir(self.lucide):
             fail("the icon set is missing (%s); run scripts/setup, which runs npm ci" % self.lucide)
         for icon_id, text in icons.build(self.lucide).items():
             self.write_text("icons/%s.svg" % icon_id, text)
+        self.build_app_icon()
         cuts, notices, text_chars = self.plan_fonts()
         with cf.ThreadPoolExecutor(self.jobs) as pool:
             # the font cuts and the clip take longest: start them first
             waits = [pool.submit(self.subset_one, *cut) for cut in cuts]
             waits.append(pool.submit(self.build_sound))
-            for rel, painter, webp_args, preview in self.art_jobs(backgrounds, species_list):
+            for rel, painter, webp_args, preview in self.art_jobs(backgrounds, species_list, goods_list):
                 # painting is quick Python; rasterising is the slow part and runs in the pool
                 waits.append(pool.submit(self.raster, rel, painter(), webp_args, preview))
             for f in waits:
@@ -335,7 +379,7 @@ class Builder:
         self.write_text("art/species/parts.json", json.dumps(species.parts_manifest(), indent=1) + "\n")
         self.write_text("credits.json", json.dumps(credits.build(self.lucide, notices), ensure_ascii=False, indent=1) + "\n")
         if sheet:
-            self.contact_sheet(sheet, species_list, backgrounds)
+            self.contact_sheet(sheet, species_list, backgrounds, goods_list)
         self.prune()
         sys.stdout.write("assets: %d made, %d from cache, %d text characters checked, %.1f s\n"
                          % (self.stats["painted"], self.stats["cached"], text_chars, time.time() - t0))

@@ -89,6 +89,21 @@ def from_lucide(text):
     return shapes
 
 
+# The application icon for desktop menus: the game's own mark from the main screen's header (the white
+# turtle on a deep green rounded square, 40 units with an 11-unit corner and the 24-unit icon inset by
+# 8), drawn on a 44-unit canvas so the square keeps a small margin as desktop icons do.
+APP_ICON_SIZES = (48, 128, 256, 512)
+
+
+def app_icon(lucide_dir):
+    with open(os.path.join(lucide_dir, LUCIDE["turtle"] + ".svg"), encoding="utf-8") as f:
+        shapes = from_lucide(f.read())
+    return ('<svg xmlns="http://www.w3.org/2000/svg" width="512" height="512" viewBox="-2 -2 44 44">'
+            '<rect width="40" height="40" rx="11" fill="#234d3f"/>'
+            '<g transform="translate(8 8)" fill="none" stroke="#fffcf2" stroke-width="2" stroke-linecap="round" '
+            'stroke-linejoin="round">%s</g></svg>\n' % "".join(shapes))
+
+
 def build(lucide_dir):
     """Icon id -> SVG text. Fails when the icon set lacks a file the table names."""
     out = {}

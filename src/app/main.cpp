@@ -11,41 +11,87 @@
 
 #include "game/velmora.hpp"
 #include "kit/window.hpp"
+#include "platform/install_dirs.hpp"
+#include "platform/platform.hpp"
 #include "ui/main_shell.hpp"
 
 namespace {
 
-bool has_arg(const std::vector<std::string>& args, const char* a) {
-    for (const auto& s : args)
-        if (s == a) return true;
-    return false;
+const char* const SYNOPSIS = "velmora [--windowed]";
+
+void print_help() {
+    std::printf("usage: %s\n\n"
+                "苔湾 Turtle Velmora: a real-time turtle-keeping game. Without a stored sign-in it starts in\n"
+                "local trial mode; the save, the preferences and the photos are kept in the per-user data\n"
+                "directory (~/.local/share/Velmora/TurtleVelmora on Linux).\n\n"
+                "  --windowed  play in a window instead of full screen\n"
+                "  --help      this text\n"
+                "  --version   the version\n",
+                SYNOPSIS);
 }
 
-// In a development build, "--frames N" stops after N frames: smoke runs and start-up timing.
-long frame_limit(const std::vector<std::string>& args) {
-#if defined(VELMORA_DEV_BUILD)
-    for (std::size_t i = 0; i + 1 < args.size(); ++i)
-        if (args[i] == "--frames") {
-            char* end = nullptr;
-            long n = std::strtol(args[i + 1].c_str(), &end, 10);
-            if (end && *end == '\0' && n > 0) return n;
-            std::fprintf(stderr, "velmora: --frames wants a positive whole number, not \"%s\"\n",
-                         args[i + 1].c_str());
-            std::exit(2);
+// What the command line asked for: nothing unknown reaches the game, so a typo does not start it.
+struct Command {
+    bool windowed = false;
+    long frames = 0;  // development builds: stop after this many frames
+    int exit = -1;    // >= 0: exit with this status without starting
+};
+
+Command read_command(const std::vector<std::string>& args) {
+    Command c;
+    auto wrong = [&c](const std::string& why) {
+        std::fprintf(stderr, "velmora: %s; usage: %s (see --help)\n", why.c_str(), SYNOPSIS);
+        c.exit = 2;
+        return c;
+    };
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--help" || a == "-h") {
+            print_help();
+            c.exit = 0;
+            return c;
         }
-#else
-    (void)args;
+        if (a == "--version") {
+            std::printf("velmora %s\n", velmora::velmora_version());
+            c.exit = 0;
+            return c;
+        }
+        if (a == "--windowed") {
+            c.windowed = true;
+        } else if (a == "--worker") {
+            // a helper process the game starts itself; the session reads it
+#if defined(__APPLE__)
+        } else if (a.rfind("-psn_", 0) == 0) {
+            // the process serial number a Finder launch adds
 #endif
-    return 0;
+#if defined(VELMORA_DEV_BUILD)
+        } else if (a == "--test") {
+            // silent mode for scripted runs; the session reads it
+        } else if (a == "--frames") {
+            // "--frames N" stops after N frames: smoke runs and start-up timing
+            char* end = nullptr;
+            long n = i + 1 < args.size() ? std::strtol(args[i + 1].c_str(), &end, 10) : 0;
+            if (i + 1 >= args.size() || !end || *end != '\0' || n <= 0)
+                return wrong("--frames wants a positive whole number");
+            c.frames = n;
+            ++i;
+#endif
+        } else {
+            return wrong("unknown option " + a);
+        }
+    }
+    return c;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Read before anything else: --help must not create the per-user data directory.
+    const Command command = read_command(velmora::SdlPlatform::user_args(argc, argv));
+    if (command.exit >= 0) return command.exit;
     velmora::Services services = velmora::game_services(argc, argv);
-    const std::vector<std::string> args = services.platform->args();
     const std::string platform = services.platform->name();
-    const long frames = frame_limit(args);
+    const long frames = command.frames;
 
     // The session comes first: it reads the packaged data, and a broken install should say so
     // before any window opens.
@@ -66,7 +112,7 @@ int main(int argc, char** argv) {
     options.width = 1280;
     options.height = 720;
     const bool phone = platform == "Android" || platform == "iOS";
-    options.fullscreen = phone || !has_arg(args, "--windowed");
+    options.fullscreen = phone || !command.windowed;
     std::string why;
     std::unique_ptr<kit::Window> window = kit::Window::open(options, &why);
     if (!window) {

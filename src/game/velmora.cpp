@@ -9,6 +9,7 @@
 
 #include "game/rules/json_parse.hpp"
 #include "platform/curl_transport.hpp"
+#include "platform/install_dirs.hpp"
 
 #ifndef VELMORA_ENDPOINT
 #define VELMORA_ENDPOINT "http://127.0.0.1:8787"
@@ -162,14 +163,14 @@ Services game_services(int argc, const char* const* argv) {
     s.clock = system_clock();
     s.transport = std::make_shared<CurlTransport>();
     s.make_audio = [] { return std::make_unique<MixerAudio>(); };
-    s.data_dir = Rules::default_data_dir();
+    s.data_dir = packaged_data_dir();
     s.ambient_clip = packaged_file(AMBIENT_CLIP);
     s.endpoint = Velmora::default_endpoint();
     return s;
 }
 
 Velmora::Velmora(Services services)
-    : rules(services.data_dir.empty() ? Rules::default_data_dir() : services.data_dir, services.uniform,
+    : rules(services.data_dir.empty() ? packaged_data_dir() : services.data_dir, services.uniform,
             services.crypto),
       prefs({{"motion", true}, {"sound", false}, {"token", ""}}),
       ENDPOINT(services.endpoint.empty() ? default_endpoint() : services.endpoint),

@@ -34,7 +34,7 @@ struct Services {
     std::function<std::unique_ptr<AudioPlayer>()> make_audio;
     std::shared_ptr<CryptoSource> crypto;    // mutation keys; null means libsodium
     std::shared_ptr<UniformSource> uniform;  // the rules' generator; null means the system's
-    std::filesystem::path data_dir;          // packaged data; empty means Rules::default_data_dir()
+    std::filesystem::path data_dir;          // packaged data; empty means packaged_data_dir()
     std::filesystem::path ambient_clip;      // empty means the packaged "assets/stream.wav"
     std::string endpoint;                    // empty means Velmora::default_endpoint()
     long request_timeout_ms = 7000;

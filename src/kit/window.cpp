@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "platform/install_dirs.hpp"
+
 namespace kit {
 
 // ---- SdlPlatform ------------------------------------------------------------------------------
@@ -99,11 +101,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string* error)
     SDL_StopTextInput();  // SDL starts it by default; only a focused text field wants it
 
     std::string root = o.asset_root;
-    if (root.empty())
-        if (char* base = SDL_GetBasePath()) {
-            root = base;
-            SDL_free(base);
-        }
+    if (root.empty()) root = velmora::packaged_root().string();
     w->textures_.set_root(root);
     w->text_ = std::make_unique<TextEngine>(w->atlas_, root);
     w->renderer_ = std::make_unique<GlRenderer>(w->gles_);

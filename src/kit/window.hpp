@@ -28,7 +28,7 @@ struct WindowOptions {
     bool vsync = true;
     bool gles_only = false;  // skip desktop GL (to exercise the phones' GLES path on a desktop)
     Color clear{0.965f, 0.957f, 0.914f, 1};  // what shows where nothing is drawn
-    std::string asset_root;                  // packaged files; empty: beside the executable
+    std::string asset_root;                  // packaged files; empty: velmora::packaged_root()
 };
 
 // SDL's side of the Ui's platform needs: text input and its IME rectangle, clipboard, cursors.

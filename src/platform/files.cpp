@@ -1,4 +1,5 @@
 #include "platform/files.hpp"
+#include "platform/install_dirs.hpp"
 
 #include <cerrno>
 #include <cstdlib>
@@ -126,24 +127,6 @@ fs::path user_data_dir() {
     return dir;
 }
 
-fs::path packaged_dir() {
-    char* raw = SDL_GetBasePath();
-    if (!raw) return fs::current_path();
-    fs::path dir = utf8_path(raw);
-    SDL_free(raw);
-    return dir;
-}
-
-fs::path packaged_file(const std::string& relative) {
-    fs::path beside = packaged_dir() / utf8_path(relative);
-#if defined(VELMORA_DEV_BUILD) && defined(VELMORA_SOURCE_ROOT)
-    std::error_code ec;
-    if (!fs::exists(beside, ec)) {
-        fs::path source = fs::path(VELMORA_SOURCE_ROOT) / utf8_path(relative);
-        if (fs::exists(source, ec)) return source;
-    }
-#endif
-    return beside;
-}
+fs::path packaged_file(const std::string& relative) { return packaged_root() / utf8_path(relative); }
 
 }  // namespace velmora

@@ -60,10 +60,7 @@ private:
 // The per-user data directory of the game (SDL_GetPrefPath), created when missing; empty when the
 // platform offers none.
 std::filesystem::path user_data_dir();
-// The directory the executable lies in (SDL_GetBasePath), where the packaged data/ and assets/ are.
-std::filesystem::path packaged_dir();
-// A packaged file by its packaged path ("assets/stream.wav"): beside the executable, or in the source
-// tree when a development build runs from its build directory before the files were packaged.
+// A packaged file by its packaged path ("assets/stream.wav"), under packaged_root() (install_dirs.hpp).
 std::filesystem::path packaged_file(const std::string& relative);
 
 }  // namespace velmora

@@ -248,6 +248,24 @@ TEST_F(Assets, DecorTexturesHaveAlphaAndStandOnTheirFootLine) {
     }
 }
 
+TEST_F(Assets, EveryGoodOfTheCatalogHasAPictureOfItsOwn) {
+    json cat = read_json(SOURCE / "data/catalog.json");
+    int goods = 0;
+    for (auto& [id, item] : cat.at("items").items()) {
+        if (item.value("use", "") == "造景或生态建设") continue;  // decor shows its tank texture
+        ++goods;
+        auto px = decode(ASSETS / "art/items" / (id + ".webp"));
+        ASSERT_TRUE(px) << id << ": " << IMG_GetError();
+        EXPECT_EQ(px->w, px->h) << id << ": the sheets show goods in square tiles";
+        EXPECT_EQ(px->alpha(0, 0), 0) << id << ": the tile shows through around the picture";
+        long solid = 0;
+        for (int y = 0; y < px->h; ++y)
+            for (int x = 0; x < px->w; ++x) solid += px->alpha(x, y) > 200;
+        EXPECT_GT(solid, long(px->w) * px->h / 8) << id << ": too little is drawn to read at tile size";
+    }
+    EXPECT_GE(goods, 16);
+}
+
 TEST_F(Assets, EveryIconIdExistsAsSingleColourArtwork) {
     const char* ids[] = {"turtle", "home",   "camera",  "rotate_left", "rotate",   "leaf",   "eye",
                          "book",   "users",  "volume",  "mute",        "wave",     "cloud",  "coin",

@@ -55,6 +55,7 @@ TEST(ServerConfig, BadSettingsAreRefusedWithTheirName) {
                                                                   {"--argon2-passes", "1"},
                                                                   {"--tls-cert", "c.pem"},
                                                                   {"--key-retention-days", "7"},
+                                                                  {"--trusted-proxies", "10.0.0.0/33"},
                                                                   {"--frobnicate"},
                                                                   {"--database"}}) {
         EXPECT_THROW(parse(args), ConfigError) << args[0];

@@ -90,6 +90,28 @@ TEST_P(Http, HealthAndMetrics) {
     EXPECT_NE(text.find("velmora_active_sessions 1"), std::string::npos);
 }
 
+TEST_P(Http, ReadinessFailsWhileTheDatabaseRefusesWritesAndLivenessDoesNot) {
+    EXPECT_EQ(s().get("/readyz").status, 200);
+    // Every write of the probe fails, as on a full disk or a read-only database; reads still work.
+    auto lease = s().app().database().acquire();
+    if (lease->dialect() == Dialect::sqlite)
+        lease->script(
+            "CREATE TRIGGER deny_insert BEFORE INSERT ON login_locks BEGIN SELECT RAISE(ABORT, 'disk full'); END;"
+            "CREATE TRIGGER deny_update BEFORE UPDATE ON login_locks BEGIN SELECT RAISE(ABORT, 'disk full'); END;");
+    else
+        lease->script(
+            "CREATE FUNCTION deny() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'disk full'; END $$ LANGUAGE plpgsql;"
+            "CREATE TRIGGER deny_writes BEFORE INSERT OR UPDATE ON login_locks FOR EACH ROW EXECUTE FUNCTION deny();");
+    Answer ready = s().get("/readyz");
+    EXPECT_EQ(ready.status, 503);
+    EXPECT_FALSE(is_true(ready.body["ok"]));
+    EXPECT_EQ(as_text(ready.body["message"]), text::BUSY);
+    EXPECT_EQ(s().get("/healthz").status, 200);
+    if (lease->dialect() == Dialect::sqlite) lease->script("DROP TRIGGER deny_insert; DROP TRIGGER deny_update;");
+    else lease->script("DROP TRIGGER deny_writes ON login_locks; DROP FUNCTION deny();");
+    EXPECT_EQ(s().get("/readyz").status, 200);
+}
+
 TEST_P(Http, TheAccessLogHoldsNoTokensPasswordsOrBodies) {
     const std::string password = "very-secret-words";
     std::string token = s().join("logged", password);

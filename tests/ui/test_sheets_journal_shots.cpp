@@ -170,6 +170,7 @@ TEST_F(OnlineShots, ListingsCommunityVisitAndRankings) {
     frames(2);
     shot("visit.png");
 
+    game_server->app().service().refresh_rankings(true);
     sheets().board().open(main());
     ASSERT_TRUE(until_shows("全服共 6 只   ·   我的最高名次  第 2 名"));
     frames(2);

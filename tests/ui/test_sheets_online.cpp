@@ -670,6 +670,8 @@ TEST_F(LiveServer, TheWeightBoardPagesAndRefreshes) {
             for (std::size_t i = 0; i < weights.size(); ++i)
                 st["turtles"][ids[i]] = {{"species", ids[i]}, {"name", handle + std::to_string(i)}, {"weight", weights[i]}};
         });
+    // The board reads a snapshot of the places; the set-up above went straight into the database.
+    game_server->app().service().refresh_rankings(true);
 
     sheets().board().open(*main);
     ASSERT_TRUE(until_shows("全服共 7 只   ·   我的最高名次  第 2 名"));
@@ -683,6 +685,7 @@ TEST_F(LiveServer, TheWeightBoardPagesAndRefreshes) {
 
     // Thirty seconds on the session's clock later the page is read again and shows the change.
     game_server->edit_state("bob", [](json& st) { st["turtles"]["N03"]["weight"] = 5.0; });
+    game_server->app().service().refresh_rankings(true);
     clock->ticks += 30'000;
     ASSERT_TRUE(until_shows("5.0"));
     EXPECT_TRUE(shows("2 / 2"));

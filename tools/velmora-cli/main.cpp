@@ -22,6 +22,7 @@
 #include "game/rules/decor_roles.hpp"
 #include "game/rules/json_parse.hpp"
 #include "game/rules/rules.hpp"
+#include "platform/install_dirs.hpp"
 
 namespace {
 
@@ -197,14 +198,39 @@ json run_eval(Rules& rules, const json& in) {
     return json{{"result", std::move(result)}, {"state", std::move(state)}};
 }
 
+const char* const SYNOPSIS = "velmora-cli [--data DIR] [--seed N] fresh NOW | apply | settle | eval";
+
+void print_usage() {
+    std::cout << "usage: " << SYNOPSIS << "\n\n"
+              << "The rules engine of Turtle Velmora on JSON. Results go to standard output as one line of JSON;\n"
+                 "bad input gives one line on standard error and exit status 2.\n\n"
+                 "  fresh NOW   a new game state at time NOW (seconds since 1970)\n"
+                 "  apply       stdin {\"state\", \"op\", \"args\", \"now\", \"economy\"}: run one action\n"
+                 "  settle      stdin {\"state\", \"now\"}: let time pass up to NOW\n"
+                 "  eval        stdin {\"fn\", \"state\", \"args\": [...], \"economy\"}: one rules function\n\n"
+                 "  --data DIR  the catalog and species data (default: the packaged data)\n"
+                 "  --seed N    fixed random numbers, for repeatable runs\n"
+                 "  --help      this text\n"
+                 "  --version   the version\n";
+}
+
 int run(int argc, char** argv) {
     std::vector<std::string> words(argv + 1, argv + argc);
     std::optional<std::filesystem::path> data;
     std::optional<std::uint64_t> seed;
     std::size_t i = 0;
-    for (; i < words.size() && words[i].rfind("--", 0) == 0; ++i) {
+    for (; i < words.size() && words[i].rfind("-", 0) == 0 && words[i].size() > 1; ++i) {
         const std::string& opt = words[i];
-        if (opt != "--data" && opt != "--seed") throw BadInput("unknown option " + opt);
+        if (opt == "--help" || opt == "-h") {
+            print_usage();
+            return 0;
+        }
+        if (opt == "--version") {
+            std::cout << "velmora-cli " << velmora::velmora_version() << "\n";
+            return 0;
+        }
+        if (opt != "--data" && opt != "--seed")
+            throw BadInput("unknown option " + opt + "; usage: " + SYNOPSIS + " (see --help)");
         if (i + 1 >= words.size()) throw BadInput(opt + " needs a value");
         const std::string& value = words[++i];
         if (opt == "--data") {
@@ -230,7 +256,7 @@ int run(int argc, char** argv) {
     std::optional<std::int64_t> fresh_now;
     if (command == "fresh") fresh_now = parse_int(rest[0], "NOW");
 
-    Rules rules(data ? *data : Rules::default_data_dir(), seed ? velmora::seeded_uniform(*seed) : nullptr,
+    Rules rules(data ? *data : velmora::packaged_data_dir(), seed ? velmora::seeded_uniform(*seed) : nullptr,
                 seed ? velmora::seeded_crypto(*seed) : nullptr);
 
     json out;

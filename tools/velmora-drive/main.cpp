@@ -23,6 +23,7 @@
 #include "game/velmora.hpp"
 #include "kit/window.hpp"
 #include "platform/curl_transport.hpp"
+#include "platform/install_dirs.hpp"
 #include "script.hpp"
 #include "ui/main.hpp"
 #include "ui/main_shell.hpp"
@@ -290,7 +291,7 @@ private:
         s.clock = clock_;
         s.transport = std::make_shared<CurlTransport>();
         s.make_audio = nullptr;  // a driven game is silent
-        s.data_dir = Rules::default_data_dir();
+        s.data_dir = packaged_data_dir();
         s.endpoint = endpoint_;
         try {
             session_ = std::make_unique<Velmora>(std::move(s));
@@ -478,12 +479,21 @@ private:
     std::unique_ptr<GameShell> shell_;
 };
 
-int usage() {
-    std::fprintf(stderr,
-                 "usage: velmora-drive [--out DIR] [--keep] SCRIPT\n"
-                 "  runs the game driven by SCRIPT (\"-\" for standard input); shots, trees and states are\n"
-                 "  written under DIR (default: the current directory); --keep leaves the game's own\n"
-                 "  directory in place for a look afterwards\n");
+const char* const SYNOPSIS = "velmora-drive [--out DIR] [--keep] SCRIPT";
+
+int help() {
+    std::printf("usage: %s\n"
+                "  runs the game driven by SCRIPT (\"-\" for standard input); shots, trees and states are\n"
+                "  written under DIR (default: the current directory); --keep leaves the game's own\n"
+                "  directory in place for a look afterwards\n"
+                "  --help, --version\n",
+                SYNOPSIS);
+    return 0;
+}
+
+// A mistake on the command line: one line, status 2.
+int usage(const std::string& why) {
+    std::fprintf(stderr, "velmora-drive: %s; usage: %s (see --help)\n", why.c_str(), SYNOPSIS);
     return 2;
 }
 
@@ -502,13 +512,18 @@ int main(int argc, char** argv) {
         else if (a == "--keep")
             keep = true;
         else if (a == "--help" || a == "-h")
-            return usage();
-        else if (script_name.empty() && (a == "-" || a[0] != '-'))
+            return help();
+        else if (a == "--version") {
+            std::printf("velmora-drive %s\n", velmora::velmora_version());
+            return 0;
+        } else if (script_name.empty() && (a == "-" || a[0] != '-'))
             script_name = a;
+        else if (a[0] == '-')
+            return usage("unknown option " + a);
         else
-            return usage();
+            return usage("one script at a time");
     }
-    if (script_name.empty()) return usage();
+    if (script_name.empty()) return usage("no script given");
 
     std::string text;
     fs::path script_dir = fs::current_path();

@@ -27,6 +27,7 @@
 
 #include "game/rules/json.hpp"
 #include "game/rules/random.hpp"
+#include "platform/install_dirs.hpp"
 
 using velmora::as_int;
 using velmora::as_text;
@@ -103,8 +104,15 @@ struct Tally {
     }
 };
 
+const char* const SYNOPSIS = "velmora-load [--url http://127.0.0.1:8787]... [--players N] [--connections C] [OPTION]...";
+
+// A mistake on the command line: one line naming it and the synopsis, status 2.
 [[noreturn]] void usage(const std::string& why) {
-    if (!why.empty()) std::fprintf(stderr, "velmora-load: %s\n\n", why.c_str());
+    std::fprintf(stderr, "velmora-load: %s; usage: %s (see --help)\n", why.c_str(), SYNOPSIS);
+    std::exit(2);
+}
+
+[[noreturn]] void help() {
     std::fputs(
         "usage: velmora-load [--url http://127.0.0.1:8787]... [--players N] [--connections C]\n"
         "                    [--requests R] [--seconds S] [--replay-every K] [--no-market]\n"
@@ -116,8 +124,8 @@ struct Tally {
         "and the requests per server CPU-second.\n"
         "Several --url options spread the players over several server processes sharing one database.\n"
         "Only servers on 127.0.0.1 are accepted.\n",
-        stderr);
-    std::exit(2);
+        stdout);
+    std::exit(0);
 }
 
 Target parse_url(const std::string& url) {
@@ -152,8 +160,11 @@ Options parse(int argc, char** argv) {
         else if (a == "--no-market") o.market = false;
         else if (a == "--endpoint-seconds") o.endpoint_seconds = std::max(0.0, std::atof(value().c_str()));
         else if (a == "--server-pid") o.server_pids.push_back(std::atoi(value().c_str()));
-        else if (a == "--help" || a == "-h") usage("");
-        else usage("unknown argument " + a);
+        else if (a == "--help" || a == "-h") help();
+        else if (a == "--version") {
+            std::printf("velmora-load %s\n", velmora::velmora_version());
+            std::exit(0);
+        } else usage("unknown option " + a);
     }
     if (o.urls.empty()) o.urls.push_back("http://127.0.0.1:8787");
     if (o.seed == 0) o.seed = std::random_device{}();

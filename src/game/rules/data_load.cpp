@@ -10,12 +10,6 @@
 #include "game/rules/json_parse.hpp"
 #include "game/rules/rules.hpp"
 
-#if defined(_WIN32)
-#include <windows.h>
-#elif defined(__APPLE__)
-#include <mach-o/dyld.h>
-#endif
-
 namespace velmora {
 
 namespace {
@@ -353,28 +347,6 @@ Rules::Rules(const std::filesystem::path& data_dir, std::shared_ptr<UniformSourc
         check_species(record, file, catalog["habitats"]);
         species[id] = std::move(record);
     }
-}
-
-std::filesystem::path Rules::default_data_dir() {
-    std::error_code ec;
-    std::filesystem::path exe;
-#if defined(_WIN32)
-    std::wstring buffer(32768, L'\0');
-    DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (n > 0 && n < buffer.size()) exe = std::filesystem::path(buffer.substr(0, n));
-#elif defined(__APPLE__)
-    std::uint32_t size = 0;
-    _NSGetExecutablePath(nullptr, &size);
-    std::string buffer(size, '\0');
-    if (_NSGetExecutablePath(buffer.data(), &size) == 0) exe = std::filesystem::canonical(buffer.c_str(), ec);
-#else
-    exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-#endif
-    if (!exe.empty()) {
-        std::filesystem::path beside = exe.parent_path() / "data";
-        if (std::filesystem::is_directory(beside, ec)) return beside;
-    }
-    return std::filesystem::path(VELMORA_SOURCE_DATA_DIR);
 }
 
 }  // namespace velmora

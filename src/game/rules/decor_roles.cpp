@@ -36,6 +36,12 @@ std::string artwork(const std::string& item, const std::string& fallback) {
     return fallback;
 }
 
+std::string item_picture(const std::string& item, const json& record) {
+    if (as_text(get(record, "use")) == "造景或生态建设")
+        return "assets/art/decor/" + artwork(item, as_text(get(record, "art"))) + ".webp";
+    return "assets/art/items/" + item + ".webp";
+}
+
 double prop_size(const json& piece) {
     return as_real(get(piece, "size_pct"), 100.0) * 0.01;
 }

@@ -15,6 +15,10 @@ extern const std::vector<std::string> STAGES;  // basking stages: "stone3", "sto
 std::string role(const std::string& item);
 // "timber", "hide" or `fallback` (the piece's or catalog item's art).
 std::string artwork(const std::string& item, const std::string& fallback);
+// The packaged picture of a catalog item (`record` is its catalog entry, null when unknown): a decor
+// piece shows its decor texture, the picture it has in the tank; any other item, a good that never
+// stands in a tank, its own picture "assets/art/items/<item>.webp".
+std::string item_picture(const std::string& item, const json& record);
 // size_pct (100 when missing) × 0.01.
 double prop_size(const json& piece);
 // Depth scale at scene height y: 0.69 far back to 1.14 in front, by smooth step over 0.24..0.87.

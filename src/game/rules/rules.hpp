@@ -41,10 +41,6 @@ public:
     json catalog;  // economy, items, recipes, regions, habitats, tasks
     json species;  // species id to species record, in registry order
 
-    // The packaged data directory beside an executable: <exe dir>/data, or the source tree's data/
-    // when run from a build directory.
-    static std::filesystem::path default_data_dir();
-
     // State record
     json fresh(std::int64_t now) const;
     static void note(json& s, std::int64_t now, const std::string& title, const std::string& body,

@@ -41,7 +41,7 @@ std::string SheetParts::date(std::int64_t seconds) {
 
 kit::TextureRef SheetParts::item_art(const std::string& id) const {
     const json& item = velmora_.rules.item(id);
-    return kit::TextureRef("assets/art/decor/" + artwork(id, as_text(get(item, "art"))) + ".webp");
+    return kit::TextureRef(item_picture(id, item));
 }
 
 std::string SheetParts::item_name(const std::string& id) const {

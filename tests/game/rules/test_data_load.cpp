@@ -73,16 +73,6 @@ TEST(DataLoad, LoadsTheCatalogAndTheSpeciesInRegistryOrder) {
     EXPECT_EQ(items.back(), "gear5");
 }
 
-TEST(DataLoad, DefaultDirectoryIsDataBesideTheProgramElseTheSourceTree) {
-    fs::path beside = fs::read_symlink("/proc/self/exe").parent_path() / "data";
-    ASSERT_FALSE(fs::exists(beside)) << "a leftover " << beside;
-    EXPECT_EQ(Rules::default_data_dir(), fs::path(VELMORA_SOURCE_DIR "/data"));
-    fs::create_directory(beside);
-    fs::path found = Rules::default_data_dir();
-    fs::remove(beside);
-    EXPECT_EQ(found, beside);
-}
-
 TEST_F(BrokenData, UnknownExtraKeysAreFine) {
     json c = read(dir_ / "catalog.json");
     c["economy"]["new_value"] = 3;

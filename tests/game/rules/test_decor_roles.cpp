@@ -44,6 +44,25 @@ TEST(DecorRoles, ArtworkMapsTimberAndHidesElseKeepsTheFallback) {
         EXPECT_EQ(velmora::artwork(item, "wood"), art) << item;
 }
 
+TEST(DecorRoles, DecorShowsItsTankTextureAndEveryGoodItsOwnPicture) {
+    const json decor_rock = {{"use", "造景或生态建设"}, {"art", "rock"}};
+    const json good_plant = {{"use", "日常投喂，补充饱食度"}, {"art", "plant"}};
+    struct Case {
+        const char* item;
+        json record;
+        const char* picture;
+    };
+    for (const auto& c : {Case{"gear5", decor_rock, "assets/art/decor/rock.webp"},
+                          Case{"stone4", decor_rock, "assets/art/decor/hide.webp"},
+                          Case{"wood3", json{{"use", "造景或生态建设"}, {"art", "wood"}}, "assets/art/decor/timber.webp"},
+                          // a good's decor-looking art name does not make it a decor piece
+                          Case{"food", good_plant, "assets/art/items/food.webp"},
+                          Case{"study0", json{{"art", "plant"}}, "assets/art/items/study0.webp"},
+                          // an item the catalog does not know (say, from a newer server) is no decor either
+                          Case{"gear9", json(), "assets/art/items/gear9.webp"}})
+        EXPECT_EQ(velmora::item_picture(c.item, c.record), c.picture) << c.item;
+}
+
 TEST(DecorRoles, PropSizeIsThePercentAsAFactor) {
     EXPECT_DOUBLE_EQ(velmora::prop_size(json::object()), 1.0);
     EXPECT_DOUBLE_EQ(velmora::prop_size(json{{"size_pct", 40}}), 0.4);

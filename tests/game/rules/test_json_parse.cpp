@@ -125,7 +125,7 @@ TEST(JsonParse, ReadsThePackagedDataAndTheLongStateAsTheLibraryDoes) {
             }
     EXPECT_GT(files, 10);
 
-    velmora::Rules rules(velmora::Rules::default_data_dir(), velmora::seeded_uniform(1), velmora::seeded_crypto(1));
+    velmora::Rules rules(VELMORA_SOURCE_DIR "/data", velmora::seeded_uniform(1), velmora::seeded_crypto(1));
     const json state = velmora::bench::long_played_state(rules);
     const std::string text = state.dump();
     EXPECT_GT(text.size(), 100'000u);
@@ -318,7 +318,7 @@ TEST(JsonDump, WritesWhatTheLibraryWrites) {
         const json doc = gen.value(0);
         ASSERT_EQ(written(doc, false), written(doc, true));
     }
-    velmora::Rules rules(velmora::Rules::default_data_dir(), velmora::seeded_uniform(1), velmora::seeded_crypto(1));
+    velmora::Rules rules(VELMORA_SOURCE_DIR "/data", velmora::seeded_uniform(1), velmora::seeded_crypto(1));
     const json state = velmora::bench::long_played_state(rules);
     EXPECT_EQ(velmora::dump_json(state), state.dump());
 

@@ -1,0 +1,230 @@
+// Hostile clients: compressed-body bombs, bursts that race the throttles, spoofed proxy headers, slow
+// clients and a stop in the middle of a burst. Each case is an attack that once worked.
+#include <brotli/encode.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "server/compression.hpp"
+#include "server/texts.hpp"
+#include "server_fixture.hpp"
+
+namespace velmora::server::testing {
+namespace {
+
+// A kibibyte figure of this process from /proc/self/status ("VmRSS", "VmHWM").
+long status_kib(const std::string& field) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
+    return -1;
+}
+
+// Brotli of `size` bytes of one letter, fed in slices so that the bomb never exists inflated here.
+std::string brotli_bomb(std::size_t size) {
+    BrotliEncoderState* e = BrotliEncoderCreateInstance(nullptr, nullptr, nullptr);
+    BrotliEncoderSetParameter(e, BROTLI_PARAM_QUALITY, 5);
+    BrotliEncoderSetParameter(e, BROTLI_PARAM_LGWIN, 24);
+    const std::string slice(1 << 20, 'a');
+    std::string out;
+    std::vector<uint8_t> buf(1 << 16);
+    for (std::size_t done = 0;;) {
+        bool last = done >= size;
+        std::size_t in = last ? 0 : slice.size();
+        const uint8_t* next_in = reinterpret_cast<const uint8_t*>(slice.data());
+        do {
+            std::size_t avail = buf.size();
+            uint8_t* next_out = buf.data();
+            BrotliEncoderCompressStream(e, last ? BROTLI_OPERATION_FINISH : BROTLI_OPERATION_PROCESS, &in, &next_in, &avail,
+                                        &next_out, nullptr);
+            out.append(reinterpret_cast<char*>(buf.data()), buf.size() - avail);
+        } while (in > 0 || BrotliEncoderHasMoreOutput(e) || (last && !BrotliEncoderIsFinished(e)));
+        if (last) break;
+        done += slice.size();
+    }
+    BrotliEncoderDestroyInstance(e);
+    return out;
+}
+
+json credentials(const std::string& handle, const std::string& password) {
+    json j = json::object();
+    j["handle"] = handle;
+    j["password"] = password;
+    return j;
+}
+
+// Sends every body at once, spread over the given servers, and gives back the statuses in order.
+std::vector<int> burst(const std::vector<const TestServer*>& servers, const std::string& path, const std::vector<json>& bodies) {
+    std::vector<int> statuses(bodies.size(), 0);
+    std::vector<std::thread> threads;
+    std::atomic<int> ready{0};
+    for (std::size_t i = 0; i < bodies.size(); ++i)
+        threads.emplace_back([&, i] {
+            auto c = servers[i % servers.size()]->client();
+            ++ready;
+            while (ready < static_cast<int>(bodies.size())) std::this_thread::yield();
+            if (auto r = c.Post(path, bodies[i].dump(), "application/json")) statuses[i] = r->status;
+        });
+    for (auto& t : threads) t.join();
+    return statuses;
+}
+
+class Abuse : public ServerTest {};
+
+TEST_P(Abuse, CompressedRequestBodiesAreRefusedUnread) {
+    const std::string br = brotli_bomb(256u << 20);
+    const std::string gz = gzip(std::string(60u << 20, '{'), 9);
+    ASSERT_LT(br.size(), 1024u);
+    ASSERT_LT(gz.size(), HttpServer::MAX_BODY);
+    s().get("/healthz");
+    // The peak resident size is measured from here on.
+    { std::ofstream("/proc/self/clear_refs") << "5"; }
+    const long idle = status_kib("VmRSS");
+    struct Case {
+        const char* path;
+        const char* encoding;
+        const std::string* body;
+    };
+    const Case cases[] = {{"/account/register", "br", &br},   {"/account/login", "gzip", &gz},
+                          {"/action", "deflate", &gz},        {"/account/register", "identity, br", &br},
+                          {"/account/register", "GZIP", &gz}};
+    std::vector<std::thread> threads;
+    std::vector<std::optional<httplib::Response>> results(std::size(cases) * 2);
+    for (std::size_t i = 0; i < results.size(); ++i)
+        threads.emplace_back([&, i] {
+            const Case& k = cases[i % std::size(cases)];
+            auto c = s().client();
+            if (auto r = c.Post(k.path, {{"Content-Encoding", k.encoding}}, *k.body, "application/json")) results[i] = *r;
+        });
+    for (auto& t : threads) t.join();
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        const auto& r = results[i];
+        ASSERT_TRUE(r) << cases[i % std::size(cases)].encoding;
+        EXPECT_EQ(r->status, 415);
+        json body = json::parse(r->body, nullptr, false);
+        ASSERT_TRUE(body.is_object()) << r->body;
+        EXPECT_FALSE(is_true(body["ok"]));
+        EXPECT_EQ(as_text(body["message"]), text::BAD_BODY);
+    }
+    const long peak = status_kib("VmHWM");
+    EXPECT_LT(peak - idle, 8 * 1024) << "idle " << idle << " KiB, peak " << peak << " KiB";
+    // An uncompressed body is still welcome, and no account came of the bombs.
+    json form = json::object();
+    form["handle"] = "after_bombs";
+    form["password"] = "correct-horse";
+    auto plain = s().client().Post("/account/register", {{"Content-Encoding", "identity"}}, form.dump(), "application/json");
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->status, 200);
+    EXPECT_EQ(s().sql("SELECT COUNT(*) FROM accounts").int64(0, 0), 1);
+}
+
+// A login from `peer` claiming to be forwarded for `claimed`, sent raw so that the peer's own
+// address is what the server sees.
+Answer login_via(const TestServer& s, const std::string& handle, const std::string& forwarded_for) {
+    auto r = s.client().Post("/account/login", {{"X-Forwarded-For", forwarded_for}}, credentials(handle, "wrong-password").dump(),
+                             "application/json");
+    Answer a;
+    if (r) {
+        a.status = r->status;
+        a.raw = r->body;
+    }
+    return a;
+}
+
+TEST_P(Abuse, ForwardedForHeadersFromUntrustedPeersAreIgnored) {
+    // Twenty failures from one address, each claiming another client, still lock that address.
+    for (int i = 0; i < 19; ++i)
+        EXPECT_EQ(login_via(s(), "spoof" + std::to_string(i), "198.51.100." + std::to_string(i)).status, 401) << i;
+    EXPECT_EQ(login_via(s(), "spoof19", "198.51.100.19").status, 429);
+    EXPECT_EQ(login_via(s(), "spoof20", "198.51.100.20, 203.0.113.1").status, 429);
+    EXPECT_NE(s().log_text().find(" 127.0.0.1 POST /account/login 429"), std::string::npos) << s().log_text();
+}
+
+class BehindProxy : public ServerTest {
+    void tweak(Config& c) override { c.trusted_proxies = TrustedProxies("127.0.0.0/8"); }
+};
+
+TEST_P(BehindProxy, EachForwardedClientHasLimitsOfItsOwn) {
+    // One player's failures lock that player's address, not everyone behind the proxy.
+    for (int i = 0; i < 19; ++i) EXPECT_EQ(login_via(s(), "noisy" + std::to_string(i), "6.6.6.6, 198.51.100.7").status, 401) << i;
+    EXPECT_EQ(login_via(s(), "noisy19", "198.51.100.7").status, 429);
+    EXPECT_EQ(login_via(s(), "quiet", "198.51.100.8").status, 401);
+    // A spoofed far-left entry is not the client: the proxy appended the real one.
+    EXPECT_EQ(login_via(s(), "sneaky", "198.51.100.8, 198.51.100.7").status, 429);
+    std::string log = s().log_text();
+    EXPECT_NE(log.find(" 198.51.100.7 POST /account/login 429"), std::string::npos) << log;
+    EXPECT_NE(log.find(" 198.51.100.8 POST /account/login 401"), std::string::npos) << log;
+}
+
+VELMORA_BACKENDS(BehindProxy);
+
+VELMORA_BACKENDS(Abuse);
+
+class Throttles : public ServerTest {
+protected:
+    void SetUp() override {
+        ServerTest::SetUp();
+        if (server) second = std::make_unique<TestServer>(s(), 0);
+    }
+    void TearDown() override { second.reset(); }
+    void tweak(Config& c) override {
+        c.threads = 64;
+    }
+    std::unique_ptr<TestServer> second;
+};
+
+TEST_P(Throttles, ABurstOfGuessesGetsNoMoreVerificationsThanTheLimit) {
+    s().join("besieged", "correct-horse");
+    std::vector<json> guesses;
+    for (int i = 0; i < 150; ++i) guesses.push_back(credentials("besieged", "guess-" + std::to_string(i)));
+    std::vector<int> statuses = burst({&s(), second.get()}, "/account/login", guesses);
+    long wrong = std::count(statuses.begin(), statuses.end(), 401);
+    long throttled = std::count(statuses.begin(), statuses.end(), 429);
+    EXPECT_LE(wrong, Service::HANDLE_FAILURES);
+    EXPECT_EQ(wrong + throttled, 150);
+    // Every password checked for the handle is on its record of failures.
+    EXPECT_LE(s().sql("SELECT COUNT(*) FROM throttle_events WHERE kind = 'handle' AND subject = 'besieged'").int64(0, 0),
+              Service::HANDLE_FAILURES);
+    // Locked now: the right password is refused unchecked.
+    EXPECT_EQ(s().post("/account/login", credentials("besieged", "correct-horse")).status, 429);
+}
+
+TEST_P(Throttles, TheRightPasswordAtTheEndOfABurstDoesNotGetIn) {
+    s().join("guarded", "correct-horse");
+    std::vector<json> tries;
+    for (int i = 0; i < 39; ++i) tries.push_back(credentials("guarded", "guess-" + std::to_string(i)));
+    tries.push_back(credentials("guarded", "correct-horse"));
+    std::vector<std::thread> threads;
+    std::vector<int> statuses(tries.size(), 0);
+    for (std::size_t i = 0; i + 1 < tries.size(); ++i)
+        threads.emplace_back([&, i] {
+            auto r = (i % 2 ? *second : s()).client().Post("/account/login", tries[i].dump(), "application/json");
+            if (r) statuses[i] = r->status;
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    Answer last = s().post("/account/login", tries.back());
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(last.status, 429) << last.raw;
+    EXPECT_LE(std::count(statuses.begin(), statuses.end(), 401), Service::HANDLE_FAILURES);
+}
+
+TEST_P(Throttles, ABurstOfRegistrationsMakesNoMoreAccountsThanTheLimit) {
+    std::vector<json> forms;
+    for (int i = 0; i < 150; ++i) forms.push_back(credentials("swarm" + std::to_string(i), "correct-horse"));
+    std::vector<int> statuses = burst({&s(), second.get()}, "/account/register", forms);
+    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 200), Config{}.register_limit);
+    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 429), 150 - Config{}.register_limit);
+    EXPECT_EQ(s().sql("SELECT COUNT(*) FROM accounts").int64(0, 0), Config{}.register_limit);
+}
+
+VELMORA_BACKENDS(Throttles);
+
+}  // namespace
+}  // namespace velmora::server::testing
