@@ -37,7 +37,7 @@ bool valid_index(MainScreen& host, int i) {
 }
 
 void set_selected(MainScreen& host, int i) {
-    host.inspect_piece = i;
+    host.edit_piece(i);
     view(host)->selected = i;
 }
 
@@ -56,7 +56,7 @@ void picker(MainScreen& host, kit::Widget* panel) {
         const float x = 18 + float(k % 2) * 136, y = 114 + float(k / 2) * 92;
         ++k;
         kit::Button* b = style::button(panel, "", "", x, y, 128, 84, [h, id] { pick_item(*h, id); },
-                                       host.decor_item == id ? "active" : "outlined");
+                                       host.view_state().decor_item == id ? "active" : "outlined");
         style::picture(b, kit::TextureRef(decor_art_path(id, as_text(get(item, "art")))), 22, 6, 70, 50);
         style::label(b, "×" + std::to_string(std::max<std::int64_t>(0, as_int(get(bag, id)))), 84, 6, 36, 18, 13,
                      style::SOFT, false, style::Align::Right);
@@ -96,9 +96,8 @@ std::string decor_art_path(const std::string& item, const std::string& art) {
 }
 
 void open_editor(MainScreen& host) {
-    host.edit = !host.edit;
+    host.set_editing(!host.view_state().edit);
     set_selected(host, -1);
-    host.schedule();
 }
 
 void editor_side(MainScreen& host, kit::Widget* panel) {
@@ -107,8 +106,8 @@ void editor_side(MainScreen& host, kit::Widget* panel) {
     style::label(panel, "自由造景", 50, 14, 140, 38, 23, style::INK, true);
     style::button(panel, "完成", "check", 300 - 18 - 86, 16, 86, 34, [h] { open_editor(*h); }, "active", 14);
 
-    if (valid_index(host, host.inspect_piece))
-        selected_tools(host, panel, pieces(host)[std::size_t(host.inspect_piece)]);
+    if (valid_index(host, host.view_state().inspect_piece))
+        selected_tools(host, panel, pieces(host)[std::size_t(host.view_state().inspect_piece)]);
     else
         picker(host, panel);
 }
@@ -134,7 +133,7 @@ void selected_tools(MainScreen& host, kit::Widget* panel, const json& piece) {
 
     const int size = size_of(piece);
     style::label(panel, "大小", 22, 246, 120, 28, 16, style::INK);
-    host.scale_text = style::label(panel, percent_text(size), 150, 246, 128, 28, 16, style::GREEN, false,
+    host.built.scale_text = style::label(panel, percent_text(size), 150, 246, 128, 28, 16, style::GREEN, false,
                                    style::Align::Right);
     style::button(panel, "", "minus", 18, 278, 40, 40, [h] { adjust_percent(*h, -10); }, "active");
 
@@ -151,7 +150,7 @@ void selected_tools(MainScreen& host, kit::Widget* panel, const json& piece) {
     // The view shows the size at once and reports it back to the label (show_percent).
     slider->on_change = [h](double value) { view(*h)->preview_size(int(std::lround(value))); };
     slider->on_release = [h](double value) { save_percent(*h, int(std::lround(value))); };
-    host.scale_slider = style::at(panel, std::move(slider), 66, 278, 168, 40);
+    host.built.scale_slider = style::at(panel, std::move(slider), 66, 278, 168, 40);
     style::button(panel, "", "plus", 242, 278, 40, 40, [h] { adjust_percent(*h, 10); }, "active");
 
     style::button(panel, "恢复原样", "", 18, 330, 128, 38, [h] { edit_action(*h, "reset_pose"); }, "plain", 15);
@@ -161,7 +160,7 @@ void selected_tools(MainScreen& host, kit::Widget* panel, const json& piece) {
 }
 
 void pick_item(MainScreen& host, const std::string& id) {
-    host.decor_item = id;
+    host.choose_decor(id);
     host.schedule();
 }
 
@@ -172,24 +171,24 @@ void place_item(MainScreen& host) {
         return;
     }
     MainScreen* h = &host;
-    host.velmora.action("decor", json{{"mode", "add"}, {"item", host.decor_item}, {"x", x}, {"y", y}}, true,
+    host.velmora.action("decor", json{{"mode", "add"}, {"item", host.view_state().decor_item}, {"x", x}, {"y", y}}, true,
                         [h](const json& reply) {
                             // Online the reply comes frames later: the player may have left the editor.
-                            if (!is_true(get(reply, "ok")) || !h->edit) return;
+                            if (!is_true(get(reply, "ok")) || !h->view_state().edit) return;
                             const json& list = pieces(*h);
                             if (list.is_array() && !list.empty()) set_selected(*h, int(list.size()) - 1);
                         });
 }
 
 void piece_selected(MainScreen& host, int i) {
-    if (i != host.inspect_piece) clear_preview(host);
+    if (i != host.view_state().inspect_piece) clear_preview(host);
     set_selected(host, i);
     // While a piece is pressed or dragged the panel stays; the release reports the selection again.
     if (!view(host)->down) host.schedule();
 }
 
 void edit_action(MainScreen& host, const std::string& op, int turn) {
-    const int i = host.inspect_piece;
+    const int i = host.view_state().inspect_piece;
     if (!valid_index(host, i)) return;
     json args{{"mode", op}, {"index", i}, {"item", get(pieces(host)[std::size_t(i)], "item")}};
     if (op == "rotate") args["turn"] = turn;
@@ -200,19 +199,19 @@ void edit_action(MainScreen& host, const std::string& op, int turn) {
 }
 
 void show_percent(MainScreen& host, int value) {
-    if (host.scale_text) host.scale_text->set_text(percent_text(value));
-    if (host.scale_slider) host.scale_slider->set_value(value);
+    if (host.built.scale_text) host.built.scale_text->set_text(percent_text(value));
+    if (host.built.scale_slider) host.built.scale_slider->set_value(value);
 }
 
 void adjust_percent(MainScreen& host, int step) {
-    if (!host.scale_slider) return;
-    const int value = int(std::lround(host.scale_slider->value())) + step;
+    if (!host.built.scale_slider) return;
+    const int value = int(std::lround(host.built.scale_slider->value())) + step;
     save_percent(host, std::clamp(value, Rules::MIN_DECOR_PCT, Rules::MAX_DECOR_PCT));
 }
 
 void save_percent(MainScreen& host, int value) {
-    const int i = host.inspect_piece;
-    if (!host.edit || !valid_index(host, i)) return;
+    const int i = host.view_state().inspect_piece;
+    if (!host.view_state().edit || !valid_index(host, i)) return;
     const json& piece = pieces(host)[std::size_t(i)];
     const int current = size_of(piece);
     Velmora& v = host.velmora;

@@ -195,7 +195,7 @@ void Entry::draw_login(MainScreen& host) {
     card->style.shadow_offset = {0, 12};
     // The card takes the pointer so that a tap between its widgets does not reach the backdrop.
     card->pointer = kit::PointerMode::Take;
-    host.dialog = card;
+    host.built.dialog = card;
     kit::Panel* inner = style::panel(card, 10, 10, CARD_W - 20, CARD_H - 20, style::CLEAR);
     inner->style = style::box(style::CLEAR, 18, CARD_FRAME, 1);
 

@@ -61,7 +61,7 @@ void species_mat(MainScreen& host, kit::Widget* panel, const std::string& id, bo
 
 void scene_overlays(MainScreen& host, kit::Widget* scene, float w, bool nature, bool occupied) {
     // Status badge, top left.
-    const std::string status = host.edit ? "造景编辑中" : (nature ? "野外调查中" : "生态观察中");
+    const std::string status = host.view_state().edit ? "造景编辑中" : (nature ? "野外调查中" : "生态观察中");
     const float badge_w = 14 * float(utf8_length(status)) + 46;
     kit::Panel* badge = style::panel(scene, OVERLAY_MARGIN, OVERLAY_MARGIN, badge_w, 30, BADGE, 15);
     style::panel(badge, 14, 11, 8, 8, BADGE_DOT, 4);
@@ -80,12 +80,12 @@ void scene_overlays(MainScreen& host, kit::Widget* scene, float w, bool nature, 
     style::label(caption, place, 34, 0, place_w - 44, 34, 14, style::WHITE);
 
     // Activity label, bottom right: only where a turtle of the player's swims and nothing is edited.
-    if (!nature && !host.edit && occupied) {
+    if (!nature && !host.view_state().edit && occupied) {
         kit::Label* activity = style::label(scene, view(host)->current_behavior, w / 2, SCENE_H - OVERLAY_MARGIN - 34,
                                             w / 2 - OVERLAY_MARGIN - 4, 34, 14, style::WHITE, false, style::Align::Right);
         activity->outline_size = 4;
         activity->outline_color = ACTIVITY_OUTLINE;
-        host.activity_label = activity;
+        host.built.activity_label = activity;
     }
 }
 
@@ -114,7 +114,7 @@ void action_row(MainScreen& host, kit::Widget* box, float w, bool nature) {
     const float y = SCENE_H + (BOX_H - SCENE_H - ROW_BUTTON_H) / 2;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         std::string kind = i == 0 ? "primary" : "outlined";
-        if (i == 1 && host.edit && !nature) kind = "active";
+        if (i == 1 && host.view_state().edit && !nature) kind = "active";
         style::button(box, entries[i].text, entries[i].icon, 18 + float(i) * (ROW_BUTTON_W + ROW_GAP), y, ROW_BUTTON_W,
                       ROW_BUTTON_H, entries[i].press, kind, 17);
     }
@@ -146,7 +146,7 @@ std::string region_name(const Velmora& v) { return as_text(get(region(v), "name"
 // ---- the page ---------------------------------------------------------------------------------
 
 std::string scene_sid(MainScreen& host) {
-    if (host.tab == "自然") {
+    if (host.view_state().tab == "自然") {
         const std::int64_t index = as_int(get(host.velmora.state, "region"));
         if (index >= 0 && std::size_t(index) < REGION_SPECIES.size()) return REGION_SPECIES[std::size_t(index)];
         return REGION_SPECIES[0];
@@ -156,7 +156,7 @@ std::string scene_sid(MainScreen& host) {
 
 void home(MainScreen& host) {
     Velmora& v = host.velmora;
-    const bool nature = host.tab == "自然";
+    const bool nature = host.view_state().tab == "自然";
     if (nature)
         host.headline("NATURE RESERVE", "自然生态世界", region_name(v));
     else
@@ -169,7 +169,7 @@ void home(MainScreen& host) {
     scene->clip = true;
     scene->clip_radius = 14;
     host.place_habitat(scene, 0, 0, w, SCENE_H);
-    view(host)->configure(nature, scene_sid(host), host.edit && !nature ? "edit" : "watch");
+    view(host)->configure(nature, scene_sid(host), host.view_state().edit && !nature ? "edit" : "watch");
 
     const bool occupied = active_turtle(v).is_object();
     scene_overlays(host, scene, w, nature, occupied);
@@ -178,7 +178,7 @@ void home(MainScreen& host) {
     kit::Panel* side = style::panel(host.frame, SCENE_X + w + 18, SCENE_Y, SIDE_W, BOX_H, style::WHITE, 15, style::EDGE);
     if (nature)
         nature_side(host, side);
-    else if (host.edit)
+    else if (host.view_state().edit)
         editor_side(host, side);
     else
         turtle_side(host, side);

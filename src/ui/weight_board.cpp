@@ -71,7 +71,7 @@ void WeightBoard::fetch(MainScreen& host, int number) {
     host.velmora.request(path, json::object(), Velmora::Method::GET, [this, h, alive, ticket](const json& reply) {
         // Overtaken by a newer request, or arriving for a board nobody looks at any more.
         if (alive.expired() || ticket != request_id) return;
-        if (!h->velmora.online || h->opened != TITLE || !holds(*h, this)) return;
+        if (!h->velmora.online || h->view_state().opened != TITLE || !holds(*h, this)) return;
         loading = false;
         if (is_true(get(reply, "ok")) && get(reply, "rows").is_array()) {
             data = reply;

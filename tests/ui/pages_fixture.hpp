@@ -103,7 +103,7 @@ protected:
         return {a.x, a.y, b.x - a.x, b.y - a.y};
     }
     const json& tank() { return state()["tanks"][Rules::slot(state())]; }
-    std::string toast() { return main->toast && main->toast->visible ? main->toast_text->text() : std::string(); }
+    std::string toast() { return main->built.toast && main->built.toast->visible ? main->built.toast_text->text() : std::string(); }
 
     // ---- online play against a scripted server ----
     std::shared_ptr<ScriptedServer> server;

@@ -58,8 +58,8 @@ protected:
     // Every visible text inside the open sheet's body, in drawing order.
     std::vector<std::string> body_texts() {
         std::vector<std::string> out;
-        if (!main->modal_body) return out;
-        walk(*main->modal_body, [&](kit::Widget& w) {
+        if (!main->built.modal_body) return out;
+        walk(*main->built.modal_body, [&](kit::Widget& w) {
             if (!w.text().empty()) out.push_back(w.text());
         });
         return out;
@@ -94,24 +94,24 @@ protected:
     }
 
     const json& catalog() { return session->rules.catalog; }
-    std::size_t body_children() { return main->modal_body ? main->modal_body->children().size() : 0; }
+    std::size_t body_children() { return main->built.modal_body ? main->built.modal_body->children().size() : 0; }
     // Buttons of the open sheet when one is open (the page beneath has buttons of the same names).
     kit::Button* button(const std::string& text) {
-        for (kit::Widget* w : with_text(text, main->dialog))
+        for (kit::Widget* w : with_text(text, main->built.dialog))
             if (auto* b = dynamic_cast<kit::Button*>(w)) return b;
         return nullptr;
     }
     std::vector<kit::Button*> buttons(const std::string& text) {
         std::vector<kit::Button*> out;
-        for (kit::Widget* w : with_text(text, main->dialog))
+        for (kit::Widget* w : with_text(text, main->built.dialog))
             if (auto* b = dynamic_cast<kit::Button*>(w)) out.push_back(b);
         return out;
     }
     // Buttons inside the open sheet that show only this icon.
     std::vector<kit::Button*> icon_buttons(const std::string& icon) {
         std::vector<kit::Button*> out;
-        if (!main->dialog) return out;
-        walk(*main->dialog, [&](kit::Widget& w) {
+        if (!main->built.dialog) return out;
+        walk(*main->built.dialog, [&](kit::Widget& w) {
             if (auto* b = dynamic_cast<kit::Button*>(&w); b && b->icon_id == icon && b->label.empty()) out.push_back(b);
         });
         return out;
@@ -123,7 +123,7 @@ protected:
     }
     // The widget's rectangle in the sheet body's units.
     kit::Rect in_body(kit::Widget* w) {
-        const kit::Affine to_body = main->modal_body->world_transform().inverse();
+        const kit::Affine to_body = main->built.modal_body->world_transform().inverse();
         const kit::Rect r = w->window_rect();
         const kit::Vec2 a = to_body.apply(r.pos()), b = to_body.apply({r.right(), r.bottom()});
         return {a.x, a.y, b.x - a.x, b.y - a.y};

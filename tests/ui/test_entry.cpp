@@ -138,7 +138,7 @@ void expect_color(kit::Color got, kit::Color want, const std::string& what) {
 TEST_F(EntryScreens, TheLoginCardSitsAtTheRightWithItsTitleTabsAndFields) {
     start("Android");
     ASSERT_TRUE(session->gate);
-    kit::Widget* card = main->dialog;
+    kit::Widget* card = main->built.dialog;
     ASSERT_NE(card, nullptr);
     const kit::Rect r = in_frame(card);
     EXPECT_NEAR(r.x, main->width_ui - 546, 0.01);
@@ -226,10 +226,10 @@ TEST_F(EntryScreens, BothCardsKeepTheirPlaceOnEveryWindowShape) {
         main->on_viewport_resize();
         open_gate();
         ASSERT_NEAR(main->width_ui, shape.width_ui, 0.01);
-        const kit::Rect card = in_frame(main->dialog);
+        const kit::Rect card = in_frame(main->built.dialog);
         EXPECT_NEAR(card.x, shape.width_ui - 546, 0.01);
         EXPECT_NEAR(card.y, 70, 0.01);
-        inside(main->dialog, "login card");
+        inside(main->built.dialog, "login card");
         // The title block stands around its axis at 24.2 % of the frame, clear of the card.
         const kit::Rect title = in_frame(text("苔 湾"));
         EXPECT_NEAR(title.centre().x, shape.width_ui * 0.242, 0.5);
@@ -825,7 +825,7 @@ TEST_F(Journey, PressingLeadsToTheNextThingToDo) {
     start();
     // On the home tab the gathering is in the natural world.
     tap(draw(at({{"photo", 1}}), false));
-    EXPECT_EQ(main->tab, "自然");
+    EXPECT_EQ(main->view_state().tab, "自然");
 
     // Both trips done: the voucher is claimed through the rules.
     tap(draw(at({{"photo", 1}, {"gather", 1}}), false));
@@ -834,7 +834,7 @@ TEST_F(Journey, PressingLeadsToTheNextThingToDo) {
 
     // A held voucher opens the habitats sheet.
     tap(draw(session->state, false));
-    EXPECT_EQ(main->opened, "生态缸");
+    EXPECT_EQ(main->view_state().opened, "生态缸");
 }
 
 }  // namespace velmora

@@ -63,8 +63,8 @@ protected:
     // The photographs the open sheet's body shows (icons excepted).
     std::vector<kit::Picture*> all_pictures() {
         std::vector<kit::Picture*> out;
-        if (!main->modal_body) return out;
-        walk(*main->modal_body, [&](kit::Widget& w) {
+        if (!main->built.modal_body) return out;
+        walk(*main->built.modal_body, [&](kit::Widget& w) {
             if (auto* p = dynamic_cast<kit::Picture*>(&w); p && p->icon_id.empty()) out.push_back(p);
         });
         return out;
@@ -173,7 +173,7 @@ TEST_F(Journal, TheNewestPhotoShowsItsCaptionAndDateAndLeadsToTheAlbum) {
     EXPECT_EQ(view->icon_id, "camera");
     sheets().sheet<AlbumSheet>().page = 1;
     tap(view);
-    EXPECT_EQ(main->opened, "影像");
+    EXPECT_EQ(main->view_state().opened, "影像");
     EXPECT_EQ(sheets().sheet<AlbumSheet>().page, 0);
     EXPECT_TRUE(shows("荷塘湿地  ·  中华草龟"));
 }
@@ -188,7 +188,7 @@ TEST_F(Journal, TheFriendsButtonUnderThePanelsOpensTheCommunity) {
     EXPECT_EQ(kind(social), "outlined");
     EXPECT_EQ(social->icon_id, "users");
     tap(social);
-    EXPECT_EQ(main->opened, "好友与展览");
+    EXPECT_EQ(main->view_state().opened, "好友与展览");
     EXPECT_EQ(transport->sent, 0);  // offline: the notice, and nothing is asked of the server
 }
 
@@ -238,7 +238,7 @@ TEST_F(Album, AnEmptyAlbumLeavesTheBodyEmpty) {
     with_state([](json& s) { s["photos"] = json::array(); });
     main->open_sheet(AlbumSheet::TITLE);
     frame();
-    EXPECT_EQ(main->opened, "影像");
+    EXPECT_EQ(main->view_state().opened, "影像");
     EXPECT_EQ(body_children(), 0u);
 }
 
@@ -281,7 +281,7 @@ TEST_F(Album, ThePictureIsFittedWholeAboveTheCaption) {
     EXPECT_EQ(pictures[0]->fit, kit::Fit::Contain);
     const kit::Rect r = in_body(pictures[0]);
     EXPECT_NEAR(r.x + r.w / 2, 415, 1);
-    kit::Widget* caption = with_text("荷塘湿地  ·  中华草龟", main->modal_body).at(0);
+    kit::Widget* caption = with_text("荷塘湿地  ·  中华草龟", main->built.modal_body).at(0);
     EXPECT_LE(r.bottom(), in_body(caption).y + 1);
 }
 
@@ -292,17 +292,17 @@ TEST_F(SheetsTest, TheTutorialFromThePreferencesShowsFiveStepsAndLeadsHome) {
     frame();
     open("设置");
     press("新手指引");
-    EXPECT_EQ(main->opened, "教学");
+    EXPECT_EQ(main->view_state().opened, "教学");
     const std::vector<std::string> titles = {"选择伙伴", "投喂与观察", "布置生态缸", "走进自然", "带回龟房"};
     std::vector<float> ys;
     for (const std::string& t : titles) {
-        auto found = with_text(t, main->modal_body);
+        auto found = with_text(t, main->built.modal_body);
         ASSERT_EQ(found.size(), 1u) << t;
         ys.push_back(in_body(found[0]).y);
     }
     for (std::size_t i = 1; i < ys.size(); ++i) EXPECT_NEAR(ys[i] - ys[i - 1], 76, 0.5) << titles[i];
     std::vector<std::string> icons;
-    walk(*main->modal_body, [&](kit::Widget& w) {
+    walk(*main->built.modal_body, [&](kit::Widget& w) {
         if (auto* p = dynamic_cast<kit::Picture*>(&w); p && !p->icon_id.empty()) icons.push_back(p->icon_id);
     });
     for (const char* icon : {"turtle", "feed", "plant", "compass", "craft"})
@@ -315,8 +315,8 @@ TEST_F(SheetsTest, TheTutorialFromThePreferencesShowsFiveStepsAndLeadsHome) {
     EXPECT_EQ(kind(home), "primary");
     EXPECT_EQ(home->icon_id, "home");
     tap(home);
-    EXPECT_EQ(main->opened, "");
-    EXPECT_EQ(main->tab, "龟房");
+    EXPECT_EQ(main->view_state().opened, "");
+    EXPECT_EQ(main->view_state().tab, "龟房");
 }
 
 }  // namespace

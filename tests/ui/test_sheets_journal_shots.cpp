@@ -166,7 +166,7 @@ TEST_F(OnlineShots, ListingsCommunityVisitAndRankings) {
     shot("community_shoreline.png");
 
     VisitSheet::open(sheets().context(), "bob");
-    ASSERT_TRUE(until([&] { return main().opened == "参观龟房"; }));
+    ASSERT_TRUE(until([&] { return main().view_state().opened == "参观龟房"; }));
     frames(2);
     shot("visit.png");
 

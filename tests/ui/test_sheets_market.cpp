@@ -36,7 +36,7 @@ protected:
 TEST_F(MarketSheet, GoodsListFoodFirstAndOnlyOnce) {
     with_state([](json&) {});
     open("自然市集");
-    EXPECT_EQ(main->opened, "自然市集");
+    EXPECT_EQ(main->view_state().opened, "自然市集");
     std::vector<std::string> ids;
     const json& items = catalog()["items"];
     for (auto it = items.begin(); it != items.end(); ++it) ids.push_back(it.key());
@@ -70,7 +70,7 @@ TEST_F(MarketSheet, BuyingChargesTheShownPriceAndAddsOne) {
     press(buy_label("food"));
     EXPECT_EQ(as_int(state()["bag"]["food"]), 4);
     EXPECT_EQ(as_int(state()["tc"]), 500 - price);
-    EXPECT_EQ(main->opened, "自然市集") << "the sheet stays open";
+    EXPECT_EQ(main->view_state().opened, "自然市集") << "the sheet stays open";
     EXPECT_TRUE(shows("持有 4 件"));
 }
 
@@ -263,7 +263,7 @@ TEST_F(ResearchSheet, ProjectsApplyAndOnceDoneAdopt) {
     tap(buttons("领养").front());
     EXPECT_FALSE(has(state()["turtles"], "SR02"));
     EXPECT_FALSE(main->last_message.empty());
-    EXPECT_EQ(main->opened, "研究");
+    EXPECT_EQ(main->view_state().opened, "研究");
 }
 
 // ---- the quote against a server whose price has moved -----------------------------------------
@@ -275,7 +275,7 @@ TEST_F(OnlineMarket, TheShopSendsTheShownPriceAndAMovedPriceIsRefused) {
     open("自然市集");
     const std::int64_t shown = session->rules.shop_price(state(), "food", session->now());
     kit::Button* buy = nullptr;
-    walk(*main->modal_body, [&](kit::Widget& w) {
+    walk(*main->built.modal_body, [&](kit::Widget& w) {
         if (auto* b = dynamic_cast<kit::Button*>(&w);
             b && b->label == text_of("购入  %lld TC", shown) && !buy)
             buy = b;
@@ -297,7 +297,7 @@ TEST_F(OnlineMarket, TheShopSendsTheShownPriceAndAMovedPriceIsRefused) {
     frame();
     EXPECT_EQ(main->last_message, "价格已更新，请确认新价格后再购买");
     EXPECT_EQ(as_int(state()["tc"]), 300);
-    EXPECT_EQ(main->opened, "自然市集");
+    EXPECT_EQ(main->view_state().opened, "自然市集");
 }
 
 }  // namespace

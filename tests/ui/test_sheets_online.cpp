@@ -64,7 +64,7 @@ TEST_F(OnlineSheets, OfflineTheListingsTabAndTheCommunityShowTheAccountNoticeAnd
     }
     EXPECT_TRUE(server->sent.empty());
     press("账号与连接");
-    EXPECT_EQ(main->opened, "设置");
+    EXPECT_EQ(main->view_state().opened, "设置");
 }
 
 TEST_F(PlayersMarket, ShowsTheFeeAndOnlyTradableStockInTheBagsOrder) {
@@ -372,7 +372,7 @@ TEST_F(Visiting, AFailedVisitToastsAndLeavesTheOpenSheet) {
     VisitSheet::open(sheets().context(), "ghost");
     reply("/community/visit/ghost", json{{"ok", false}, {"message", "对方尚未展出"}});
     EXPECT_EQ(main->last_message, "对方尚未展出");
-    EXPECT_EQ(main->opened, "设置");
+    EXPECT_EQ(main->view_state().opened, "设置");
     VisitSheet::open(sheets().context(), "ghost");
     reply("/community/visit/ghost", json{{"ok", false}});
     EXPECT_EQ(main->last_message, "这间龟房暂未开放");
@@ -384,9 +384,9 @@ TEST_F(Visiting, TheRoomOpensWhenTheReplyArrivesWithTheOwnersNameAndTheTurtle) {
     frame();
     reply("/community", community(json::array({{{"handle", "bob"}, {"habitat", "pond"}}})));
     press("参观");
-    EXPECT_EQ(main->opened, "好友与展览");  // not before the reply
+    EXPECT_EQ(main->view_state().opened, "好友与展览");  // not before the reply
     reply("/community/visit/bob", room_reply("bob", json::array()));
-    EXPECT_EQ(main->opened, "参观龟房");
+    EXPECT_EQ(main->view_state().opened, "参观龟房");
     EXPECT_TRUE(shows("bob 的龟房"));
     EXPECT_TRUE(shows("池塘生态缸"));
     auto pictures = all_of<kit::Picture>();
@@ -552,7 +552,7 @@ protected:
     }
     // The button on the same row as the visible text `beside`.
     kit::Button* button_beside(const std::string& label, const std::string& beside) {
-        auto anchors = with_text(beside, main->modal_body);
+        auto anchors = with_text(beside, main->built.modal_body);
         if (anchors.empty()) return nullptr;
         const float y = anchors[0]->window_rect().y;
         for (kit::Button* b : buttons(label))
@@ -627,7 +627,7 @@ TEST_F(LiveServer, FriendsInviteAndAcceptThenExhibitsArePublishedLikedStarredAnd
 
     // A visit from the friend row, then appreciation and a save from the room.
     tap(button_beside("参观", "bob"));
-    ASSERT_TRUE(until([&] { return main->opened == "参观龟房"; }));
+    ASSERT_TRUE(until([&] { return main->view_state().opened == "参观龟房"; }));
     EXPECT_TRUE(shows("bob 的龟房"));
     EXPECT_TRUE(shows("池塘生态缸"));
     press("赞赏");

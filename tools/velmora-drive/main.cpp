@@ -234,8 +234,8 @@ public:
         } else if (cmd == "expect-toast") {
             args(1), started();
             MainScreen& m = shell_->main();
-            bool shown = m.toast && m.toast->visible_in_tree();
-            std::string now = shown && m.toast_text ? m.toast_text->text() : std::string();
+            bool shown = m.built.toast && m.built.toast->visible_in_tree();
+            std::string now = shown && m.built.toast_text ? m.built.toast_text->text() : std::string();
             if (!shown) fail("no toast is shown (the last one was \"" + m.last_message + "\")");
             if (now != w[1]) fail("the toast reads \"" + now + "\", not \"" + w[1] + "\"");
         } else {

@@ -50,13 +50,8 @@ void BagSheet::use_item(const SheetContext& c, const std::string& id, bool place
         host.open_sheet(WorkshopSheet::TITLE);
         return;
     }
-    // go() closes the sheet and drops the scene's selection; the editor opens at the next rebuild
-    // with the item ready to place.
-    host.go("龟房");
+    host.place_from_bag(id);
     sheets_host::deselect_piece(host);
-    host.edit = true;
-    host.inspect_piece = -1;
-    host.decor_item = id;
 }
 
 }  // namespace velmora

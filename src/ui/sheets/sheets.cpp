@@ -67,12 +67,12 @@ void Sheets::draw(const std::string& title) {
     // reach while a sheet is open, and a tap beside the dialog does not close it.
     kit::Panel* veil = style::panel(h.frame, 0, 0, h.width_ui, FRAME_HEIGHT, VEIL);
     veil->pointer = kit::PointerMode::Take;
-    h.overlay = veil;
+    h.built.overlay = veil;
 
     kit::Panel* dialog = style::panel(h.frame, (h.width_ui - DIALOG_W) / 2, DIALOG_TOP, DIALOG_W, DIALOG_H,
                                       style::WHITE, 18, style::EDGE);
     dialog->pointer = kit::PointerMode::Take;
-    h.dialog = dialog;
+    h.built.dialog = dialog;
 
     style::line(dialog, 28, 35, 18, 2, ACCENT);
     style::label(dialog, caption(title), 54, 26, 500, 20, 12, style::SOFT);
@@ -82,7 +82,7 @@ void Sheets::draw(const std::string& title) {
         dialog, "", "close", DIALOG_W - 28 - 44, 26, 44, 44, [hp] { hp->close_sheet(); }, "outlined");
     style::line(dialog, BODY_X, 102, SheetParts::BODY_W);
     kit::Widget* body = style::area(dialog, BODY_X, BODY_Y, SheetParts::BODY_W, SheetParts::BODY_H);
-    h.modal_body = body;
+    h.built.modal_body = body;
 
     if (Sheet* sheet = find(title)) {
         sheet->draw(context(), body);
@@ -102,7 +102,7 @@ void Sheets::fetch_data(const std::string& path, std::function<void()> done) {
                           } else {
                               network_data[path] = reply;
                               // Stored whatever is open, but only these sheets show it.
-                              if (h->opened == "好友与展览" || h->opened == "自然市集") h->schedule();
+                              if (h->view_state().opened == "好友与展览" || h->view_state().opened == "自然市集") h->schedule();
                           }
                           if (done) done();
                       }));

@@ -77,7 +77,7 @@ void specimen_column(const SheetContext& c, kit::Widget* body, const std::string
 void SpeciesPlateSheet::draw(const SheetContext& c, kit::Widget* body) {
     Velmora& v = c.velmora;
     json& st = v.state;
-    const std::string id = c.host.detail_id;
+    const std::string id = c.host.view_state().detail_id;
     const json& sp = v.rules.species_record(id);
     if (!sp.is_object()) return;
     const bool owned = has(get(st, "turtles"), id);
@@ -153,8 +153,7 @@ void SpeciesPlateSheet::next_species(const SheetContext& c, const std::string& i
     // An id that is no species steps from just outside the list: +1 gives the first, -1 the last.
     const std::int64_t at = found == ids.end() ? (dir > 0 ? -1 : n) : std::int64_t(found - ids.begin());
     const std::int64_t next = ((at + dir) % n + n) % n;
-    c.host.detail_id = ids[std::size_t(next)];
-    c.host.schedule();
+    c.host.show_detail(ids[std::size_t(next)]);
 }
 
 void SpeciesPlateSheet::guide_primary(const SheetContext& c, const std::string& id) {
