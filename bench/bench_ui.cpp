@@ -11,6 +11,7 @@
 
 #include "game/velmora.hpp"
 #include "kit/window.hpp"
+#include "long_state.hpp"
 #include "ui/main_shell.hpp"
 #include "ui/style.hpp"
 
@@ -190,6 +191,50 @@ void BM_WholeFrame1920x1080(benchmark::State& state) {
     for (auto _ : state) rig.loop->step(1.0 / 60);
 }
 BENCHMARK(BM_WholeFrame1920x1080)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A long-played save (32 tanks of 16 pieces, 20 turtles, a year of records) on the home page with
+// its live scene: the frame's CPU time on this thread (updates, the draw list, GL submission; the
+// rasterising of llvmpipe runs on its own threads and is not in the CPU column).
+void BM_HomeFrameLongSave1920x1080(benchmark::State& state) {
+    Rig rig;
+    if (!rig.window) return state.SkipWithError("no GL context");
+    rig.session->state = bench::long_played_state(rig.session->rules);
+    rig.main().build();
+    for (int i = 0; i < 30; ++i) rig.loop->step(1.0 / 60);
+    for (auto _ : state) rig.loop->step(1.0 / 60);
+    state.counters["batches"] = double(rig.window->last_frame().commands.size());
+    state.counters["triangles"] = double(rig.window->last_frame().triangle_count());
+    if (const char* shot = std::getenv("BENCH_UI_LONG_SHOT")) {
+        rig.loop->capture_next_frame([shot](std::optional<kit::Image> img) {
+            if (img) img->save_png(shot);
+        });
+        rig.loop->step(1.0 / 60);
+    }
+}
+BENCHMARK(BM_HomeFrameLongSave1920x1080)->Unit(benchmark::kMillisecond);
+
+// The heaviest sheet, the credits, on the long save: its whole rebuild and the first draw list
+// after it (the labels laid out anew from the warm caches).
+void BM_CreditsRebuildAndFirstDrawList(benchmark::State& state) {
+    Rig rig;
+    if (!rig.window) return state.SkipWithError("no GL context");
+    rig.session->state = bench::long_played_state(rig.session->rules);
+    rig.main().open_sheet("制作信息");
+    rig.loop->step(1.0 / 60);
+    rig.loop->step(1.0 / 60);
+    kit::DrawList list;
+    kit::Painter painter(list, rig.window->atlas(), rig.window->text());
+    painter.textures = &rig.window->textures();
+    for (auto _ : state) {
+        rig.window->ui().update(0);
+        rig.main().build();
+        painter.begin(1920, 1080, rig.window->clear);
+        rig.window->ui().draw(painter);
+        benchmark::DoNotOptimize(list.indices.data());
+    }
+    state.counters["batches"] = double(list.commands.size());
+}
+BENCHMARK(BM_CreditsRebuildAndFirstDrawList)->Unit(benchmark::kMillisecond);
 
 // From nothing to the first frame presented: window and GL context, the session (packaged data,
 // a fresh local save), the main screen's first build and the first frame drawn.

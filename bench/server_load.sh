@@ -5,7 +5,13 @@
 #   bench/server_load.sh BUILD_DIR sqlite|postgres PROCESSES [velmora-load options...]
 #
 # SERVER_CPUS (a taskset list, e.g. "0" or "0-3") pins the server processes, so that a figure per
-# core can be read; the load tool then runs on the other cores. SERVER_THREADS sets --threads.
+# core can be read; the load tool then runs on the other cores. SERVER_THREADS sets --threads,
+# SERVER_ARGS adds any other server flags, SERVER_BIN runs another build's server (to compare two
+# builds with the same load tool). The 10,000 idle connections:
+#
+#   SERVER_ARGS="--max-connections-per-address 0 --keepalive-seconds 120" \
+#     bench/server_load.sh build/release sqlite 1 --idle-connections 10000 --idle-seconds 10 \
+#     --requests 0 --no-market --endpoint-seconds 0
 set -euo pipefail
 build=${1:?build dir}
 backend=${2:?sqlite or postgres}
@@ -13,6 +19,9 @@ processes=${3:?number of server processes}
 shift 3
 here=$(cd "$(dirname "$0")/.." && pwd)
 bin="$build/bin"
+server_bin=${SERVER_BIN:-$bin/velmora-server}
+# Every connection is a descriptor on both sides.
+ulimit -n "$(ulimit -Hn)"
 work=$(mktemp -d "${TMPDIR:-/tmp}/velmora-load.XXXXXX")
 chmod 755 "$work"
 pids=()
@@ -45,8 +54,9 @@ fi
 urls=()
 for i in $(seq "$processes"); do
     p=$((18800 + RANDOM % 1000 + i * 1000))
-    VELMORA_DATABASE=$url "${pin[@]}" "$bin/velmora-server" --listen "127.0.0.1:$p" --register-limit 0 --access-log "" \
-        ${SERVER_THREADS:+--threads "$SERVER_THREADS"} 2>"$work/server$i.log" &
+    # shellcheck disable=SC2086
+    VELMORA_DATABASE=$url "${pin[@]}" "$server_bin" --listen "127.0.0.1:$p" --register-limit 0 --access-log "" \
+        ${SERVER_THREADS:+--threads "$SERVER_THREADS"} ${SERVER_ARGS:-} 2>"$work/server$i.log" &
     pids+=($!)
     urls+=(--url "http://127.0.0.1:$p")
 done
@@ -62,4 +72,28 @@ done
 echo "server_load: $backend, $processes process(es)${SERVER_CPUS:+ on cpus $SERVER_CPUS}${SERVER_THREADS:+, $SERVER_THREADS threads each}"
 cpu=()
 for p in "${pids[@]}"; do cpu+=(--server-pid "$p"); done
-"${load_pin[@]}" "$bin/velmora-load" "${urls[@]}" "${cpu[@]}" "$@"
+# CPU seconds of the PostgreSQL cluster so far: the postmaster, its live children and the children
+# that have ended.
+pg_cpu() {
+    [[ -f "$work/pg/postmaster.pid" ]] || { echo 0; return; }
+    local pm ticks=0
+    pm=$(head -1 "$work/pg/postmaster.pid")
+    for p in $pm $(pgrep -P "$pm"); do
+        ticks=$((ticks + $(awk '{print $14 + $15 + $16 + $17}' "/proc/$p/stat" 2>/dev/null || echo 0)))
+    done
+    echo "$ticks"
+}
+pg_before=$(pg_cpu)
+status=0
+"${load_pin[@]}" "$bin/velmora-load" "${urls[@]}" "${cpu[@]}" "$@" || status=$?
+if [[ "$backend" == postgres ]]; then
+    echo "server_load: PostgreSQL used $(( ($(pg_cpu) - pg_before) / $(getconf CLK_TCK) )) CPU-s during the run"
+    # With PG_TEST_OPTIONS="-c shared_preload_libraries=pg_stat_statements" the statements that cost most.
+    if psql "$url" -Atc "CREATE EXTENSION IF NOT EXISTS pg_stat_statements" >/dev/null 2>&1; then
+        psql "$url" -c "SELECT calls, round(total_exec_time) AS total_ms, round((total_exec_time / calls)::numeric, 3) AS ms_each,
+                               wal_bytes / calls AS wal_bytes_each, left(regexp_replace(query, '\s+', ' ', 'g'), 80) AS statement
+                        FROM pg_stat_statements WHERE calls > 100 ORDER BY total_exec_time DESC LIMIT 10" 2>/dev/null || true
+        psql "$url" -c "SELECT wal_records, wal_bytes, wal_sync, wal_write FROM pg_stat_wal" 2>/dev/null || true
+    fi
+fi
+exit $status

@@ -31,6 +31,15 @@ struct Config {
     // Proxies whose X-Forwarded-For or Forwarded header names the client; none by default, so a
     // header from anyone else is never believed.
     TrustedProxies trusted_proxies;
+    // Connections: a whole request (headers and body) must arrive within request_seconds, an idle
+    // keep-alive connection closes after keepalive_seconds; past the limits of open connections
+    // (in total, and per client address other than a trusted proxy; 0 for none) new ones are
+    // answered 503 and closed. On SIGTERM requests already received get drain_seconds to finish.
+    std::int64_t request_seconds = 10;
+    std::int64_t keepalive_seconds = 5;
+    std::int64_t max_connections = 20000;
+    std::int64_t max_connections_per_address = 256;
+    std::int64_t drain_seconds = 20;
 
     // Password hashing cost; the minimums are enforced (19 MiB, 2 passes).
     std::int64_t argon2_memory_mib = 19;

@@ -1,14 +1,25 @@
 #include "server/http_server.hpp"
 
-#include <httplib.h>
 #include <openssl/ssl.h>
 
-#include <sys/socket.h>
-
+#include <algorithm>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
 #include <cctype>
 #include <chrono>
+#include <condition_variable>
 #include <ctime>
+#include <future>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
+#include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "server/compression.hpp"
@@ -16,18 +27,18 @@
 
 namespace velmora::server {
 
+namespace net = boost::asio;
+namespace ssl = boost::asio::ssl;
+namespace beast = boost::beast;
+namespace http = boost::beast::http;
+using tcp = boost::asio::ip::tcp;
+using Steady = std::chrono::steady_clock;
+using error_code = boost::system::error_code;
+
 namespace {
 
-using Steady = std::chrono::steady_clock;
-
-// What the access log and the metrics need to know of the request being answered on this thread.
-thread_local Steady::time_point request_start{};
-thread_local const char* request_route = "other";
-// Set once the request is counted and logged. That happens before the reply is written (cpp-httplib's
-// own logger runs only after), so a client that has its reply also finds it in the metrics and the log.
-thread_local bool request_recorded = false;
-
-std::string percent_decode(const std::string& s) {
+// The request target's path decoded (no '+' rule), and query values with '+' as a space.
+std::string percent_decode(const std::string& s, bool plus_is_space = false) {
     std::string out;
     out.reserve(s.size());
     auto hex = [](char c) -> int {
@@ -40,11 +51,28 @@ std::string percent_decode(const std::string& s) {
         if (s[i] == '%' && i + 2 < s.size() && hex(s[i + 1]) >= 0 && hex(s[i + 2]) >= 0) {
             out += static_cast<char>(hex(s[i + 1]) * 16 + hex(s[i + 2]));
             i += 2;
+        } else if (plus_is_space && s[i] == '+') {
+            out += ' ';
         } else {
             out += s[i];
         }
     }
     return out;
+}
+
+// The first value of a query parameter, decoded; empty when absent.
+std::string query_value(const std::string& query, const std::string& name) {
+    std::size_t start = 0;
+    while (start <= query.size()) {
+        std::size_t amp = query.find('&', start);
+        std::string pair = query.substr(start, amp == std::string::npos ? std::string::npos : amp - start);
+        auto eq = pair.find('=');
+        if (percent_decode(pair.substr(0, eq), true) == name)
+            return eq == std::string::npos ? "" : percent_decode(pair.substr(eq + 1), true);
+        if (amp == std::string::npos) break;
+        start = amp + 1;
+    }
+    return "";
 }
 
 // Log lines never carry control characters from the request, so a crafted path cannot forge lines.
@@ -87,216 +115,639 @@ const char* message_for(int status) {
     }
 }
 
-std::vector<std::string> header_values(const httplib::Request& req, const char* name) {
-    std::vector<std::string> out;
-    for (std::size_t i = 0, n = req.get_header_value_count(name); i < n; ++i) out.push_back(req.get_header_value(name, i));
-    return out;
-}
+constexpr const char* JSON_TYPE = "application/json; charset=utf-8";
+constexpr const char* METRICS_TYPE = "text/plain; version=0.0.4; charset=utf-8";
 
-void send(const httplib::Request& req, httplib::Response& res, const Reply& reply) {
-    res.status = reply.status;
-    res.set_header("Cache-Control", "no-store");
-    res.set_header("Vary", "Accept-Encoding");
-    // The content type carries a charset, which also keeps cpp-httplib from compressing on its own
-    // (it would choose brotli, and compress even the smallest replies).
-    if (reply.body.size() > HttpServer::GZIP_THRESHOLD && accepts_gzip(req.get_header_value("Accept-Encoding"))) {
-        res.set_header("Content-Encoding", "gzip");
-        res.set_content(reply.gzipped.empty() ? gzip(reply.body) : reply.gzipped, "application/json; charset=utf-8");
-    } else {
-        res.set_content(reply.body, "application/json; charset=utf-8");
-    }
-}
+// What a route needs of a request; made on an I/O thread, used on a worker.
+struct Incoming {
+    std::string method, target, path, query, client;
+    std::string authorization, accept_encoding;
+    std::string body;
+    Steady::time_point start;
+};
+
+// A reply ready to be written.
+struct Outgoing {
+    int status = 200;
+    std::string body;
+    const char* type = JSON_TYPE;
+    bool gzipped = false;
+    bool close = false;   // the connection cannot carry another request
+    bool unread = false;  // the request was not read to its end
+};
 
 }  // namespace
+
+// ---- the server's shared parts: threads, limits, the connections' registry ----
+
+class SessionBase {
+public:
+    virtual ~SessionBase() = default;
+    // Called when draining begins: an idle connection closes, a busy one closes after its reply.
+    virtual void drain() = 0;
+};
+
+struct HttpServer::Impl {
+    HttpServer& owner;
+    const Config& config;
+    Service& service;
+
+    std::mutex mutex;  // guards everything below it up to `threads`
+    std::condition_variable changed;
+    std::unordered_map<std::string, std::int64_t> per_address;
+    std::int64_t open = 0;
+    std::int64_t refusing = 0;
+    std::unordered_map<SessionBase*, std::weak_ptr<SessionBase>> sessions;
+    bool draining_flag = false;
+    bool stopped = false;
+    std::mutex log_mutex;
+
+    std::optional<ssl::context> tls;
+    std::unique_ptr<net::io_context> io;
+    // Keeps the I/O threads running while every connection's work is with the workers (as in a
+    // drain, once the acceptor is closed).
+    std::optional<net::executor_work_guard<net::io_context::executor_type>> io_work;
+    std::optional<net::thread_pool> workers;
+    std::optional<tcp::acceptor> acceptor;
+    std::vector<std::thread> threads;
+
+    Impl(HttpServer& o, const Config& c, Service& s) : owner(o), config(c), service(s) {}
+
+    bool draining() {
+        std::lock_guard lock(mutex);
+        return draining_flag;
+    }
+
+    // Takes a place for a new connection from `peer`: false past the limits. Trusted proxies carry
+    // many players each, so only the total applies to them.
+    bool admit(const std::string& peer) {
+        std::lock_guard lock(mutex);
+        if (open >= config.max_connections) return false;
+        bool per_peer = config.max_connections_per_address > 0 && !config.trusted_proxies.trusts(peer);
+        std::int64_t& mine = per_address[peer];
+        if (per_peer && mine >= config.max_connections_per_address) {
+            if (mine == 0) per_address.erase(peer);
+            return false;
+        }
+        ++mine;
+        ++open;
+        return true;
+    }
+    void leave(const std::string& peer) {
+        std::lock_guard lock(mutex);
+        if (auto it = per_address.find(peer); it != per_address.end() && --it->second <= 0) per_address.erase(it);
+        --open;
+        changed.notify_all();
+    }
+    // Refusals are answered, but only so many at once: past that a new connection is just closed.
+    bool begin_refusal() {
+        std::lock_guard lock(mutex);
+        if (refusing >= 1024) return false;
+        ++refusing;
+        return true;
+    }
+    void end_refusal() {
+        std::lock_guard lock(mutex);
+        --refusing;
+        changed.notify_all();
+    }
+    void enroll(SessionBase* s, std::weak_ptr<SessionBase> w) {
+        std::lock_guard lock(mutex);
+        sessions.emplace(s, std::move(w));
+    }
+    void unenroll(SessionBase* s) {
+        std::lock_guard lock(mutex);
+        sessions.erase(s);
+        changed.notify_all();
+    }
+
+    std::string client_of(const std::string& peer, const http::request<http::string_body>& req) const {
+        if (config.trusted_proxies.empty()) return peer;
+        std::vector<std::string> xff, fwd;
+        for (auto [it, end] = req.equal_range("X-Forwarded-For"); it != end; ++it) xff.emplace_back(it->value());
+        for (auto [it, end] = req.equal_range(http::field::forwarded); it != end; ++it) fwd.emplace_back(it->value());
+        return config.trusted_proxies.client(peer, xff, fwd);
+    }
+
+    // Counts the request in the metrics and writes its access line, before the reply is written,
+    // so that a client that has its reply also finds it in the metrics and the log.
+    void record(const Incoming& in, const char* route, const Outgoing& out) {
+        double seconds = std::chrono::duration<double>(Steady::now() - in.start).count();
+        owner.metrics_.record(route, out.status, seconds);
+        if (!owner.access_log_) return;
+        // Method, path without its query, status, time and size: never headers or bodies, so no
+        // token or password can reach the log.
+        std::time_t now = std::time(nullptr);
+        std::tm tm{};
+        gmtime_r(&now, &tm);
+        char stamp[32];
+        std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &tm);
+        char line[512];
+        std::snprintf(line, sizeof line, "%s %s %s %s %d %.2fms %zuB\n", stamp, printable(in.client, 64).c_str(),
+                      printable(in.method, 16).c_str(), printable(in.path).c_str(), out.status, seconds * 1000.0, out.body.size());
+        std::lock_guard lock(log_mutex);
+        std::fputs(line, owner.access_log_);
+        std::fflush(owner.access_log_);
+    }
+
+    static Outgoing json_reply(const Incoming& in, const Reply& reply) {
+        Outgoing out;
+        out.status = reply.status;
+        // Small replies are not worth compressing.
+        if (reply.body.size() > GZIP_THRESHOLD && accepts_gzip(in.accept_encoding)) {
+            out.gzipped = true;
+            out.body = reply.gzipped.empty() ? gzip(reply.body) : reply.gzipped;
+        } else {
+            out.body = reply.body;
+        }
+        return out;
+    }
+
+    static Outgoing error_reply(int status) {
+        Outgoing out;
+        out.status = status;
+        out.body = refusal(status, message_for(status)).body;
+        return out;
+    }
+
+    // Runs a request's route on a worker thread. `route` is set to the label the metrics use.
+    Outgoing dispatch(const Incoming& in, const char*& route) {
+        const bool get = in.method == "GET" || in.method == "HEAD";
+        const bool post = in.method == "POST";
+        const std::string& p = in.path;
+        const std::string& bearer = in.authorization;
+        route = "other";
+        auto answer = [&](const char* label, auto&& f) {
+            route = label;
+            return json_reply(in, f());
+        };
+        if (post && p == "/account/register")
+            return answer("/account/register", [&] { return service.register_account(in.body, in.client); });
+        if (post && p == "/account/login") return answer("/account/login", [&] { return service.login(in.body, in.client); });
+        if (post && p == "/account/logout") return answer("/account/logout", [&] { return service.logout(bearer); });
+        if (get && p == "/me") return answer("/me", [&] { return service.me(bearer); });
+        if (post)
+            for (const std::string& m : MUTATION_ROUTES)
+                if (p == m) return answer(m.c_str(), [&] { return service.mutate(m, bearer, in.body); });
+        if (get && p == "/market") return answer("/market", [&] { return service.market(bearer); });
+        if (get && p == "/community") return answer("/community", [&] { return service.community(bearer); });
+        const std::string visit = "/community/visit/";
+        if (get && p.rfind(visit, 0) == 0)
+            return answer("/community/visit/:handle", [&] {
+                // The decoded path would read "a%2Fb" as two segments; the handle is cut from the
+                // request target as sent and decoded as one segment.
+                std::string target = in.target.substr(0, in.target.find('?'));
+                std::string handle = target.rfind(visit, 0) == 0 ? percent_decode(target.substr(visit.size())) : "";
+                return service.visit(bearer, handle);
+            });
+        if (get && p == "/rankings/weight")
+            return answer("/rankings/weight", [&] {
+                return service.rankings(bearer, query_value(in.query, "page"), query_value(in.query, "mine"));
+            });
+        if (get && p == "/healthz") return answer("/healthz", [&] { return service.healthz(); });
+        if (get && p == "/readyz") return answer("/readyz", [&] { return service.readyz(); });
+        if (get && p == "/metrics") {
+            route = "/metrics";
+            if (!config.metrics_token.empty() && bearer != "Bearer " + config.metrics_token) return json_reply(in, refusal(401, text::EXPIRED));
+            Outgoing out;
+            out.type = METRICS_TYPE;
+            out.body = owner.metrics_.render(service.active_sessions()) + connection_metrics();
+            return out;
+        }
+        return error_reply(404);
+    }
+
+    std::string connection_metrics() {
+        std::int64_t n = 0;
+        {
+            std::lock_guard lock(mutex);
+            n = open;
+        }
+        return "# HELP velmora_open_connections Client connections open on this process.\n"
+               "# TYPE velmora_open_connections gauge\n"
+               "velmora_open_connections " +
+               std::to_string(n) + "\n";
+    }
+
+    Outgoing handle(const Incoming& in) {
+        const char* route = "other";
+        Outgoing out;
+        try {
+            out = dispatch(in, route);
+        } catch (const std::exception& e) {
+            int status = dynamic_cast<const BusyError*>(&e) ? 503 : 500;
+            std::fprintf(stderr, "velmora-server: %s %s failed: %s\n", in.method.c_str(), printable(in.path).c_str(),
+                         printable(e.what(), 400).c_str());
+            out = error_reply(status);
+        }
+        record(in, route, out);
+        return out;
+    }
+
+    void count_refusal() { owner.metrics_.record("other", 503, 0); }
+
+    void accept();
+    // Gives an accepted connection a session, or a refusal past the limits.
+    void serve(tcp::socket socket);
+};
+
+namespace {
+
+// The time-outs of every connection, from the settings.
+struct Deadlines {
+    std::chrono::seconds request, idle;
+};
+
+// One client connection over a plain or TLS stream: waits for a request within the idle deadline,
+// reads it whole within the request deadline, has it answered on a worker and writes the reply.
+template <class Stream>
+class Session : public SessionBase, public std::enable_shared_from_this<Session<Stream>> {
+public:
+    Session(HttpServer::Impl& server, Stream stream, std::string peer, bool refuse)
+        : server_(server), stream_(std::move(stream)), peer_(std::move(peer)), refuse_(refuse),
+          deadlines_{std::chrono::seconds(server.config.request_seconds), std::chrono::seconds(server.config.keepalive_seconds)},
+          buffer_(HttpServer::MAX_HEADER + HttpServer::MAX_BODY + 4096) {}
+
+    ~Session() override {
+        server_.unenroll(this);
+        if (refuse_) server_.end_refusal();
+        else server_.leave(peer_);
+    }
+
+    void start() {
+        server_.enroll(this, this->shared_from_this());
+        if constexpr (is_tls) {
+            lowest().expires_after(deadlines_.request);
+            stream_.async_handshake(ssl::stream_base::server, [self = this->shared_from_this()](error_code ec) {
+                if (ec) return self->close_now();
+                self->next();
+            });
+        } else {
+            next();
+        }
+    }
+
+    void drain() override {
+        net::post(stream_.get_executor(), [self = this->shared_from_this()] {
+            self->draining_ = true;
+            // Waiting between requests: nothing was received, so the connection just closes.
+            if (self->waiting_ && self->served_ > 0) lowest_of(self->stream_).cancel();
+        });
+    }
+
+private:
+    static constexpr bool is_tls = !std::is_same_v<Stream, beast::tcp_stream>;
+
+    static beast::tcp_stream& lowest_of(Stream& s) { return beast::get_lowest_layer(s); }
+    beast::tcp_stream& lowest() { return lowest_of(stream_); }
+
+    void next() {
+        if (refuse_) {
+            // Past the connection limits: a clear answer, then the door.
+            Outgoing out = HttpServer::Impl::error_reply(503);
+            out.close = out.unread = true;
+            server_.count_refusal();
+            return write(std::move(out), false);
+        }
+        if (draining_ && served_ > 0) return close();
+        if (buffer_.size() > 0) return read_header();
+        // Between requests only the idle deadline runs; a fresh connection gets no longer than a
+        // request would.
+        waiting_ = true;
+        lowest().expires_after(served_ > 0 ? deadlines_.idle : std::min(deadlines_.idle, deadlines_.request));
+        stream_.async_read_some(buffer_.prepare(2048), [self = this->shared_from_this()](error_code ec, std::size_t n) {
+            self->waiting_ = false;
+            if (ec || n == 0) return self->close_now();
+            self->buffer_.commit(n);
+            self->read_header();
+        });
+    }
+
+    void read_header() {
+        start_ = Steady::now();
+        parser_.emplace();
+        parser_->header_limit(static_cast<std::uint32_t>(HttpServer::MAX_HEADER));
+        parser_->body_limit(HttpServer::MAX_BODY);
+        // The whole request, headers and body, must arrive within one deadline.
+        lowest().expires_after(deadlines_.request);
+        http::async_read_header(stream_, buffer_, *parser_, [self = this->shared_from_this()](error_code ec, std::size_t) {
+            if (ec) return self->failed(ec);
+            self->headers_read();
+        });
+    }
+
+    void headers_read() {
+        auto& req = parser_->get();
+        // The game never compresses what it sends, and an inflated body is not bounded by the wire
+        // limit: a few hundred bytes of brotli become hundreds of MiB. Such bodies are refused from
+        // their headers, before a byte of them is read.
+        if (!identity_coded(std::string(req[http::field::content_encoding]))) return refuse(415);
+        if (parser_->is_done()) return dispatch();
+        if (beast::iequals(req[http::field::expect], "100-continue")) {
+            static const std::string CONTINUE = "HTTP/1.1 100 Continue\r\n\r\n";
+            net::async_write(stream_, net::buffer(CONTINUE), [self = this->shared_from_this()](error_code ec, std::size_t) {
+                if (ec) return self->close_now();
+                self->read_body();
+            });
+            return;
+        }
+        read_body();
+    }
+
+    void read_body() {
+        http::async_read(stream_, buffer_, *parser_, [self = this->shared_from_this()](error_code ec, std::size_t) {
+            if (ec) return self->failed(ec);
+            self->dispatch();
+        });
+    }
+
+    // A request that could not be read: answered when it was malformed or too large, else (time-out,
+    // a client that went away) the connection just closes.
+    void failed(error_code ec) {
+        if (ec == http::error::body_limit) return refuse(413);
+        if (ec == http::error::header_limit) return refuse(431);
+        if (ec.category() == http::make_error_code(http::error::bad_target).category() && ec != http::error::end_of_stream &&
+            ec != http::error::partial_message)
+            return refuse(400);
+        close_now();
+    }
+
+    // An error reply to a request that is not read on; the connection closes after it.
+    void refuse(int status) {
+        Incoming in = incoming(false);
+        Outgoing out = HttpServer::Impl::error_reply(status);
+        out.close = out.unread = true;
+        server_.record(in, "other", out);
+        write(std::move(out), false);
+    }
+
+    Incoming incoming(bool with_body) {
+        Incoming in;
+        in.start = start_;
+        in.client = peer_;
+        if (!parser_) return in;
+        auto& req = parser_->get();
+        in.method = std::string(req.method_string());
+        in.target = std::string(req.target());
+        auto q = in.target.find('?');
+        in.path = percent_decode(in.target.substr(0, q));
+        if (q != std::string::npos) in.query = in.target.substr(q + 1);
+        in.client = server_.client_of(peer_, req);
+        in.authorization = std::string(req[http::field::authorization]);
+        in.accept_encoding = std::string(req[http::field::accept_encoding]);
+        if (with_body) in.body = std::move(req.body());
+        return in;
+    }
+
+    void dispatch() {
+        auto& req = parser_->get();
+        bool keep = req.keep_alive();
+        bool head = req.method() == http::verb::head;
+        auto in = std::make_shared<Incoming>(incoming(true));
+        // The connection waits untimed while its request is in a worker's queue.
+        lowest().expires_never();
+        net::post(*server_.workers, [self = this->shared_from_this(), in, keep, head] {
+            Outgoing out = self->server_.handle(*in);
+            out.close = out.close || !keep;
+            net::post(self->stream_.get_executor(), [self, out = std::move(out), head]() mutable { self->write(std::move(out), head); });
+        });
+    }
+
+    void write(Outgoing out, bool head) {
+        ++served_;
+        bool close = out.close || draining_ || server_.draining() || served_ >= HttpServer::KEEP_ALIVE_REQUESTS;
+        res_.emplace();
+        auto& res = *res_;
+        res.version(11);
+        res.result(static_cast<unsigned>(out.status));
+        res.set(http::field::cache_control, "no-store");
+        res.set(http::field::vary, "Accept-Encoding");
+        res.set(http::field::content_type, out.type);
+        if (out.gzipped) res.set(http::field::content_encoding, "gzip");
+        if (close) {
+            res.set(http::field::connection, "close");
+        } else {
+            res.set(http::field::keep_alive, "timeout=" + std::to_string(deadlines_.idle.count()) +
+                                                 ", max=" + std::to_string(HttpServer::KEEP_ALIVE_REQUESTS));
+        }
+        std::size_t length = out.body.size();
+        if (!head) res.body() = std::move(out.body);
+        res.content_length(length);
+        lowest().expires_after(deadlines_.request);
+        http::async_write(stream_, res, [self = this->shared_from_this(), close, linger = out.unread](error_code ec, std::size_t) {
+            self->res_.reset();
+            if (ec) return self->close_now();
+            if (close) return self->finish(linger);
+            self->buffer_.shrink_to_fit();
+            self->next();
+        });
+    }
+
+    // Closes after a reply. Where the request was not read to its end, what the client still sends
+    // is read and dropped for a moment first, so that it receives the reply rather than a reset.
+    void finish(bool linger) {
+        if constexpr (is_tls) {
+            (void)linger;
+            close();
+        } else {
+            error_code ignored;
+            lowest().socket().shutdown(tcp::socket::shutdown_send, ignored);
+            if (!linger) return close_now();
+            lowest().expires_after(std::chrono::seconds(2));
+            discard(256 * 1024);
+        }
+    }
+
+    void discard(std::size_t budget) {
+        buffer_.consume(buffer_.size());
+        stream_.async_read_some(buffer_.prepare(16384), [self = this->shared_from_this(), budget](error_code ec, std::size_t n) {
+            if (ec || n >= budget) return self->close_now();
+            self->discard(budget - n);
+        });
+    }
+
+    // An orderly close: TLS says goodbye first, within a second.
+    void close() {
+        if constexpr (is_tls) {
+            lowest().expires_after(std::chrono::seconds(1));
+            stream_.async_shutdown([self = this->shared_from_this()](error_code) { self->close_now(); });
+        } else {
+            error_code ignored;
+            lowest().socket().shutdown(tcp::socket::shutdown_send, ignored);
+            close_now();
+        }
+    }
+
+    void close_now() {
+        error_code ignored;
+        lowest().socket().close(ignored);
+    }
+
+    HttpServer::Impl& server_;
+    Stream stream_;
+    std::string peer_;
+    bool refuse_;
+    Deadlines deadlines_;
+    beast::flat_buffer buffer_;
+    std::optional<http::request_parser<http::string_body>> parser_;
+    std::optional<http::response<http::string_body>> res_;
+    Steady::time_point start_;
+    int served_ = 0;
+    bool waiting_ = false, draining_ = false;
+};
+
+}  // namespace
+
+void HttpServer::Impl::serve(tcp::socket socket) {
+    error_code ignored;
+    socket.set_option(tcp::no_delay(true), ignored);
+    std::string peer = canonical_address(socket.remote_endpoint(ignored).address().to_string());
+    bool admitted = admit(peer);
+    // Else the socket closes as it goes out of scope.
+    if (!admitted && !begin_refusal()) return;
+    beast::tcp_stream stream(std::move(socket));
+    if (tls)
+        std::make_shared<Session<ssl::stream<beast::tcp_stream>>>(*this, ssl::stream<beast::tcp_stream>(std::move(stream), *tls), peer,
+                                                                  !admitted)
+            ->start();
+    else
+        std::make_shared<Session<beast::tcp_stream>>(*this, std::move(stream), peer, !admitted)->start();
+}
+
+void HttpServer::Impl::accept() {
+    acceptor->async_accept(net::make_strand(*io), [this](error_code ec, tcp::socket socket) {
+        if (ec == net::error::operation_aborted || !acceptor->is_open()) return;
+        if (!ec) {
+            serve(std::move(socket));
+        } else if (ec == net::error::no_descriptors || ec == net::error::no_buffer_space) {
+            // Out of descriptors: wait a moment instead of spinning on the same failure.
+            auto timer = std::make_shared<net::steady_timer>(*io, std::chrono::milliseconds(50));
+            timer->async_wait([this, timer](error_code) { accept(); });
+            return;
+        }
+        accept();
+    });
+}
+
+// ---- HttpServer ----
 
 HttpServer::HttpServer(const Config& config, Service& service, std::FILE* access_log)
     : config_(config), service_(service), access_log_(access_log) {}
 
 HttpServer::~HttpServer() { stop(); }
 
-void HttpServer::log(const std::string& line) {
-    if (!access_log_) return;
-    std::lock_guard lock(log_mutex_);
-    std::fputs(line.c_str(), access_log_);
-    std::fflush(access_log_);
+int HttpServer::io_threads() {
+    int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    return std::clamp(cores / 4, 1, 4);
 }
 
-void HttpServer::routes() {
-    httplib::Server& s = *server_;
-    auto bearer = [](const httplib::Request& req) { return req.get_header_value("Authorization"); };
-    auto on = [this](const char* route, auto handler) {
-        return [route, handler, this](const httplib::Request& req, httplib::Response& res) {
-            request_route = route;
-            send(req, res, handler(req));
-            finish(req, res);
-        };
-    };
-
-    s.Post("/account/register", on("/account/register", [this](const httplib::Request& req) {
-               return service_.register_account(req.body, client_of(req));
-           }));
-    s.Post("/account/login", on("/account/login", [this](const httplib::Request& req) {
-               return service_.login(req.body, client_of(req));
-           }));
-    s.Post("/account/logout", on("/account/logout", [this, bearer](const httplib::Request& req) { return service_.logout(bearer(req)); }));
-    s.Get("/me", on("/me", [this, bearer](const httplib::Request& req) { return service_.me(bearer(req)); }));
-    for (const std::string& route : MUTATION_ROUTES) {
-        const char* label = route.c_str();  // MUTATION_ROUTES lives as long as the program
-        s.Post(route, on(label, [this, bearer, label](const httplib::Request& req) {
-                   return service_.mutate(label, bearer(req), req.body);
-               }));
-    }
-    s.Get("/market", on("/market", [this, bearer](const httplib::Request& req) { return service_.market(bearer(req)); }));
-    s.Get("/community", on("/community", [this, bearer](const httplib::Request& req) { return service_.community(bearer(req)); }));
-    s.Get(R"(/community/visit/([\s\S]*))", on("/community/visit/:handle", [this, bearer](const httplib::Request& req) {
-              // The path cpp-httplib matched is already decoded, so "a%2Fb" would read as two segments;
-              // the handle is cut from the request target as sent and decoded as one segment.
-              std::string target = req.target.empty() ? req.path : req.target;
-              target = target.substr(0, target.find('?'));
-              const std::string prefix = "/community/visit/";
-              std::string handle = target.rfind(prefix, 0) == 0 ? percent_decode(target.substr(prefix.size())) : "";
-              return service_.visit(bearer(req), handle);
-          }));
-    s.Get("/rankings/weight", on("/rankings/weight", [this, bearer](const httplib::Request& req) {
-              return service_.rankings(bearer(req), req.get_param_value("page"), req.get_param_value("mine"));
-          }));
-    s.Get("/healthz", on("/healthz", [this](const httplib::Request&) { return service_.healthz(); }));
-    s.Get("/readyz", on("/readyz", [this](const httplib::Request&) { return service_.readyz(); }));
-    s.Get("/metrics", [this](const httplib::Request& req, httplib::Response& res) {
-        request_route = "/metrics";
-        if (!config_.metrics_token.empty() && req.get_header_value("Authorization") != "Bearer " + config_.metrics_token) {
-            send(req, res, refusal(401, text::EXPIRED));
-            finish(req, res);
-            return;
-        }
-        res.set_header("Cache-Control", "no-store");
-        res.set_content(metrics_.render(service_.active_sessions()), "text/plain; version=0.0.4; charset=utf-8");
-        finish(req, res);
-    });
-
-    s.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-        request_start = Steady::now();
-        request_route = "other";
-        request_recorded = false;
-        // The game never compresses what it sends, and an inflated body is not bounded by the wire
-        // limit: a few hundred bytes of brotli become hundreds of MiB. Such bodies are refused from
-        // their headers, before a byte of them is read.
-        if (!identity_coded(req.get_header_value("Content-Encoding"))) {
-            send(req, res, refusal(415, text::BAD_BODY));
-            res.set_header("Connection", "close");
-            finish(req, res);
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
-    // Every error status below 500 carries a JSON object, which the device shows as a reply; the
-    // rest carry one too, so that nothing but JSON ever leaves the server.
-    s.set_error_handler(httplib::Server::HandlerWithResponse([this](const httplib::Request& req, httplib::Response& res) {
-        if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-        Reply r = refusal(res.status, message_for(res.status));
-        res.set_content(r.body, "application/json; charset=utf-8");
-        finish(req, res);
-        return httplib::Server::HandlerResponse::Handled;
-    }));
-    s.set_exception_handler([this](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
-        int status = 500;
-        std::string what = "unknown";
-        try {
-            std::rethrow_exception(ep);
-        } catch (const BusyError& e) {
-            status = 503;
-            what = e.what();
-        } catch (const std::exception& e) {
-            what = e.what();
-        } catch (...) {
-        }
-        std::fprintf(stderr, "velmora-server: %s %s failed: %s\n", req.method.c_str(), printable(req.path).c_str(),
-                     printable(what, 400).c_str());
-        Reply r = refusal(status, message_for(status));
-        res.status = status;
-        res.set_content(r.body, "application/json; charset=utf-8");
-        finish(req, res);
-    });
-    // What was not recorded before its reply went out (a request refused before routing) is recorded
-    // here, and the thread is made ready for its next request.
-    s.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
-        finish(req, res);
-        request_recorded = false;
-        request_start = Steady::time_point{};
-    });
-}
-
-std::string HttpServer::client_of(const httplib::Request& req) const {
-    return config_.trusted_proxies.client(req.remote_addr, header_values(req, "X-Forwarded-For"), header_values(req, "Forwarded"));
-}
-
-void HttpServer::finish(const httplib::Request& req, const httplib::Response& res) {
-    if (request_recorded) return;
-    request_recorded = true;
-    double seconds = 0;
-    if (request_start != Steady::time_point{}) seconds = std::chrono::duration<double>(Steady::now() - request_start).count();
-    metrics_.record(request_route, res.status, seconds);
-    if (!access_log_) return;
-    // Method, path without its query, status, time and size: never headers or bodies, so no token
-    // or password can reach the log.
-    std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    gmtime_r(&now, &tm);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &tm);
-    char line[512];
-    std::snprintf(line, sizeof line, "%s %s %s %s %d %.2fms %zuB\n", stamp, printable(client_of(req), 64).c_str(),
-                  printable(req.method, 16).c_str(), printable(req.path).c_str(), res.status, seconds * 1000.0, res.body.size());
-    log(line);
+std::size_t HttpServer::connections() const {
+    if (!impl_) return 0;
+    std::lock_guard lock(impl_->mutex);
+    return static_cast<std::size_t>(impl_->open);
 }
 
 int HttpServer::start() {
+    impl_ = std::make_unique<Impl>(*this, config_, service_);
+    Impl& m = *impl_;
     if (!config_.tls_cert.empty()) {
-        auto tls = std::make_unique<httplib::SSLServer>(config_.tls_cert.c_str(), config_.tls_key.c_str());
-        if (!tls->is_valid())
+        m.tls.emplace(ssl::context::tls_server);
+        try {
+            m.tls->set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
+                               ssl::context::single_dh_use);
+            m.tls->use_certificate_chain_file(config_.tls_cert);
+            m.tls->use_private_key_file(config_.tls_key, ssl::context::pem);
+        } catch (const boost::system::system_error&) {
+            impl_.reset();
             throw std::runtime_error("cannot load the TLS certificate " + config_.tls_cert + " and key " + config_.tls_key);
-        SSL_CTX_set_min_proto_version(tls->ssl_context(), TLS1_2_VERSION);
-        server_ = std::move(tls);
+        }
+        SSL_CTX_set_min_proto_version(m.tls->native_handle(), TLS1_2_VERSION);
         tls_ = true;
-    } else {
-        server_ = std::make_unique<httplib::Server>();
     }
-    int threads = config_.effective_threads();
-    server_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
-    server_->set_payload_max_length(MAX_BODY);
-    server_->set_keep_alive_max_count(1000);
-    server_->set_keep_alive_timeout(5);
-    server_->set_read_timeout(10, 0);
-    server_->set_write_timeout(10, 0);
-    server_->set_tcp_nodelay(true);
-    // cpp-httplib listens with a backlog of 5, which drops connections of any burst of clients;
-    // the listening socket is noted here and given a deep queue once it is bound.
-    server_->set_socket_options([this](socket_t sock) {
-        int yes = 1;
-        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        listen_fd_ = sock;
-    });
-    routes();
-    if (config_.port == 0) {
-        port_ = server_->bind_to_any_port(config_.host);
-        if (port_ < 0) throw std::runtime_error("cannot listen on " + config_.host);
-    } else {
-        if (!server_->bind_to_port(config_.host, config_.port))
-            throw std::runtime_error("cannot listen on " + config_.host + ":" + std::to_string(config_.port));
-        port_ = config_.port;
+    m.io = std::make_unique<net::io_context>(io_threads());
+    m.io_work.emplace(m.io->get_executor());
+    try {
+        error_code ec;
+        auto address = net::ip::make_address(config_.host == "localhost" ? "127.0.0.1" : config_.host, ec);
+        if (ec) {
+            tcp::resolver resolver(*m.io);
+            auto found = resolver.resolve(config_.host, "");
+            if (found.empty()) throw std::runtime_error("cannot resolve " + config_.host);
+            address = found.begin()->endpoint().address();
+        }
+        tcp::endpoint endpoint(address, static_cast<unsigned short>(config_.port));
+        // On a strand of its own, so that the drain's last accepts never race the pending one.
+        m.acceptor.emplace(net::make_strand(*m.io));
+        m.acceptor->open(endpoint.protocol());
+        m.acceptor->set_option(net::socket_base::reuse_address(true));
+        m.acceptor->bind(endpoint);
+        // A deep queue, so that a burst of clients is not dropped before it is accepted.
+        m.acceptor->listen(4096);
+        port_ = m.acceptor->local_endpoint().port();
+    } catch (const boost::system::system_error&) {
+        impl_.reset();
+        throw std::runtime_error("cannot listen on " + config_.host + ":" + std::to_string(config_.port));
     }
-    if (listen_fd_ >= 0) ::listen(listen_fd_, 1024);
-    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    m.workers.emplace(static_cast<std::size_t>(config_.effective_threads()));
+    m.accept();
+    for (int i = 0; i < io_threads(); ++i) m.threads.emplace_back([&m] { m.io->run(); });
     return port_;
 }
 
 void HttpServer::stop() {
-    if (server_) server_->stop();
-    if (thread_.joinable()) thread_.join();
+    if (!impl_) return;
+    Impl& m = *impl_;
+    {
+        std::lock_guard lock(m.mutex);
+        if (m.stopped) return;
+        m.draining_flag = true;
+    }
+    // Stops accepting, but first takes in the connections the kernel already accepted: their
+    // clients sent their requests in good faith.
+    std::promise<void> closed;
+    net::post(m.acceptor->get_executor(), [&m, &closed] {
+        error_code ec;
+        m.acceptor->non_blocking(true, ec);
+        for (int i = 0; i < 65536; ++i) {
+            tcp::socket socket(net::make_strand(*m.io));
+            m.acceptor->accept(socket, ec);
+            if (ec) break;
+            m.serve(std::move(socket));
+        }
+        m.acceptor->close(ec);
+        closed.set_value();
+    });
+    closed.get_future().wait();
+    std::vector<std::weak_ptr<SessionBase>> open;
+    {
+        std::lock_guard lock(m.mutex);
+        for (auto& [p, w] : m.sessions) open.push_back(w);
+    }
+    for (auto& w : open)
+        if (auto s = w.lock()) s->drain();
+    {
+        std::unique_lock lock(m.mutex);
+        m.changed.wait_for(lock, std::chrono::seconds(config_.drain_seconds), [&m] { return m.sessions.empty(); });
+    }
+    m.workers->join();
+    m.io_work.reset();
+    m.io->stop();
+    for (auto& t : m.threads) t.join();
+    m.threads.clear();
+    m.acceptor.reset();
+    // The connections still open (past the drain time-out) close as their handlers go.
+    m.io.reset();
+    {
+        std::lock_guard lock(m.mutex);
+        m.stopped = true;
+    }
+    m.changed.notify_all();
 }
 
 void HttpServer::wait() {
-    if (thread_.joinable()) thread_.join();
+    if (!impl_) return;
+    std::unique_lock lock(impl_->mutex);
+    impl_->changed.wait(lock, [this] { return impl_->stopped; });
 }
 
 }  // namespace velmora::server

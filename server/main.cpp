@@ -1,9 +1,10 @@
 // velmora-server: reads its settings, starts one server process and stops it cleanly on SIGINT or
-// SIGTERM, letting requests in progress finish.
+// SIGTERM: no new connections, and every request already received is answered before the end.
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <pthread.h>
+#include <sys/resource.h>
 
 #include "platform/install_dirs.hpp"
 #include "server/app.hpp"
@@ -30,6 +31,14 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // Every connection is a descriptor, and the soft limit (often 1024) is far below the connections
+    // one process holds; the hard limit is what the administrator allows.
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
+
     // Signals are taken by sigwait below, never by the worker threads.
     sigset_t stop_signals;
     sigemptyset(&stop_signals);
@@ -53,8 +62,9 @@ int main(int argc, char** argv) {
     try {
         ServerApp app(config, clock, log);
         int port = app.start();
-        std::fprintf(stderr, "velmora-server: serving %s://%s:%d with %s, %d threads\n", config.tls_cert.empty() ? "http" : "https",
-                     config.host.c_str(), port, Database::redact(config.database).c_str(), config.effective_threads());
+        std::fprintf(stderr, "velmora-server: serving %s://%s:%d with %s, %d I/O and %d worker threads\n",
+                     config.tls_cert.empty() ? "http" : "https", config.host.c_str(), port, Database::redact(config.database).c_str(),
+                     HttpServer::io_threads(), config.effective_threads());
         bool loopback = config.host == "127.0.0.1" || config.host == "::1" || config.host == "localhost";
         if (config.tls_cert.empty() && !loopback)
             std::fprintf(stderr, "velmora-server: warning: serving plain HTTP beyond loopback; passwords and tokens travel "
@@ -62,7 +72,8 @@ int main(int argc, char** argv) {
         notify_ready("serving port " + std::to_string(port));
         int sig = 0;
         sigwait(&stop_signals, &sig);
-        std::fprintf(stderr, "velmora-server: stopping (signal %d)\n", sig);
+        std::fprintf(stderr, "velmora-server: stopping (signal %d): finishing the requests received, for at most %llds\n", sig,
+                     static_cast<long long>(config.drain_seconds));
         notify_stopping();
         app.stop();
     } catch (const std::exception& e) {

@@ -28,6 +28,7 @@ constexpr std::size_t INSERT_ROWS = 250;
 constexpr std::size_t SLICE_ROWS = 5000;
 // A rebuild claimed this long ago and never finished (its process died) no longer holds others off.
 constexpr std::int64_t BUILD_LEASE = 120;
+constexpr std::size_t COLUMNS = 6;
 
 std::int64_t page_number(const std::string& text) {
     if (text.empty() || text.size() > 12) return 1;
@@ -38,13 +39,13 @@ std::int64_t page_number(const std::string& text) {
 }
 
 std::string insert_rows_sql(const std::string& table, std::size_t rows) {
-    std::string sql = "INSERT INTO " + table + " (place, rank, account_id, species, name, handle, weight) VALUES ";
+    std::string sql = "INSERT INTO " + table + " (place, rank, account_id, species, name, weight) VALUES ";
     for (std::size_t i = 0; i < rows; ++i) {
         if (i) sql += ", ";
         sql += '(';
-        for (std::size_t c = 0; c < 7; ++c) {
+        for (std::size_t c = 0; c < COLUMNS; ++c) {
             if (c) sql += ", ";
-            sql += '$' + std::to_string(i * 7 + c + 1);
+            sql += '$' + std::to_string(i * COLUMNS + c + 1);
         }
         sql += ')';
     }
@@ -87,9 +88,9 @@ bool Service::refresh_rankings(bool force) {
             db_.transact(TxKind::write, [&](Connection& c) {
                 c.script("TRUNCATE " + target);
                 c.query("INSERT INTO " + target +
-                        " (place, rank, account_id, species, name, handle, weight) "
-                        "SELECT ROW_NUMBER() OVER (ORDER BY r.weight DESC, r.account_id, r.species), RANK() OVER (ORDER BY r.weight DESC), "
-                        "r.account_id, r.species, r.name, a.handle, r.weight FROM rankings r JOIN accounts a ON a.id = r.account_id");
+                        " (place, rank, account_id, species, name, weight) "
+                        "SELECT ROW_NUMBER() OVER (ORDER BY weight DESC, account_id, species), RANK() OVER (ORDER BY weight DESC), "
+                        "account_id, species, name, weight FROM rankings");
                 publish(c, c.query("SELECT COALESCE(MAX(place), 0) FROM " + target).int64(0, 0));
             });
         } else {
@@ -97,16 +98,16 @@ bool Service::refresh_rankings(bool force) {
             // (a consistent picture while mutations commit) and written in short slices.
             db_.transact(TxKind::write, [&](Connection& c) { c.query("DELETE FROM " + target); });
             std::vector<Value> pending;
-            pending.reserve(SLICE_ROWS * 7);
+            pending.reserve(SLICE_ROWS * COLUMNS);
             const std::string full = insert_rows_sql(target, INSERT_ROWS);
             auto flush = [&] {
                 if (pending.empty()) return;
                 db_.transact(TxKind::write, [&](Connection& c) {
-                    std::size_t rows = pending.size() / 7;
+                    std::size_t rows = pending.size() / COLUMNS;
                     for (std::size_t at = 0; at < rows; at += INSERT_ROWS) {
                         std::size_t n = std::min(INSERT_ROWS, rows - at);
-                        std::vector<Value> params(pending.begin() + static_cast<std::ptrdiff_t>(at * 7),
-                                                  pending.begin() + static_cast<std::ptrdiff_t>((at + n) * 7));
+                        std::vector<Value> params(std::make_move_iterator(pending.begin() + static_cast<std::ptrdiff_t>(at * COLUMNS)),
+                                                  std::make_move_iterator(pending.begin() + static_cast<std::ptrdiff_t>((at + n) * COLUMNS)));
                         c.query(n == INSERT_ROWS ? full : insert_rows_sql(target, n), params);
                     }
                 });
@@ -119,16 +120,14 @@ bool Service::refresh_rankings(bool force) {
                 reader->begin(TxKind::read);
                 try {
                     reader->each(
-                        "SELECT r.account_id, r.species, r.name, r.weight, a.handle FROM rankings r JOIN accounts a ON a.id = r.account_id "
-                        "ORDER BY r.weight DESC, r.account_id, r.species",
+                        "SELECT account_id, species, name, weight FROM rankings ORDER BY weight DESC, account_id, species",
                         {}, [&](const Result& row) {
                             double weight = row.real(0, 3);
                             ++place;
                             if (place == 1 || weight != previous) rank = place;
                             previous = weight;
-                            pending.insert(pending.end(), {place, rank, row.int64(0, 0), row.text(0, 1), row.text(0, 2),
-                                                           row.text(0, 4), weight});
-                            if (pending.size() >= SLICE_ROWS * 7) flush();
+                            pending.insert(pending.end(), {place, rank, row.int64(0, 0), row.text(0, 1), row.text(0, 2), weight});
+                            if (pending.size() >= SLICE_ROWS * COLUMNS) flush();
                         });
                     reader->commit();
                 } catch (...) {
@@ -188,8 +187,8 @@ Reply Service::rankings(const std::string& authorization, const std::string& pag
                 rows.push_back(std::move(row));
             }
         } else {
-            Result r = c.query("SELECT species, name, weight, handle, account_id, rank FROM " + table +
-                                   " WHERE place > $1 ORDER BY place LIMIT $2",
+            Result r = c.query("SELECT s.species, s.name, s.weight, a.handle, s.account_id, s.rank FROM " + table +
+                                   " s JOIN accounts a ON a.id = s.account_id WHERE s.place > $1 ORDER BY s.place LIMIT $2",
                                {offset, RANK_PAGE});
             for (std::size_t i = 0; i < r.size(); ++i) {
                 json row = json::object();

@@ -133,15 +133,18 @@ CREATE INDEX rankings_weight ON rankings(weight DESC, account_id, species);
     // counting heavier turtles or skipping to a deep page in the live index costs time in proportion
     // to the number of turtles. Two tables take turns, so that a rebuild never touches the one being
     // read; rank_snapshots names the live one. Derived data: {unlogged} on PostgreSQL (nothing to
-    // write ahead, emptied after a crash and rebuilt on the next round).
+    // write ahead, emptied after a crash and rebuilt on the next round). The rankings index carries
+    // the names too, so that a rebuild reads nothing but the index; owners' handles are looked up for
+    // the five rows of a page.
     {2, R"sql(
+DROP INDEX rankings_weight;
+CREATE INDEX rankings_weight ON rankings(weight DESC, account_id, species, name);
 CREATE {unlogged} TABLE rank_snapshot_0 (
     place {place},
     rank BIGINT NOT NULL,
     account_id BIGINT NOT NULL,
     species TEXT NOT NULL,
     name TEXT NOT NULL,
-    handle TEXT NOT NULL,
     weight {real} NOT NULL
 );
 CREATE INDEX rank_snapshot_0_weight ON rank_snapshot_0(weight);
@@ -151,7 +154,6 @@ CREATE {unlogged} TABLE rank_snapshot_1 (
     account_id BIGINT NOT NULL,
     species TEXT NOT NULL,
     name TEXT NOT NULL,
-    handle TEXT NOT NULL,
     weight {real} NOT NULL
 );
 CREATE INDEX rank_snapshot_1_weight ON rank_snapshot_1(weight);
@@ -178,6 +180,10 @@ std::string dialect_sql(const char* sql, Dialect d) {
     // SQLite keeps a table keyed by INTEGER PRIMARY KEY in the order of that key, with no second tree.
     fill("{place}", pg ? "BIGINT PRIMARY KEY" : "INTEGER PRIMARY KEY");
     fill("{unlogged}", pg ? "UNLOGGED" : "");
+    fill("{postgres_storage}", pg ? "ALTER TABLE mutations ALTER COLUMN reply SET STORAGE EXTERNAL;\n"
+                                    "DO $$ BEGIN ALTER TABLE accounts ALTER COLUMN state SET COMPRESSION lz4; "
+                                    "EXCEPTION WHEN feature_not_supported THEN NULL; END $$;"
+                                  : "");
     return out;
 }
 

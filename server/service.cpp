@@ -424,17 +424,37 @@ Reply Service::me(const std::string& authorization) {
     auto who = authenticate(authorization);
     if (!who) return unauthorized();
     auto rules = rules_.acquire();
+    json head = json::object();
+    head["ok"] = true;
+    head["message"] = "";
+    // A resume mostly finds nothing to settle but the clock (grown turtles, a clear tank, no job
+    // due): then nothing is written. A state stored with its old "last" settles to the same state
+    // later, so only the reply carries the new time.
+    std::optional<Reply> quiet = db_.transact(TxKind::read, [&](Connection& c) -> std::optional<Reply> {
+        const std::int64_t t = now();
+        Result r = c.query("SELECT handle, state FROM accounts WHERE id = $1", {who->account});
+        if (r.empty()) throw StorageError("account " + std::to_string(who->account) + " vanished");
+        const std::string stored = r.text(0, 1);
+        json state = parse_json(stored);
+        const json last = get(state, "last");
+        settle(*rules, state, t);
+        json settled_last = get(state, "last");
+        if (last.is_null()) return std::nullopt;
+        state["last"] = last;
+        if (dump(state) != stored) return std::nullopt;
+        state["last"] = std::move(settled_last);
+        head["handle"] = r.text(0, 0);
+        return state_reply(head, dump(state), t);
+    });
+    if (quiet) return *quiet;
     return db_.transact(TxKind::write, [&](Connection& c) -> Reply {
         const std::int64_t t = now();
         Account a = load_account(c, who->account, true);
         settle(*rules, a.state, t);
         std::string state_text = dump(a.state);
         store_account(c, a, state_text);
-        json head = json::object();
-        head["ok"] = true;
-        head["message"] = "";
         head["handle"] = a.handle;
-        return state_reply(std::move(head), state_text, t);
+        return state_reply(head, state_text, t);
     });
 }
 
@@ -558,7 +578,11 @@ std::optional<Reply> Service::mutate_optimistic(const Route& r, const Session& w
     Reply reply = state_reply(std::move(head), state_text, t);
     reply.gzipped = pack(reply.body);
     bool written = false;
-    std::optional<Reply> done = db_.transact(TxKind::write, [&](Connection& c) -> std::optional<Reply> {
+    std::optional<Reply> done;
+    if (db_.dialect() == Dialect::postgres) {
+        written = commit_in_one_statement(who.account, me, state_text, rows, key, hash, reply, t);
+        if (written) done = reply;
+    } else done = db_.transact(TxKind::write, [&](Connection& c) -> std::optional<Reply> {
         written = false;
         // Every stored mutation raises its account's version, and the key was absent at the version
         // computed on: an unchanged version means no sending of this key was stored meanwhile.
@@ -608,6 +632,43 @@ Service::Route Service::route_action() const {
         return o;
     };
     return r;
+}
+
+bool Service::commit_in_one_statement(std::int64_t account, const Account& me, const std::string& state_text,
+                                      const std::string& rows, const std::string& key, const std::string& hash, const Reply& reply,
+                                      std::int64_t t) {
+    // One statement is one round trip and its own transaction: the account's row is locked only
+    // while PostgreSQL runs it, instead of across five exchanges with this process (BEGIN, the
+    // version check, the state, the key, COMMIT). The conditional UPDATE is the version check: when
+    // another write got in first it matches nothing and nothing else is written.
+    static const std::string SQL =
+        "WITH u AS (UPDATE accounts SET state = $1, version = version + 1 WHERE id = $2 AND version = $3 RETURNING id), "
+        "m AS (INSERT INTO mutations (account_id, mkey, body_hash, status, reply, created) SELECT id, $4::TEXT, $5::TEXT, $6::BIGINT, $7::BYTEA, $8::BIGINT FROM u), "
+        "t AS (SELECT species, name, weight FROM json_to_recordset($9::json) AS x(species TEXT, name TEXT, weight DOUBLE PRECISION)), "
+        "r AS (INSERT INTO rankings (account_id, species, name, weight) SELECT u.id, t.species, t.name, t.weight FROM u, t WHERE $10::BOOLEAN "
+        "ON CONFLICT (account_id, species) DO UPDATE SET name = excluded.name, weight = excluded.weight), "
+        "d AS (DELETE FROM rankings WHERE $10::BOOLEAN AND account_id IN (SELECT id FROM u) AND species NOT IN (SELECT species FROM t)) "
+        "SELECT COUNT(*) FROM u";
+    const bool ranked = rows != me.ranked;
+    json turtles = json::array();
+    if (ranked) {
+        const json& all = get(me.state, "turtles");
+        if (all.is_object())
+            for (auto it = all.begin(); it != all.end(); ++it) {
+                double weight = as_real(get(it.value(), "weight"));
+                turtles.push_back({{"species", it.key()}, {"name", as_text(get(it.value(), "name"))}, {"weight", std::isfinite(weight) ? weight : 0.0}});
+            }
+    }
+    std::vector<Value> params = {state_text, account, me.version, key, hash, std::int64_t{reply.status}, Blob{reply.gzipped}, t,
+                                 dump(turtles), std::string(ranked ? "true" : "false")};
+    for (int attempt = 1;; ++attempt) {
+        try {
+            auto lease = db_.acquire();
+            return lease->query(SQL, params).int64(0, 0) == 1;
+        } catch (const RetryableError&) {
+            if (attempt >= Database::max_attempts) throw;
+        }
+    }
 }
 
 // ---- upkeep ----

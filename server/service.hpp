@@ -137,6 +137,9 @@ private:
     std::optional<Reply> mutate_optimistic(const Route& r, const Session& who, const std::string& key, const std::string& hash,
                                            const json& body, Rules& rules);
     Reply stored_reply(const Result& stored, const std::string& hash) const;
+    // The optimistic mutation's write on PostgreSQL; false when the account's version moved on.
+    bool commit_in_one_statement(std::int64_t account, const Account& me, const std::string& state_text, const std::string& rows,
+                                 const std::string& key, const std::string& hash, const Reply& reply, std::int64_t t);
     Reply unauthorized() const;
     Reply state_reply(json head, const std::string& state_text, std::int64_t t) const;
     Account load_account(Connection& c, std::int64_t id, bool lock);

@@ -367,6 +367,8 @@ class Builder:
             self.write_text("icons/%s.svg" % icon_id, text)
         self.build_app_icon()
         cuts, notices, text_chars = self.plan_fonts()
+        # the backgrounds are painted from the same water shapes the motion module is built with
+        scenes.load_shapes(os.path.join(self.root, "assets", "scene_shapes.json"))
         with cf.ThreadPoolExecutor(self.jobs) as pool:
             # the font cuts and the clip take longest: start them first
             waits = [pool.submit(self.subset_one, *cut) for cut in cuts]

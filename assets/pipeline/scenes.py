@@ -2,15 +2,17 @@
 
 Every scene is seen from above at a slant (far at the top, near at the bottom) in soft morning
 light from the upper left. Water is painted calm and slightly translucent over its floor: the water
-shader adds the movement. Where the turtle may swim is fixed by the motion rules, and the banks are
-painted to match them:
-  - "room": dry bank in the upper left and upper right, with the basking slab near (0.21, 0.48);
-  - "wild": water only between y 0.41 and 0.76, banks above and below;
-  - "deep": open deep water everywhere;
-  - every other scene: water from y 0.43 down, the far bank above it.
+shader adds the movement. Where the turtle may swim comes from assets/scene_shapes.json, the file
+the motion module is built with, and the banks are painted from it: a scene whose banks, stones,
+logs or roots would lie under water the turtle swims in stops the build, naming the scene and the
+place. The picture covers its view, so a view wider than the picture shows less of its top and
+bottom: the water is painted to hold the turtle in every view the game shows a scene in.
 """
 
 import math
+
+import json
+import os
 
 from svgkit import Svg, fmt, mix, rng_for, shade, smooth_path, blob, lerp, smoothstep, poly_path
 
@@ -29,6 +31,7 @@ class Scene:
         self.rng = rng_for("scene:" + name)
         self.svg = Svg(W, H)
         self.shores = []
+        self.obstacles = []  # (what, outline points in pixels) of solid things painted over the water
 
     # -- water and floor ---------------------------------------------------------------------------
     def water(self, top, bottom, floor_kind, veil=0.55, y0=0):
@@ -197,13 +200,41 @@ class Scene:
         return shore
 
     # -- things on the banks and in the water -------------------------------------------------------
-    def stones_along(self, shore, count, cols, size=(18, 46), spread=(-30, 10)):
+    def stones_along(self, shore, count, cols, size=(18, 46), spread=(-30, 10), avoid=None):
+        """Stones strewn along a shore, none of them on water the turtle swims in (nor where `avoid`
+        says, a test of scene fractions)."""
         rng = self.rng
-        for i in range(count):
+        placed = tries = 0
+        while placed < count and tries < count * 20:
+            tries += 1
             x, y = rng.choice(shore[1:-1])
             x += rng.uniform(-30, 30)
             y += rng.uniform(*spread)
-            self.stone(x, y, rng.uniform(*size) * persp(y), rng.choice(cols))
+            r = rng.uniform(*size) * persp(y)
+            col = rng.choice(cols)
+            if (avoid and avoid(x / W, y / H)) or not self.clear_of_water(x, y, r * 1.5, r * 0.8):
+                continue
+            self.stone(x, y, r, col)
+            placed += 1
+
+    def clear_spots(self, count, xs, ys, sizes):
+        """Up to `count` places (x, y, r) for a stone of radius r in the ranges, clear of the water the
+        turtle swims in."""
+        rng = self.rng
+        out = []
+        for tries in range(count * 40):
+            if len(out) == count:
+                break
+            x, y = rng.uniform(*xs), rng.uniform(*ys)
+            r = rng.uniform(*sizes) * persp(y)
+            if self.clear_of_water(x, y, r * 1.5, r * 0.8):
+                out.append((x, y, r))
+        return out
+
+    def clear_of_water(self, x, y, rx, ry):
+        """Whether an ellipse of pixels lies clear of the water the turtle swims in, in every view."""
+        ring = [(x + rx * math.cos(k * math.tau / 16), y + ry * math.sin(k * math.tau / 16)) for k in range(16)]
+        return not any(drawn_in_swim_area(self.name, px / W, py / H) for px, py in ring + [(x, y)])
 
     def stone(self, x, y, r, col, moss=False):
         svg, rng = self.svg, self.rng
@@ -213,6 +244,7 @@ class Scene:
         svg.add('<ellipse cx="%s" cy="%s" rx="%s" ry="%s" fill="#10201a" fill-opacity="0.32" filter="%s"/>'
                 % (fmt(x + r * 0.25), fmt(y + r * 0.35), fmt(r * 1.4), fmt(r * 0.6), svg.blur(r * 0.25)))
         svg.add('<path d="%s" fill="%s" stroke="%s" stroke-width="1.5" stroke-opacity="0.4"/>' % (d, g, shade(col, -0.6)))
+        self.obstacles.append(("stone", pts))
         if moss:
             m = blob(rng, x - r * 0.2, y - r * 0.35, r * 0.7, r * 0.3, 0.3, 10)
             svg.add('<path d="%s" fill="#6f8f45" fill-opacity="0.8" filter="%s"/>' % (smooth_path(m), svg.blur(2)))
@@ -438,10 +470,17 @@ class Scene:
             a = math.pi / 2 + rng.uniform(-0.9, 0.9)
             L = 160 * s * rng.uniform(0.5, 1)
             pts = [(x + rng.uniform(-30, 30) * s, y)]
+            # roots reach down to the water's edge but not into the water the turtle swims in
+            for t in (0.33, 0.66, 1):
+                fx = (pts[0][0] + math.cos(a) * L * t) / W
+                floor = drawn_top(self.name, fx) * H - 10 if 0 <= fx <= 1 else H
+                if y + math.sin(a) * L * t * 0.8 > floor:
+                    L = max(0.0, (floor - y) / (math.sin(a) * t * 0.8))
             for t in (0.33, 0.66, 1):
                 pts.append((pts[0][0] + math.cos(a) * L * t + rng.uniform(-10, 10) * s, y + math.sin(a) * L * t * 0.8))
             out.append('<path d="%s" fill="none" stroke="%s" stroke-width="%s" stroke-linecap="round"/>'
                        % (smooth_path(pts, False), mix(col, "#7b6244", rng.uniform(0, 0.5)), fmt(rng.uniform(6, 12) * s)))
+            self.obstacles.append(("root", pts))
         self.svg.add('<g>%s</g>' % "".join(out))
 
     def log(self, x0, y0, x1, y1, r, col="#6b5236"):
@@ -450,6 +489,9 @@ class Scene:
         ang = math.atan2(y1 - y0, x1 - x0)
         length = math.hypot(x1 - x0, y1 - y0)
         t = "translate(%s %s) rotate(%s)" % (fmt(x0), fmt(y0), fmt(math.degrees(ang)))
+        ux, uy = math.cos(ang), math.sin(ang)
+        self.obstacles.append(("log", [(x0 + ux * length * f - uy * r * side, y0 + uy * length * f + ux * r * side)
+                                       for f in (0, 0.25, 0.5, 0.75, 1) for side in (-1, 1)]))
         body = "M0 %s Q%s %s %s %s L%s %s Q%s %s 0 %s Z" % (
             fmt(-r), fmt(length * 0.5), fmt(-r * 1.08), fmt(length), fmt(-r * 0.92), fmt(length), fmt(r * 0.92),
             fmt(length * 0.5), fmt(r * 1.08), fmt(r))
@@ -515,38 +557,108 @@ class Scene:
         svg.add('<rect width="%d" height="%d" fill="%s"/>' % (W, H, v))
 
     def text(self):
-        problems = swim_area_problems(self.name, self.shores)
+        problems = swim_area_problems(self.name, self.shores, self.obstacles)
         if problems:
             raise SystemExit("assets: the banks of %r cover water the turtle swims in: %s" % (self.name, "; ".join(problems)))
         return self.svg.text()
 
 
+# ----------------------------------------------------------------------------------------------
+# The scene shapes: where the turtle swims, as the motion module has them
+# ----------------------------------------------------------------------------------------------
+
+SHAPES_PATH = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scene_shapes.json")
+_shapes = None
+PICTURE_ASPECT = W / H
+
+
+def load_shapes(path=SHAPES_PATH):
+    """Reads the scene shapes file; the build passes the one of the tree it builds."""
+    global _shapes
+    try:
+        with open(path, encoding="utf-8") as f:
+            data = json.load(f)
+    except (OSError, ValueError) as e:
+        raise SystemExit("assets: cannot read the scene shapes %s: %s" % (path, e))
+    narrow, wide = data["views"]
+    if narrow < PICTURE_ASPECT - 1e-3:
+        raise SystemExit("assets: %s: views narrower than the pictures (%.3f) would cut their sides; "
+                         "the painters only allow for cut tops and bottoms" % (path, narrow))
+    _shapes = data
+    return data
+
+
+def shapes():
+    return _shapes if _shapes is not None else load_shapes()
+
+
+def water_of(name):
+    s = shapes()
+    return (s["scenes"].get(name) or s["default"])["water"]
+
+
+def bank_of(name):
+    return (shapes()["scenes"].get(name) or {}).get("bank")
+
+
 def swim_water_top(name, x):
     """The highest point (smallest y) of water the turtle can reach at scene x, per the motion rules."""
-    x = min(0.85, max(0.15, x))
-    if name == "room":
-        return max(lerp(0.74, 0.32, smoothstep(0.16, 0.42, x)), lerp(0.32, 0.57, smoothstep(0.62, 0.85, x)), 0.32)
-    if name == "wild":
-        return 0.41
-    if name == "deep":
-        return 0.32
-    return 0.43
+    w = water_of(name)
+    x = min(w["x"][1], max(w["x"][0], x))
+    top = w["y"][0]
+    for r in w.get("rises", []):
+        top = max(top, lerp(r["from"][1], r["to"][1], smoothstep(r["from"][0], r["to"][0], x)))
+    return top
 
 
-def swim_area_problems(name, shores):
-    """Bank lines that reach into the swimmable area: a turtle would swim over dry land there."""
+def swim_water_bottom(name, x):
+    return max(swim_water_top(name, x), water_of(name)["y"][1])
+
+
+def shrink_least():
+    """How far the widest view squeezes the picture's height toward its middle (1 = not at all)."""
+    return PICTURE_ASPECT / shapes()["views"][1]
+
+
+def drawn_top(name, x):
+    """The highest picture row (as a fraction) where the turtle is drawn at column x in any view."""
+    top = swim_water_top(name, x)
+    return top if top <= 0.5 else 0.5 + (top - 0.5) * shrink_least()
+
+
+def drawn_bottom(name, x):
+    bottom = swim_water_bottom(name, x)
+    return bottom if bottom >= 0.5 else 0.5 + (bottom - 0.5) * shrink_least()
+
+
+def drawn_in_swim_area(name, fx, fy):
+    """Whether the turtle can be drawn at picture point (fx, fy) in some view: a view of aspect a shows
+    scene row y at picture row 0.5 + (y - 0.5) k with k = picture aspect / a, columns unchanged."""
+    w = water_of(name)
+    if not w["x"][0] <= fx <= w["x"][1]:
+        return False
+    rows = (fy, 0.5 + (fy - 0.5) / shrink_least())
+    return max(rows) >= swim_water_top(name, fx) and min(rows) <= swim_water_bottom(name, fx)
+
+
+def swim_area_problems(name, shores, obstacles=()):
+    """Banks and solid things drawn where the turtle swims: it would swim over dry land there."""
     out = []
     for side, pts in shores:
         for px, py in pts:
             fx, fy = px / W, py / H
-            if not 0.15 <= fx <= 0.85:
+            w = water_of(name)
+            if not w["x"][0] <= fx <= w["x"][1]:
                 continue
-            if side == "far" and fy > swim_water_top(name, fx):
+            if side == "far" and fy > drawn_top(name, fx):
                 out.append("far bank at (%.2f, %.3f)" % (fx, fy))
-            if side == "near" and name == "wild" and fy < 0.76:
+            if side == "near" and fy < drawn_bottom(name, fx):
                 out.append("near bank at (%.2f, %.3f)" % (fx, fy))
-            if side == "near" and name != "wild" and fy < 0.82:
-                out.append("near bank at (%.2f, %.3f)" % (fx, fy))
+    for what, pts in obstacles:
+        for px, py in pts:
+            if drawn_in_swim_area(name, px / W, py / H):
+                out.append("%s at (%.2f, %.3f)" % (what, px / W, py / H))
+                break
     return out[:5]
 
 
@@ -573,19 +685,31 @@ def room():
     sc.water("#7fa898", "#3f7467", "pebbles", 0.5)
     rng = sc.rng
 
-    # The swimmable edge is where the motion rules put it; the painted shore sits a little inside
-    # the land, so a turtle at the edge of the water is still in water.
+    # The swimmable edge is where the scene shapes put it, as drawn in the widest view; the painted
+    # shore sits a little inside the land, so a turtle at the edge of the water is still in water.
     def edge(x):
-        left = lerp(0.74, 0.32, smoothstep(0.16, 0.42, x)) - 0.04
-        right = lerp(0.32, 0.57, smoothstep(0.62, 0.85, x)) - 0.04
-        return max(left, right, 0.27)
+        return max(drawn_top("room", x) - 0.04, 0.27)
 
     shore = sc.far_bank(edge, "#7d8a52", "grass", 16)
-    # the basking slab: a broad flat stone from the water's edge up to the bank point (0.21, 0.48)
-    slab = [(0.13, 0.45), (0.19, 0.425), (0.25, 0.43), (0.3, 0.47), (0.335, 0.56), (0.345, 0.63), (0.32, 0.67),
-            (0.27, 0.665), (0.22, 0.6), (0.16, 0.55), (0.125, 0.5)]
-    pts = [(x * W + sc.rng.uniform(-6, 6), y * H + sc.rng.uniform(-4, 4)) for x, y in slab]
+    # The basking slab: a broad flat stone on the bank around the bank point, its lower edge at the
+    # waterline, so the turtle climbs out of the water onto it and slides back in beside it.
+    bank = bank_of("room")
+    bx, by = bank["at"]
+    top = by - 0.085
+    rim = [(bx + 0.095, None), (bx + 0.07, top + 0.012), (bx + 0.02, top), (bx - 0.04, top + 0.006),
+           (bx - 0.08, top + 0.04), (bx - 0.095, top + 0.1), (bx - 0.085, None)]
+    outline = []
+    for x, y in rim:
+        outline.append((x, edge(x) - 0.004 if y is None else y))
+    # the toe: along the waterline from the left end back to the right end
+    steps = 8
+    x_left, x_right = outline[-1][0], outline[0][0]
+    for k in range(1, steps):
+        x = x_left + (x_right - x_left) * k / steps
+        outline.append((x, edge(x) - 0.004))
+    pts = [(x * W + sc.rng.uniform(-5, 5), y * H + sc.rng.uniform(-3, 3)) for x, y in outline]
     d = smooth_path(pts, True, 0.7)
+    sc.obstacles.append(("basking slab", pts + [(x, y + 22) for x, y in pts]))
     g = sc.svg.radial([(0, "#c2bda6"), (0.6, "#9a9682"), (1, "#6f6d5e")], 0.35, 0.3, 0.8)
     side = smooth_path([(x, y + 22) for x, y in pts], True, 0.7)
     sc.svg.add('<path d="%s" fill="#10201a" fill-opacity="0.4" transform="translate(12 16)" filter="%s"/>' % (side, sc.svg.blur(12)))
@@ -595,25 +719,26 @@ def room():
     clip = sc.svg.clip(d)
     marks = []
     for k in range(7):
-        x0, y0 = sc.rng.uniform(0.15, 0.3) * W, sc.rng.uniform(0.45, 0.62) * H
+        x0, y0 = sc.rng.uniform(bx - 0.08, bx + 0.06) * W, sc.rng.uniform(top + 0.02, by + 0.06) * H
         crack = [(x0, y0)]
         for j in range(4):
             crack.append((crack[-1][0] + sc.rng.uniform(10, 40), crack[-1][1] + sc.rng.uniform(-14, 14)))
         marks.append('<path d="%s" fill="none" stroke="#4f4d42" stroke-width="2" stroke-opacity="0.5"/>' % smooth_path(crack, False))
     for k in range(30):
-        x0, y0 = sc.rng.uniform(0.13, 0.34) * W, sc.rng.uniform(0.43, 0.66) * H
+        x0, y0 = sc.rng.uniform(bx - 0.095, bx + 0.095) * W, sc.rng.uniform(top, by + 0.1) * H
         marks.append('<circle cx="%s" cy="%s" r="%s" fill="%s" fill-opacity="0.55"/>'
                      % (fmt(x0), fmt(y0), fmt(sc.rng.uniform(3, 9)), sc.rng.choice(["#c9c59a", "#a8b07a", "#d8d2b0"])))
     sc.svg.add('<g clip-path="%s">%s</g>' % (clip, "".join(marks)))
-    sc.stones_along(shore, 60, STONES, (10, 34), (-40, 4))
-    on_land = lambda x, y: y < edge(x) - 0.06 and not (0.12 < x < 0.36 and 0.38 < y < 0.7)
+    on_slab = lambda x, y: bx - 0.11 < x < bx + 0.11 and top - 0.03 < y < edge(x) + 0.03
+    sc.stones_along(shore, 60, STONES, (10, 34), (-40, 4), avoid=on_slab)
+    on_land = lambda x, y: y < edge(x) - 0.06 and not on_slab(x, y)
     sc.sun_dapples(on_land, 40)
     sc.grass_field(on_land, 700, GRASS)
     sc.flowers(on_land, 60)
     for x, y, r in ((0.05, 0.14, 120), (0.3, 0.06, 150), (0.93, 0.1, 130), (0.72, 0.02, 110), (0.06, 0.46, 90), (0.97, 0.4, 80)):
         sc.crown(x * W, y * H, r, rng.choice(["#4d7a3d", "#56833f", "#44703a"]))
     sc.fern(W * 0.88, H * 0.3, 0.9)
-    sc.fern(W * 0.07, H * 0.62, 1.0)
+    sc.fern(W * 0.07, H * 0.5, 1.0)
     for x in (0.45, 0.52, 0.58):
         sc.reeds(W * x, H * 0.28, 0.6, 6, 180)
     for k in range(6):
@@ -667,9 +792,9 @@ def stream():
     for x, y, r in ((0.15, 0.04, 150), (0.5, 0.0, 170), (0.85, 0.05, 160)):
         sc.crown(x * W, y * H, r, rng.choice(["#3f6e3a", "#4a7a3c"]))
     sc.flow_streaks(H * 0.45, H, 60, 0.35)
-    for k in range(6):
-        x, y = rng.uniform(0, W), rng.uniform(H * 0.55, H)
-        sc.stone(x, y, rng.uniform(30, 50) * persp(y), rng.choice(STONES), moss=True)
+    # boulders breaking the surface, only where the turtle does not swim: it would swim over them
+    for x, y, r in sc.clear_spots(6, (0, W), (H * 0.55, H), (30, 50)):
+        sc.stone(x, y, r, rng.choice(STONES), moss=True)
         sc.svg.add('<path d="M%s %s q%s %s %s 0" fill="none" stroke="#f6fbe9" stroke-width="3" stroke-opacity="0.45"/>'
                    % (fmt(x - 50), fmt(y + 10), fmt(60), fmt(12), fmt(120)))
     sc.light(0.25, 0.34)
@@ -840,8 +965,8 @@ def wild():
         sc.reeds(W * rng.uniform(0, 1), H * rng.uniform(0.86, 1.0), 1.15, 7, 260)
     sc.stones_along(far, 10, STONES, (16, 32))
     sc.stones_along(near, 12, STONES, (20, 40), (0, 30))
-    sc.log(W * 0.62, H * 0.33, W * 0.9, H * 0.41, 30)
-    sc.log(W * 0.02, H * 0.83, W * 0.24, H * 0.77, 38)
+    sc.log(W * 0.62, H * 0.32, W * 0.9, H * 0.37, 30)
+    sc.log(W * 0.02, H * 0.87, W * 0.24, H * 0.815, 38)
     for k in range(3):
         sc.duckweed(W * rng.uniform(0.1, 0.9), H * rng.uniform(0.48, 0.7), rng.uniform(50, 90), 40)
     # a worn footpath along the near bank, where the explorer walks
@@ -891,9 +1016,8 @@ def stream_wild():
     for x in (0.2, 0.5, 0.78):
         sc.fern(W * x, H * 0.3, 0.8)
     sc.flow_streaks(H * 0.45, H, 70, 0.38)
-    for k in range(8):
-        x, y = rng.uniform(0, W), rng.uniform(H * 0.5, H)
-        sc.stone(x, y, rng.uniform(26, 46) * persp(y), rng.choice(STONES), moss=rng.random() < 0.5)
+    for x, y, r in sc.clear_spots(8, (0, W), (H * 0.5, H), (26, 46)):
+        sc.stone(x, y, r, rng.choice(STONES), moss=rng.random() < 0.5)
     sc.light(0.28, 0.34)
     return sc.text()
 
@@ -1003,3 +1127,25 @@ PAINTERS = {
     "ravine": ravine, "deep": deep, "wild": wild, "lotus": lotus, "stream_wild": stream_wild,
     "estuary_wild": estuary_wild, "ravine_wild": ravine_wild, "river_wild": river_wild, "login": login,
 }
+
+
+def main():
+    """Checks backgrounds against a scene shapes file without rasterising them:
+    scenes.py --shapes FILE [NAME ...] (every painter when no name is given)."""
+    import argparse
+    ap = argparse.ArgumentParser(description=main.__doc__.splitlines()[0])
+    ap.add_argument("--shapes", default=SHAPES_PATH)
+    ap.add_argument("names", nargs="*")
+    args = ap.parse_args()
+    load_shapes(args.shapes)
+    for name in args.names or list(PAINTERS):
+        if name not in PAINTERS:
+            raise SystemExit("assets: no painter for background art %r" % name)
+        PAINTERS[name]()
+    print("assets: %d backgrounds agree with %s" % (len(args.names or PAINTERS), args.shapes))
+
+
+if __name__ == "__main__":
+    import sys
+    sys.dont_write_bytecode = True
+    main()

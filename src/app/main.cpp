@@ -1,5 +1,6 @@
 // The game: creates the session object, the window and the main screen, then runs the frame loop
 // until the window is closed. Full screen on desktop unless started with --windowed.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -83,9 +84,31 @@ Command read_command(const std::vector<std::string>& args) {
     return c;
 }
 
+// In a development build, VELMORA_TRACE_START=1 prints the wall clock at each step of the start
+// (bench/startup.sh takes the time from exec to the first frame from it).
+bool tracing_start() {
+#if defined(VELMORA_DEV_BUILD)
+    static const bool on = [] {
+        const char* t = std::getenv("VELMORA_TRACE_START");
+        return t && *t;
+    }();
+    return on;
+#else
+    return false;
+#endif
+}
+
+void trace_start(const char* step) {
+    if (!tracing_start()) return;
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::system_clock::now().time_since_epoch());
+    std::fprintf(stderr, "velmora: start %s at %lld ns\n", step, static_cast<long long>(ns.count()));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    trace_start("main");
     // Read before anything else: --help must not create the per-user data directory.
     const Command command = read_command(velmora::SdlPlatform::user_args(argc, argv));
     if (command.exit >= 0) return command.exit;
@@ -107,6 +130,8 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    trace_start("session ready");
+
     kit::WindowOptions options;
     options.title = "苔湾 Turtle Velmora";
     options.width = 1280;
@@ -120,8 +145,16 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    trace_start("window open");
+
     kit::FrameLoop loop(*window);
     velmora::GameShell shell(*window, loop, *session, platform);
+    trace_start("main screen built");
+    if (tracing_start()) {
+        loop.on_presented = [&loop] {
+            if (loop.frames() == 1) trace_start("first frame");
+        };
+    }
     if (frames > 0) {
         loop.on_frame([&loop, frames](double) {
             if (long(loop.frames()) + 1 >= frames) loop.quit();

@@ -347,6 +347,8 @@ void Habitat::frame(double dt) {
     if (!ui() || !visible_in_tree()) return;
     if (view_size() != laid_out_) layout();
     update(dt);
+    // The scene moves every frame it is on screen: the loop draws on demand, so it asks each time.
+    if (!sid.empty()) ui()->request_frame();
 }
 
 void Habitat::draw(kit::Painter&) {

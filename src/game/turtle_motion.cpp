@@ -5,8 +5,13 @@
 #include <algorithm>
 #include <numbers>
 #include <random>
+#include <stdexcept>
 
 namespace velmora {
+
+// assets/scene_shapes.json as built into the program (the build writes it into a generated source).
+extern const char SCENE_SHAPES_TEXT[];
+
 namespace {
 
 constexpr double DEG = std::numbers::pi / 180.0;
@@ -70,7 +75,64 @@ private:
     std::uniform_real_distribution<double> dist_{0.0, 1.0};
 };
 
+Vec2 pair_of(const json& v, const std::string& where) {
+    if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())
+        throw std::runtime_error("scene shapes: " + where + " must be a pair of numbers");
+    return {v[0].get<double>(), v[1].get<double>()};
+}
+
+WaterShape read_shape(const json& record, const std::string& where) {
+    const json& water = get(record, "water");
+    WaterShape shape;
+    Vec2 xs = pair_of(get(water, "x"), where + ".water.x"), ys = pair_of(get(water, "y"), where + ".water.y");
+    shape.low = {xs.x, ys.x};
+    shape.high = {xs.y, ys.y};
+    const json& rises = get(water, "rises");
+    if (rises.is_array())
+        for (std::size_t i = 0; i < rises.size(); ++i) {
+            std::string at = where + ".water.rises[" + std::to_string(i) + "]";
+            shape.rises.push_back(
+                {pair_of(get(rises[i], "from"), at + ".from"), pair_of(get(rises[i], "to"), at + ".to")});
+        }
+    const json& bank = get(record, "bank");
+    if (bank.is_object()) {
+        shape.has_bank = true;
+        shape.bank = pair_of(get(bank, "at"), where + ".bank.at");
+        shape.bank_exit = pair_of(get(bank, "exit"), where + ".bank.exit");
+        shape.bank_piece = json{{"item", "stone3"},  {"art", "rock"},     {"angle", 0},
+                                {"x", shape.bank.x}, {"y", shape.bank.y}, {"bank", true}};
+    }
+    return shape;
+}
+
+struct SceneShapes {
+    WaterShape fallback;
+    std::map<std::string, WaterShape, std::less<>> scenes;
+};
+
+// Parsed once: the text is part of the program, so a fault in it is our build's, found by the first
+// test that moves a turtle.
+const SceneShapes& scene_shapes() {
+    static const SceneShapes shapes = [] {
+        json all = json::parse(SCENE_SHAPES_TEXT);
+        SceneShapes out;
+        out.fallback = read_shape(get(all, "default"), "default");
+        const json& scenes = get(all, "scenes");
+        if (scenes.is_object())
+            for (auto it = scenes.begin(); it != scenes.end(); ++it)
+                out.scenes.emplace(it.key(), read_shape(it.value(), "scenes." + it.key()));
+        return out;
+    }();
+    return shapes;
+}
+
 }  // namespace
+
+const WaterShape& WaterShape::of(const std::string& background) {
+    const SceneShapes& all = scene_shapes();
+    auto it = all.scenes.find(background);
+    return it == all.scenes.end() ? all.fallback : it->second;
+}
 
 std::unique_ptr<MotionRandom> entropy_random() {
     return std::make_unique<EntropyRandom>();
@@ -79,9 +141,8 @@ std::unique_ptr<MotionRandom> seeded_random(std::uint64_t seed) {
     return std::make_unique<SeededRandom>(seed);
 }
 
-json Motion::bank() {
-    return json{{"item", "stone3"}, {"art", "rock"}, {"angle", 0},
-                {"x", 0.207},       {"y", 0.477},    {"bank", true}};
+json Motion::bank() const {
+    return WaterShape::of(background).bank_piece;
 }
 
 Motion::Motion(std::unique_ptr<MotionRandom> source) : rng(source ? std::move(source) : entropy_random()) {}
@@ -126,16 +187,12 @@ double Motion::distance(Vec2 a, Vec2 b) const {
 }
 
 Vec2 Motion::safe_water(Vec2 p) const {
-    Vec2 q = p.clamped({0.15, 0.32}, {0.85, 0.82});
-    if (background == "room") {
-        // The upper left and upper right of the room picture are dry land, not water.
-        q.y = std::max(q.y, lerp(0.74, 0.32, smooth(0.16, 0.42, q.x)));
-        q.y = std::max(q.y, lerp(0.32, 0.57, smooth(0.62, 0.85, q.x)));
-    } else if (background == "wild") {
-        q.y = std::clamp(q.y, 0.41, 0.76);
-    } else if (background != "deep") {
-        q.y = std::max(q.y, 0.43);
-    }
+    const WaterShape& shape = WaterShape::of(background);
+    Vec2 q = p.clamped(shape.low, shape.high);
+    // Where the background's dry land reaches down into the box (the room's upper corners), the water
+    // only begins below it.
+    for (const WaterShape::Rise& r : shape.rises)
+        q.y = std::max(q.y, lerp(r.from.y, r.to.y, smooth(r.from.x, r.to.x, q.x)));
     return q;
 }
 
@@ -228,7 +285,7 @@ bool Motion::allowed(const std::string& item, const json& env) const {
 std::vector<json> Motion::attractions(const json& pieces) const {
     std::vector<json> out;
     if (pieces.is_array()) out.assign(pieces.begin(), pieces.end());
-    if (background == "room") out.push_back(bank());
+    if (json b = bank(); !b.is_null()) out.push_back(std::move(b));
     return out;
 }
 
@@ -255,13 +312,13 @@ bool Motion::consider(const json& pieces, const json& env, bool nearby) {
     if (outdoor) return false;
     // The look around runs five times a second while roaming, so the attractions are walked in place
     // rather than copied, and the cheap reach test comes before the cooldown key is built.
-    static const json room_bank = bank();
+    const json& here_bank = WaterShape::of(background).bank_piece;
     std::vector<const json*> all;
     if (pieces.is_array()) {
         all.reserve(pieces.size() + 1);
         for (const json& q : pieces) all.push_back(&q);
     }
-    if (background == "room") all.push_back(&room_bank);
+    if (!here_bank.is_null()) all.push_back(&here_bank);
 
     const json* winner = nullptr;
     double best = 0.0;
@@ -316,7 +373,7 @@ void Motion::visit(const json& q) {
     if (along.x * dir < 0.0) along = -along;
 
     Vec2 entry = c - side + 0.55 * front;
-    Vec2 exit = on_bank ? Vec2{0.321, 0.656} : safe_water(c + 1.25 * side + 1.23 * front);
+    Vec2 exit = on_bank ? WaterShape::of(background).bank_exit : safe_water(c + 1.25 * side + 1.23 * front);
 
     if (distance(pos, c) > 0.132 * r)
         step("approach", "靠近造景", entry, 0.05, 0.0, 0.0, rng->uniform(-0.16, 0.16));

@@ -71,6 +71,26 @@ struct Leg {
     double bend = 0.0;  // how far the path bows sideways
 };
 
+// Where the turtle may swim on one scene background, and the bank it may climb out on there. The
+// shapes come from assets/scene_shapes.json, built into the program; the art pipeline paints every
+// background from the same file, so the painted water and the swimmable water cannot drift apart.
+struct WaterShape {
+    // A lift of the dry land's lower edge: y is at least the smooth step from from.y to to.y as x
+    // runs from from.x to to.x.
+    struct Rise {
+        Vec2 from, to;
+    };
+    Vec2 low, high;  // the box every swimming point is clamped into
+    std::vector<Rise> rises;
+    bool has_bank = false;
+    Vec2 bank;        // where the turtle climbs out to bask
+    Vec2 bank_exit;   // where it slides back into the water
+    json bank_piece;  // the bank as an attraction record; null where there is none
+
+    // The shape of a background art name; names the file does not list get its default shape.
+    static const WaterShape& of(const std::string& background);
+};
+
 // The motion object: moves one turtle through the habitat scene and decides what it does next.
 // It owns its plan (the legs still to run), its cooldowns and its random generator; it draws nothing.
 class Motion {
@@ -80,8 +100,9 @@ public:
     static constexpr Vec2 HIGH{0.88, 0.84};
     static inline const std::vector<std::string>& STAGES = velmora::STAGES;
 
-    // The bank of the "room" background, where the turtle can climb out although no piece is there.
-    static json bank();
+    // The bank of the current background, where the turtle can climb out although no piece is there
+    // ("room" has one); null where there is none.
+    json bank() const;
 
     explicit Motion(std::unique_ptr<MotionRandom> source = entropy_random());
 

@@ -1,8 +1,11 @@
 #include "game/velmora.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <limits>
 #include <string_view>
 #include <utility>
@@ -27,6 +30,38 @@ const char* const SILENT_SAVE_FILE = "field.json";
 const char* const AMBIENT_CLIP = "assets/stream.wav";
 constexpr double AMBIENT_DB = -20.0;
 constexpr double JOB_CHECK_SECONDS = 3.0;
+// Saves that could not be read are kept beside the save under a name that says so; the oldest go
+// beyond this many, so a save that breaks at every start cannot fill the disk.
+constexpr std::size_t KEPT_DAMAGED = 5;
+
+const char* const NO_DIRECTORY = "找不到存档目录，本局进度不会保存";
+const char* const SAVE_BLOCKED = "原档无法移开，本局进度不会保存";
+const char* const SAVE_RECOVERED = "存档恢复正常，进度已保存";
+
+// Why a save could not be written, as the player is told it.
+std::string save_failure(std::error_code why) {
+    const int e = why.value();
+    std::string reason = "写入出错";
+    if (why.category() == std::generic_category() || why.category() == std::system_category()) {
+        if (e == ENOSPC || e == EDQUOT) reason = "磁盘已满";
+        if (e == EROFS || e == EACCES || e == EPERM) reason = "存档目录不可写";
+    }
+    return "进度未能保存：" + reason + "，下次操作时再试";
+}
+
+// UTC, sortable, and safe in a file name on every platform.
+std::string file_stamp(std::int64_t t) {
+    std::time_t tt = static_cast<std::time_t>(t);
+    std::tm tm{};
+#if defined(_WIN32)
+    if (gmtime_s(&tm, &tt) != 0) return std::to_string(t);
+#else
+    if (!gmtime_r(&tt, &tm)) return std::to_string(t);
+#endif
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
+    return buf;
+}
 
 fs::path utf8_path(const std::string& text) { return fs::path(std::u8string(text.begin(), text.end())); }
 
@@ -157,9 +192,9 @@ std::string Velmora::default_endpoint() {
 Services game_services(int argc, const char* const* argv) {
     Services s;
     s.platform = std::make_shared<SdlPlatform>(argc, argv);
-    fs::path dir = user_data_dir();
-    if (dir.empty()) dir = fs::current_path();
-    s.files = std::make_shared<DiskFiles>(dir);
+    // Without a per-user directory the root stays empty and nothing is saved: the working directory
+    // may be shared or world-readable, and the preferences hold the session token.
+    s.files = std::make_shared<DiskFiles>(user_data_dir());
     s.clock = system_clock();
     s.transport = std::make_shared<CurlTransport>();
     s.make_audio = [] { return std::make_unique<MixerAudio>(); };
@@ -199,15 +234,20 @@ void Velmora::start_up() {
     silent = services_.platform && services_.platform->dev_build() && has_arg("--test");
 
     const fs::path root = services_.files->root();
-    if (silent) {
+    if (root.empty()) {
+        // session_file stays "": the game is played, nothing is saved, and the player knows it.
+        tell_later(NO_DIRECTORY);
+    } else if (silent) {
         fs::path dir = root / "qa" / std::to_string(services_.platform->pid());
-        services_.files->make_dirs(dir);
-        session_file = path_text(dir / SILENT_SAVE_FILE);
+        if (services_.files->make_dirs(dir))
+            session_file = path_text(dir / SILENT_SAVE_FILE);
+        else
+            tell_later(NO_DIRECTORY);
     } else {
         session_file = path_text(root / SAVE_FILE);
     }
 
-    if (!silent) read_prefs();
+    if (!silent && !root.empty()) read_prefs();
     if (!as_text(get(prefs, "token")).empty()) gate = true;
     if (!gate) load_local();
 
@@ -241,7 +281,7 @@ void Velmora::read_prefs() {
 void Velmora::save_prefs() {
     // Worker mode never read the file, so writing its defaults would destroy the stored token and
     // any pending mutation.
-    if (silent || worker_) return;
+    if (silent || worker_ || services_.files->root().empty()) return;
     json record = prefs;
     // The address the token belongs to, so a build for another server drops it at start.
     record["url"] = ENDPOINT;
@@ -258,50 +298,181 @@ void Velmora::save_prefs() {
     services_.files->sync_dir(path.parent_path());
 }
 
+Velmora::Verdict Velmora::examine(const fs::path& path, std::int64_t now, json& out) {
+    std::optional<std::string> text = services_.files->read(path);
+    if (!text) return Verdict::unreadable;
+    if (text->size() > Rules::MAX_SAVE_BYTES) return Verdict::oversized;
+    json candidate = parse_or_null(*text);
+    if (!candidate.is_object()) return Verdict::damaged;
+    const json& v = get(candidate, "v");
+    // Read by a newer game only: an older one would lose what it does not know.
+    if (v.is_number() && as_int(v) > 2) return Verdict::newer;
+    if (as_int(v) != 2 || !candidate.contains("tanks")) return Verdict::damaged;
+    if (!Rules::bring_into_range(candidate)) return Verdict::damaged;
+    // A file that passes the checks but is damaged inside must not stop the game from starting.
+    try {
+        rules.settle(candidate, now);
+    } catch (const std::exception&) {
+        return Verdict::damaged;
+    }
+    out = std::move(candidate);
+    return Verdict::accepted;
+}
+
+std::optional<std::string> Velmora::keep_aside(const fs::path& path, Verdict why, bool backup) {
+    Files& files = *services_.files;
+    const fs::path save = utf8_path(session_file);
+    const std::string stem = path_text(save.stem());
+    const std::string ext = path_text(save.extension());
+    const std::string tag = why == Verdict::newer ? "newer" : why == Verdict::oversized ? "oversized" : "damaged";
+    const std::string base = stem + (backup ? ".bak." : ".") + tag + "-" + file_stamp(services_.clock->now());
+    std::string name = base + ext;
+    for (int n = 2; files.exists(save.parent_path() / utf8_path(name)) && n < 1000; ++n)
+        name = base + "-" + std::to_string(n) + ext;
+    // Renamed, not copied: the kept file is byte for byte what was there.
+    if (!files.rename(path, save.parent_path() / utf8_path(name))) {
+        std::fprintf(stderr, "velmora: the save %s could not be read and could not be moved aside (%s); "
+                             "nothing is saved this run\n",
+                     path_text(path).c_str(), files.last_error().message().c_str());
+        return std::nullopt;
+    }
+    files.sync_dir(save.parent_path());
+    std::fprintf(stderr, "velmora: the save %s could not be used (%s); kept as %s\n", path_text(path).c_str(),
+                 tag.c_str(), path_text(save.parent_path() / utf8_path(name)).c_str());
+    // A newer game's save is a real player's progress and is never pruned.
+    if (why != Verdict::newer) prune_kept(tag);
+    return name;
+}
+
+void Velmora::prune_kept(const std::string& tag) {
+    Files& files = *services_.files;
+    const fs::path save = utf8_path(session_file);
+    const std::string stem = path_text(save.stem()), ext = path_text(save.extension());
+    const std::string marker = "." + tag + "-";
+    // By the time in the name, so the newest are kept whatever the directory order.
+    std::vector<std::pair<std::string, std::string>> kept;
+    for (const std::string& name : files.list(save.parent_path())) {
+        if (name.rfind(stem + ".", 0) != 0 || name.size() < ext.size() ||
+            name.compare(name.size() - ext.size(), ext.size(), ext) != 0)
+            continue;
+        std::size_t at = name.find(marker, stem.size());
+        if (at == std::string::npos) continue;
+        kept.emplace_back(name.substr(at + marker.size()), name);
+    }
+    if (kept.size() <= KEPT_DAMAGED) return;
+    std::sort(kept.begin(), kept.end());
+    for (std::size_t i = 0; i + KEPT_DAMAGED < kept.size(); ++i)
+        files.remove(save.parent_path() / utf8_path(kept[i].second));
+}
+
 void Velmora::load_local() {
     rules.set_economy(json::object());
     state = json::object();
+    main_is_save_ = false;
     const std::int64_t t = services_.clock->now();
     const fs::path file = utf8_path(session_file);
     fs::path backup = file;
     backup += ".bak";
+    struct Problem {
+        Verdict why;
+        bool backup;
+        std::optional<std::string> kept;
+    };
+    std::vector<Problem> problems;
+    bool from_backup = false;
     for (const fs::path& path : {file, backup}) {
         if (session_file.empty() || !services_.files->exists(path)) continue;
-        json candidate = parse_record(services_.files->read(path));
-        if (!candidate.is_object() || as_int(get(candidate, "v")) != 2 || !candidate.contains("tanks")) continue;
-        // A file that passes the check but is damaged inside must not stop the game from starting:
-        // it is passed over like a file that does not parse, and the next save moves it to ".bak".
-        try {
-            rules.settle(candidate, t);
-        } catch (const std::exception&) {
-            continue;
+        json candidate;
+        Verdict why = examine(path, t, candidate);
+        if (why == Verdict::accepted) {
+            state = std::move(candidate);
+            from_backup = path == backup;
+            main_is_save_ = !from_backup;
+            break;
         }
-        state = std::move(candidate);
-        break;
+        // Moved aside before anything is written, so no save or backup step can replace it.
+        std::optional<std::string> kept = keep_aside(path, why, path == backup);
+        if (!kept) saves_blocked_ = true;
+        problems.push_back({why, path == backup, kept});
     }
     if (!has_state()) {
         state = rules.fresh(t);
         rules.settle(state, t);
     }
+    if (!problems.empty()) {
+        const Problem& first = problems.front();
+        std::string what = first.backup ? "备份存档" : "存档";
+        what += first.why == Verdict::newer       ? "来自更新版本的游戏"
+                : first.why == Verdict::oversized ? "大得异常"
+                                                  : "无法读取";
+        what += from_backup ? "，已改用备份继续" : "，已重新开始";
+        std::string where = first.kept ? "原档另存为同目录下的 " + *first.kept : SAVE_BLOCKED;
+        tell_later(what + "\n" + where);
+    }
     save_local();
 }
 
-void Velmora::save_local() {
-    if (online || gate || !has_state() || session_file.empty()) return;
+void Velmora::tell_later(const std::string& text) {
+    std::weak_ptr<int> alive = alive_;
+    end_of_frame_.push_back([this, alive, text] {
+        if (!alive.expired()) feedback.emit(text);
+    });
+}
+
+bool Velmora::write_save(const std::string& text, std::error_code& why) {
     Files& files = *services_.files;
     const fs::path file = utf8_path(session_file);
-    fs::path tmp = file, backup = file;
+    fs::path tmp = file, backup = file, backup_tmp = file;
     tmp += ".tmp";
     backup += ".bak";
+    backup_tmp += ".bak.tmp";
     // A write that fails part-way (a full disk) leaves the previous save and its backup untouched.
-    if (!files.write(tmp, to_text(state), {.owner_only = false, .durable = true})) {
+    if (!files.write(tmp, text, {.owner_only = false, .durable = true})) {
+        why = files.last_error();
         files.remove(tmp);
-        return;
+        return false;
     }
-    if (files.exists(file)) files.copy(file, backup);
-    files.rename(tmp, file);
+    // The backup is replaced by a rename too, so ".bak" is at every instant a complete earlier save.
+    // A second name for the current save costs nothing; a copy is the fallback where links are not
+    // supported. When neither works the older backup stays, still a complete save.
+    if (main_is_save_ && files.exists(file)) {
+        files.remove(backup_tmp);
+        const bool made = files.link(file, backup_tmp) || files.copy(file, backup_tmp);
+        if (!made || !files.rename(backup_tmp, backup)) files.remove(backup_tmp);
+    }
+    if (!files.rename(tmp, file)) {
+        why = files.last_error();
+        files.remove(tmp);
+        return false;
+    }
+    main_is_save_ = true;
     // The rename itself is only on disk once the directory is.
-    files.sync_dir(file.parent_path());
+    if (!files.sync_dir(file.parent_path())) {
+        why = files.last_error();
+        return false;
+    }
+    return true;
+}
+
+std::string Velmora::store_local(bool repeat) {
+    if (online || gate || !has_state() || session_file.empty() || saves_blocked_) return "";
+    std::error_code why;
+    if (!write_save(to_text(state), why)) {
+        const bool first = !save_failing_;
+        if (first)
+            std::fprintf(stderr, "velmora: the save %s could not be written: %s\n", session_file.c_str(),
+                         why.message().c_str());
+        save_failing_ = true;
+        return first || repeat ? save_failure(why) : "";
+    }
+    if (!save_failing_) return "";
+    save_failing_ = false;
+    return SAVE_RECOVERED;
+}
+
+void Velmora::save_local() {
+    std::string told = store_local(false);
+    if (!told.empty()) feedback.emit(told);
 }
 
 void Velmora::set_audio(bool on) {
@@ -320,21 +491,39 @@ std::int64_t Velmora::now() const {
     return services_.clock->now();
 }
 
-void Velmora::update(double dt) {
-    if (services_.transport) services_.transport->poll();
+bool Velmora::update(double dt) {
+    bool ran = false;
+    if (services_.transport) {
+        const std::size_t waiting = services_.transport->in_flight();
+        services_.transport->poll();
+        ran = services_.transport->in_flight() < waiting;
+    }
 
     if (has_state()) {
         _clock += dt;
         if (_clock >= JOB_CHECK_SECONDS) {
             // The excess is dropped: a long frame does not bring the next check forward.
             _clock = 0;
-            if (!busy && job_due()) action("sync", json::object(), false);
+            if (!busy && job_due()) {
+                action("sync", json::object(), false);
+                ran = true;
+            }
         }
     }
 
     std::vector<std::function<void()>> queued;
     queued.swap(end_of_frame_);
     for (auto& run : queued) run();
+    return ran || !queued.empty();
+}
+
+double Velmora::next_update_in() const {
+    // curl is polled, not waited on: while a transfer runs the loop comes back at a frame's pace.
+    constexpr double TRANSFER_POLL_SECONDS = 0.015;
+    if (!end_of_frame_.empty()) return 0;
+    if (services_.transport && services_.transport->in_flight() > 0) return TRANSFER_POLL_SECONDS;
+    if (has_state()) return std::max(0.0, JOB_CHECK_SECONDS - _clock);
+    return 1e30;
 }
 
 bool Velmora::job_due() const {
@@ -363,8 +552,12 @@ void Velmora::action(const std::string& op, const json& args, bool notify, Done 
     if (!has_state()) return answer(json{{"ok", false}});
 
     json reply = rules.apply(state, op, a, now());
-    save_local();
-    if (notify) {
+    // What the save says wins over the action's own message: "已投下龟粮" over a save that failed
+    // would tell the player the feeding was kept.
+    const std::string told = store_local(notify);
+    if (!told.empty()) {
+        feedback.emit(told);
+    } else if (notify) {
         std::string message = as_text(get(reply, "message"));
         if (!message.empty()) feedback.emit(message);
     }
@@ -459,6 +652,8 @@ void Velmora::authenticate(const json& reply) {
 void Velmora::receive_state(const json& reply) {
     const json& received = get(reply, "state");
     state = received.is_object() ? received : json::object();
+    // The server runs the same rules, but a state it holds may have come from anywhere.
+    if (has_state()) Rules::bring_into_range(state);
     const json& economy = get(reply, "economy");
     rules.set_economy(economy.is_object() ? economy : json::object());
     remote_time = get(reply, "now").is_number() ? as_int(get(reply, "now")) : services_.clock->now();
@@ -504,6 +699,8 @@ void Velmora::lock_account(const std::string& reason) {
 }
 
 std::string Velmora::photos_dir() const {
+    // No per-user directory: no photos either, rather than files in the working directory.
+    if (services_.files->root().empty()) return "";
     fs::path dir = session_file.empty() ? services_.files->root() : utf8_path(session_file).parent_path();
     std::error_code ec;
     fs::path absolute = fs::absolute(dir / "photos", ec);

@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "game/rules/json.hpp"
@@ -27,7 +29,9 @@ namespace velmora {
 // a test replaces any part.
 struct Services {
     std::shared_ptr<Platform> platform;
-    std::shared_ptr<Files> files;          // rooted at the per-user data directory
+    // Rooted at the per-user data directory. An empty root means the platform has none: the game is
+    // played without saving rather than writing the save and the session token anywhere else.
+    std::shared_ptr<Files> files;
     std::shared_ptr<Clock> clock;
     std::shared_ptr<Transport> transport;
     // Makes the ambient player at start-up; worker mode never calls it. Empty means no sound.
@@ -86,9 +90,13 @@ public:
     Signal<bool, const std::string&> connection_result;
 
     // Frame loop: once per frame. Hands out the server replies that arrived, runs the job check and
-    // then whatever was queued for the end of the frame (the resume at start).
-    void update(double dt);
-    // The application is paused or its window asked to close.
+    // then whatever was queued for the end of the frame (the resume at start). True when it ran
+    // any of that (a reply, queued work, a sync): what is shown may have changed.
+    bool update(double dt);
+    // Seconds until update() has work of its own again: a short poll while transfers are in
+    // flight, else the next job check; a very long time while there is neither.
+    double next_update_in() const;
+    // The application is paused or its window asked to close: the save is written (or retried).
     void on_pause();
 
     std::int64_t now() const;
@@ -111,6 +119,8 @@ public:
     void set_audio(bool on);
     void save_prefs();
     void load_local();
+    // Writes the local save. A save that fails keeps the state in memory, tells the player why and is
+    // retried at the next action and on pause; a save that works again after failures says so.
     void save_local();
     std::string photos_dir() const;
     std::string watched() const;
@@ -133,9 +143,27 @@ private:
     bool android() const;
     bool job_due() const;
 
+    enum class Verdict { accepted, damaged, newer, oversized, unreadable };
+    Verdict examine(const std::filesystem::path& path, std::int64_t now, json& out);
+    std::optional<std::string> keep_aside(const std::filesystem::path& path, Verdict why, bool backup);
+    void prune_kept(const std::string& tag);
+    // One save attempt; the text to tell the player ("" for nothing new). `repeat`: say again that
+    // saving still fails, not only the first time.
+    std::string store_local(bool repeat);
+    bool write_save(const std::string& text, std::error_code& why);
+    // Said once the screens listen: at the end of the frame.
+    void tell_later(const std::string& text);
+
     Services services_;
     bool worker_ = false;
     double _clock = 0;  // time gathered toward the next job check
+    // The save file on disk is one this game read or wrote itself, so it may become the backup; a
+    // file that did not parse as a save never replaces a good backup.
+    bool main_is_save_ = false;
+    bool save_failing_ = false;
+    // Set when nothing may be saved this run (a save that could not be read stays where it is, so
+    // any write would destroy it); the player was told once.
+    bool saves_blocked_ = false;
     std::vector<std::function<void()>> end_of_frame_;
     // Continuations hold a weak copy: a reply arriving after the session is gone is dropped.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);

@@ -28,6 +28,7 @@ Widget* Widget::attach(std::unique_ptr<Widget> child) {
     raw->parent_ = this;
     raw->set_ui(ui_);
     children_.push_back(std::move(child));
+    if (ui_) ui_->request_frame();
     return raw;
 }
 
@@ -39,6 +40,7 @@ std::unique_ptr<Widget> Widget::detach() {
     std::unique_ptr<Widget> self = std::move(*it);
     siblings.erase(it);
     parent_ = nullptr;
+    if (ui_) ui_->request_frame();
     set_ui(nullptr);
     return self;
 }
@@ -159,6 +161,7 @@ void Ui::set_hovered(Widget* w) {
     if (w == hovered_) return;
     Widget* old = hovered_;
     hovered_ = w;
+    request_frame();  // hover looks, and the tooltip that goes with the old one
     hover_time_ = 0;
     tooltip_visible_ = false;
     tooltip_for_ = nullptr;
@@ -338,15 +341,19 @@ void Ui::update(double dt) {
     walk(*overlay_);
     // A rebuilt tree puts new widgets under a mouse that has not moved: they are hovered at once.
     if (mouse_over_window_ && !pressed_) set_hovered(hit(pointer_));
+    const bool tooltip_was = tooltip_visible_;
     if (hovered_ && !hovered_->tooltip.empty() && !pressed_ && !press_from_touch_) {
         hover_time_ += dt;
         if (hover_time_ >= tooltip_style.delay) {
             tooltip_visible_ = true;
             tooltip_for_ = hovered_;
+        } else {
+            wake_in(tooltip_style.delay - hover_time_);
         }
     } else {
         tooltip_visible_ = false;
     }
+    if (tooltip_visible_ != tooltip_was) request_frame();
 }
 
 void Ui::draw_tree(Painter& p, Widget& w) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "kit/geometry.hpp"
@@ -216,6 +217,23 @@ public:
     void update(double dt);
     void draw(Painter& painter);
 
+    // Drawing on demand: the frame loop draws only when something asked for it, and otherwise sleeps
+    // until the earliest wake-up asked for. Input, tree changes, text changes and hover changes ask
+    // on their own; a widget that animates asks from its `frame` every frame it moves, and a timer
+    // that will change the picture later asks for a wake-up at its deadline (and for a frame then).
+    void request_frame() { frame_requested_ = true; }
+    // The loop's updates run again within `seconds` (a timer's deadline); nothing is drawn by it.
+    void wake_in(double seconds) {
+        if (seconds < wake_in_) wake_in_ = seconds < 0 ? 0 : seconds;
+    }
+    bool frame_requested() const { return frame_requested_; }
+    double wake_in() const { return wake_in_; }  // seconds; infinity when nothing waits
+    // The loop's side: takes the request for the frame it is about to draw (or skip), and forgets
+    // the wake-ups before the updates ask again.
+    bool take_frame_request() { return std::exchange(frame_requested_, false); }
+    void clear_wake() { wake_in_ = NO_WAKE; }
+    static constexpr double NO_WAKE = 1e30;
+
     Widget* hit(Vec2 px) const;  // topmost visible widget that takes the pointer
     Widget* hovered() const { return hovered_; }
     Widget* pressed() const { return pressed_; }
@@ -265,6 +283,8 @@ private:
     bool tooltip_visible_ = false;
     Cursor cursor_ = Cursor::Arrow;
     bool destroying_ = false;
+    bool frame_requested_ = true;  // the first frame is always drawn
+    double wake_in_ = NO_WAKE;
     std::vector<std::unique_ptr<Widget>> retired_;
 };
 

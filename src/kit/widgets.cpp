@@ -14,7 +14,9 @@ int pixel_size(float units, float px_per_unit) {
 // ---- Label ------------------------------------------------------------------------------------
 
 void Label::set_text(std::string t) {
+    if (t == text_) return;
     text_ = std::move(t);
+    if (ui()) ui()->request_frame();
 }
 
 const TextLayout& Label::layout(TextEngine& engine, float s) {
@@ -221,6 +223,7 @@ void TextField::set_text(std::string t) {
     text_.clear();
     caret_ = anchor_ = 0;
     insert(t);
+    if (ui()) ui()->request_frame();
 }
 
 std::pair<std::size_t, std::size_t> TextField::selection() const {
@@ -398,7 +401,12 @@ void TextField::focus_changed(bool focused) {
 }
 
 void TextField::frame(double dt) {
+    if (!ui() || ui()->focused() != this) return;
+    // The caret blinks on a 1.06 s cycle: the loop wakes at each half to draw it on or off.
+    const bool on = std::fmod(blink_, 1.06) < 0.53;
     blink_ += dt;
+    if ((std::fmod(blink_, 1.06) < 0.53) != on) ui()->request_frame();
+    ui()->wake_in(0.53 - std::fmod(blink_, 0.53));
 }
 
 void TextField::draw(Painter& p) {

@@ -4,6 +4,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/install_dirs.hpp"
 
@@ -97,7 +98,8 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string* error)
     }
     if (!w->window_ || !w->context_) return fail("no OpenGL 3.3 or GLES 3.0 context");
     SDL_GL_MakeCurrent(w->window_, w->context_);
-    if (o.vsync) SDL_GL_SetSwapInterval(1);
+    // The display's vertical sync where there is one; without it the frame loop paces itself.
+    if (!o.vsync || SDL_GL_SetSwapInterval(1) != 0) SDL_GL_SetSwapInterval(0);
     SDL_StopTextInput();  // SDL starts it by default; only a focused text field wants it
 
     std::string root = o.asset_root;
@@ -167,6 +169,8 @@ void Window::present() {
 void FrameLoop::pump() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        // Whatever arrives may change the picture: input, a resize, the window shown again.
+        window_.ui().request_frame();
         if (on_event && on_event(e)) continue;
         switch (e.type) {
             case SDL_QUIT:
@@ -175,14 +179,36 @@ void FrameLoop::pump() {
             case SDL_APP_WILLENTERBACKGROUND:
                 if (on_background) on_background();
                 break;
+            case SDL_APP_DIDENTERBACKGROUND:
+                shown_ = false;
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                shown_ = true;
+                break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
-                    if (!on_close || on_close()) quit_ = true;
-                } else if (e.window.event == SDL_WINDOWEVENT_LEAVE) {
-                    window_.ui().pointer_left();
-                } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                    window_.sync_size();
-                    if (on_resize) on_resize(window_.pixel_size());
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_CLOSE:
+                        if (!on_close || on_close()) quit_ = true;
+                        break;
+                    case SDL_WINDOWEVENT_LEAVE:
+                        window_.ui().pointer_left();
+                        break;
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        window_.sync_size();
+                        if (on_resize) on_resize(window_.pixel_size());
+                        break;
+                    case SDL_WINDOWEVENT_HIDDEN:
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                        shown_ = false;
+                        break;
+                    case SDL_WINDOWEVENT_SHOWN:
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_MAXIMIZED:
+                    case SDL_WINDOWEVENT_EXPOSED:
+                        shown_ = true;
+                        break;
+                    default:
+                        break;
                 }
                 break;
             default:
@@ -192,13 +218,23 @@ void FrameLoop::pump() {
     }
 }
 
-void FrameLoop::step(double dt) {
+bool FrameLoop::iterate(double dt) {
+    ++iterations_;
+    Ui& ui = window_.ui();
+    ui.clear_wake();
     pump();
-    window_.ui().update(dt);
+    // Hidden, the widgets stand still (the habitat scene freezes as it does off screen); the
+    // session's clocks below go on.
+    if (shown_ || force_) ui.update(std::clamp(dt, 0.0, MAX_WIDGET_STEP));
     for (std::size_t i = 0; i < updates_.size(); ++i) updates_[i](dt);
     auto work = std::move(frame_end_);
     frame_end_.clear();
     for (auto& w : work) w();
+    const bool wanted = ui.take_frame_request() || !work.empty();
+    const bool draw = force_ || !captures_.empty() || (shown_ && wanted);
+    force_ = false;
+    drew_last_ = draw;
+    if (!draw) return false;
     window_.render();
     if (!captures_.empty()) {
         auto waiting = std::move(captures_);
@@ -208,19 +244,46 @@ void FrameLoop::step(double dt) {
     }
     window_.present();
     ++frames_;
+    drawn_at_ = pass_at_;
+    if (on_presented) on_presented();
+    return true;
+}
+
+void FrameLoop::step(double dt) {
+    force_ = true;
+    iterate(dt);
+}
+
+double FrameLoop::sleep_seconds() const {
+    if (!frame_end_.empty() || !captures_.empty()) return 0;
+    double wait = std::min(window_.ui().wake_in(), MAX_SLEEP);
+    // After a frame, or with a frame asked for since, the next pass comes at the next refresh: an
+    // animation asks again there, anything else lets the loop fall asleep.
+    if (shown_ && (drew_last_ || window_.ui().frame_requested()))
+        wait = std::min(wait, refresh_ - double(SDL_GetPerformanceCounter() - drawn_at_) /
+                                             double(SDL_GetPerformanceFrequency()));
+    return std::max(0.0, wait);
 }
 
 void FrameLoop::run() {
+    const Uint32 flags = SDL_GetWindowFlags(window_.sdl());
+    shown_ = !(flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED));
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(window_.sdl());
+    if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate >= 24)
+        refresh_ = 1.0 / mode.refresh_rate;
     const Uint64 freq = SDL_GetPerformanceFrequency();
     Uint64 last = SDL_GetPerformanceCounter();
     while (!quit_) {
-        Uint64 now = SDL_GetPerformanceCounter();
-        double dt = std::clamp(double(now - last) / double(freq), 0.0, 0.25);
+        // Paced here as well as by the swap: a driver may take a swap interval of 1 and not wait
+        // (virtual displays), and an animation must not then spin as fast as it can draw.
+        const double wait = sleep_seconds();
+        if (wait > 0) SDL_WaitEventTimeout(nullptr, int(std::ceil(wait * 1000)));
+        const Uint64 now = SDL_GetPerformanceCounter();
+        const double dt = double(now - last) / double(freq);
         last = now;
-        step(dt);
-        // Without a vertical sync (offscreen, virtual displays) keep to about 60 frames a second.
-        double spent = double(SDL_GetPerformanceCounter() - now) / double(freq);
-        if (SDL_GL_GetSwapInterval() == 0 && spent < 1.0 / 60) SDL_Delay(Uint32((1.0 / 60 - spent) * 1000));
+        pass_at_ = now;
+        iterate(dt);
     }
 }
 

@@ -94,11 +94,19 @@ private:
     std::unique_ptr<Painter> painter_;
 };
 
+// The frame loop draws on demand: each pass runs the events, the updates and the end-of-frame
+// work, and draws a frame only when something asked for one (input, a tree or text change, a
+// rebuild, a capture, an animation that asks every frame: Ui::request_frame). Between passes it
+// sleeps in SDL's event wait until the earliest wake-up the updates asked for (Ui::wake_in), the
+// next display refresh while something animates, or the next event. A hidden or minimised window
+// draws nothing and its widgets stand still; the updates added with on_frame (the session's clocks)
+// keep running on real time.
 class FrameLoop {
 public:
     explicit FrameLoop(Window& window) : window_(window) {}
 
-    // Called every frame with the frame time in seconds, in the order added.
+    // Called every pass with the time since the previous one in seconds, in the order added. The
+    // time is real: after a long sleep it is long (timers keep real time).
     void on_frame(std::function<void(double)> update) { updates_.push_back(std::move(update)); }
     // Runs once at the end of the current frame, after updates and before drawing. Work queued
     // while that work runs waits for the next frame.
@@ -112,12 +120,26 @@ public:
     std::function<bool()> on_close;                  // the window is asked to close; true lets it close
     std::function<void(Vec2)> on_resize;             // new drawable size in pixels
     std::function<bool(const SDL_Event&)> on_event;  // sees each event first; true swallows it
+    std::function<void()> on_presented;              // after each frame reached the screen
 
-    void step(double dt);  // one frame: events, updates, end-of-frame work, draw, captures, present
-    void run();            // frames at the display's pace until quit
+    // One pass: events, updates, end-of-frame work, and a frame drawn if one is wanted. True when
+    // it drew. Widgets see at most MAX_WIDGET_STEP of the time, so an animation resumes where it
+    // stood after a stall instead of jumping.
+    bool iterate(double dt);
+    void step(double dt);  // one pass that always draws (drivers, tests, benchmarks)
+    void run();            // passes until quit, sleeping whenever nothing is due
     void quit() { quit_ = true; }
     bool quitting() const { return quit_; }
-    std::uint64_t frames() const { return frames_; }
+    std::uint64_t frames() const { return frames_; }          // frames drawn
+    std::uint64_t iterations() const { return iterations_; }  // passes run
+    // Seconds the loop may sleep now: 0 when work is queued for the end of a frame, the time to the
+    // next display refresh while a frame is wanted, else the earliest wake-up (capped).
+    double sleep_seconds() const;
+    // The window can be seen (not hidden, not minimised); run() reads it from the window's events.
+    bool shown() const { return shown_; }
+
+    static constexpr double MAX_WIDGET_STEP = 0.25;
+    static constexpr double MAX_SLEEP = 10;  // a ceiling on any sleep, whatever was asked
 
 private:
     void pump();
@@ -126,7 +148,14 @@ private:
     std::vector<std::function<void()>> frame_end_;
     std::vector<std::function<void(std::optional<Image>)>> captures_;
     bool quit_ = false;
+    bool shown_ = true;
+    bool force_ = false;
+    bool drew_last_ = false;       // the previous pass drew: an animation may want the next refresh
+    double refresh_ = 1.0 / 60;    // the display's frame time
+    std::uint64_t pass_at_ = 0;    // performance counter at the start of run()'s current pass
+    std::uint64_t drawn_at_ = 0;   // ... and of the last pass that drew
     std::uint64_t frames_ = 0;
+    std::uint64_t iterations_ = 0;
 };
 
 }  // namespace kit

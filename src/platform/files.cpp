@@ -24,7 +24,20 @@ namespace {
 // SDL hands out UTF-8; a path made from char8_t text is read as UTF-8 on every platform.
 fs::path utf8_path(const std::string& text) { return fs::path(std::u8string(text.begin(), text.end())); }
 
+// Per thread, so a save written on its own thread and the preferences written on the frame thread
+// each read their own reason.
+thread_local std::error_code last_failure;
+
+bool failed(std::error_code ec) {
+    last_failure = ec;
+    return false;
+}
+
+bool failed_errno() { return failed(std::error_code(errno, std::generic_category())); }
+
 }  // namespace
+
+std::error_code DiskFiles::last_error() const { return last_failure; }
 
 DiskFiles::DiskFiles(fs::path root, bool sync) : root_(std::move(root)), sync_(sync) {}
 
@@ -34,11 +47,18 @@ bool DiskFiles::exists(const fs::path& path) const {
 }
 
 std::optional<std::string> DiskFiles::read(const fs::path& path) const {
+    errno = 0;
     std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
+    if (!in) {
+        failed_errno();
+        return std::nullopt;
+    }
     std::ostringstream text;
     text << in.rdbuf();
-    if (in.bad()) return std::nullopt;
+    if (in.bad()) {
+        failed(std::make_error_code(std::errc::io_error));
+        return std::nullopt;
+    }
     return std::move(text).str();
 }
 
@@ -47,18 +67,18 @@ std::optional<std::string> DiskFiles::read(const fs::path& path) const {
 bool DiskFiles::write(const fs::path& path, std::string_view data, WriteOptions options) {
     const mode_t mode = options.owner_only ? 0600 : 0666;
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-    if (fd < 0) return false;
-    bool ok = true;
+    if (fd < 0) return failed_errno();
+    int error = 0;
     // The mode given to open() only applies to a file it creates; an older file that others could
     // read is narrowed here, before any secret is written into it.
-    if (options.owner_only && ::fchmod(fd, 0600) != 0) ok = false;
+    if (options.owner_only && ::fchmod(fd, 0600) != 0) error = errno;
     const char* p = data.data();
     std::size_t left = data.size();
-    while (ok && left > 0) {
+    while (!error && left > 0) {
         ssize_t n = ::write(fd, p, left);
         if (n < 0) {
             if (errno == EINTR) continue;
-            ok = false;
+            error = errno;
             break;
         }
         p += n;
@@ -66,16 +86,23 @@ bool DiskFiles::write(const fs::path& path, std::string_view data, WriteOptions 
     }
     // fsync before the caller renames the file into place: without it a power cut can leave a
     // renamed but empty file where the last good one was.
-    if (ok && options.durable && sync_ && ::fsync(fd) != 0) ok = false;
-    if (::close(fd) != 0) ok = false;
-    return ok;
+    if (!error && options.durable && sync_ && ::fsync(fd) != 0) error = errno;
+    if (::close(fd) != 0 && !error) error = errno;
+    if (error) return failed(std::error_code(error, std::generic_category()));
+    return true;
+}
+
+bool DiskFiles::link(const fs::path& from, const fs::path& to) {
+    if (::link(from.c_str(), to.c_str()) != 0) return failed_errno();
+    return true;
 }
 
 bool DiskFiles::sync_dir(const fs::path& path) {
     if (!sync_) return true;
     int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) return failed_errno();
     bool ok = ::fsync(fd) == 0;
+    if (!ok) failed_errno();
     ::close(fd);
     return ok;
 }
@@ -90,7 +117,14 @@ bool DiskFiles::write(const fs::path& path, std::string_view data, WriteOptions)
     out.flush();
     bool ok = static_cast<bool>(out);
     out.close();
-    return ok && !out.fail();
+    if (!ok || out.fail()) return failed(std::make_error_code(std::errc::io_error));
+    return true;
+}
+
+bool DiskFiles::link(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    fs::create_hard_link(from, to, ec);
+    return ec ? failed(ec) : true;
 }
 
 bool DiskFiles::sync_dir(const fs::path&) { return true; }
@@ -98,25 +132,42 @@ bool DiskFiles::sync_dir(const fs::path&) { return true; }
 #endif
 
 bool DiskFiles::copy(const fs::path& from, const fs::path& to) {
-    std::error_code ec;
-    return fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec) && !ec;
+    // Read whole and written durably: a copy that is to stand in for a save must be complete on
+    // disk before anything is renamed over it.
+    std::optional<std::string> data = read(from);
+    if (!data) return false;
+    return write(to, *data, {.owner_only = false, .durable = true});
 }
 
 bool DiskFiles::rename(const fs::path& from, const fs::path& to) {
     std::error_code ec;
     fs::rename(from, to, ec);
-    return !ec;
+    return ec ? failed(ec) : true;
 }
 
 bool DiskFiles::remove(const fs::path& path) {
     std::error_code ec;
-    return fs::remove(path, ec);
+    bool removed = fs::remove(path, ec);
+    if (ec) return failed(ec);
+    return removed;
 }
 
 bool DiskFiles::make_dirs(const fs::path& path) {
     std::error_code ec;
     fs::create_directories(path, ec);
-    return fs::is_directory(path, ec);
+    std::error_code probe;
+    if (fs::is_directory(path, probe)) return true;
+    return failed(ec ? ec : std::make_error_code(std::errc::not_a_directory));
+}
+
+std::vector<std::string> DiskFiles::list(const fs::path& dir) const {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        std::u8string name = it->path().filename().u8string();
+        names.emplace_back(name.begin(), name.end());
+    }
+    return names;
 }
 
 fs::path user_data_dir() {

@@ -1,6 +1,6 @@
-// Files in the per-user data directory: whole-file reads and writes, copy, rename, directories.
+// Files in the per-user data directory: whole-file reads and writes, copy, link, rename, directories.
 // The game passes DiskFiles rooted at the platform's per-user directory; tests root it in a temporary
-// directory or wrap it to make single steps fail.
+// directory or wrap it to make single steps fail. A step that fails says why through last_error().
 #pragma once
 
 #include <filesystem>
@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <vector>
 
 namespace velmora {
 
@@ -26,7 +28,11 @@ struct Files {
     // Replaces the file's content. False when the file could not be opened or any part of the
     // writing, flushing or closing failed; the caller must then not rely on the content.
     virtual bool write(const std::filesystem::path& path, std::string_view data, WriteOptions options = {}) = 0;
+    // A complete copy, on disk (fsync) before it reports success.
     virtual bool copy(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
+    // A second name for the same file (a hard link); false where the file system has none, or
+    // when `to` exists.
+    virtual bool link(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
     // Replaces `to` when it exists.
     virtual bool rename(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
     virtual bool remove(const std::filesystem::path& path) = 0;
@@ -34,6 +40,11 @@ struct Files {
     virtual bool make_dirs(const std::filesystem::path& path) = 0;
     // Puts a directory's entries (a rename into it) on disk.
     virtual bool sync_dir(const std::filesystem::path& path) = 0;
+    // The names of the entries of a directory, in no particular order; empty when it cannot be read.
+    virtual std::vector<std::string> list(const std::filesystem::path& dir) const = 0;
+    // Why the last failed step of this thread failed (ENOSPC for a full disk, EROFS or EACCES for a
+    // directory that cannot be written).
+    virtual std::error_code last_error() const = 0;
 };
 
 // The real file system under `root`. With `sync` false, durable writes and directory syncs skip the
@@ -47,10 +58,13 @@ public:
     std::optional<std::string> read(const std::filesystem::path& path) const override;
     bool write(const std::filesystem::path& path, std::string_view data, WriteOptions options = {}) override;
     bool copy(const std::filesystem::path& from, const std::filesystem::path& to) override;
+    bool link(const std::filesystem::path& from, const std::filesystem::path& to) override;
     bool rename(const std::filesystem::path& from, const std::filesystem::path& to) override;
     bool remove(const std::filesystem::path& path) override;
     bool make_dirs(const std::filesystem::path& path) override;
     bool sync_dir(const std::filesystem::path& path) override;
+    std::vector<std::string> list(const std::filesystem::path& dir) const override;
+    std::error_code last_error() const override;
 
 private:
     std::filesystem::path root_;
@@ -58,7 +72,8 @@ private:
 };
 
 // The per-user data directory of the game (SDL_GetPrefPath), created when missing; empty when the
-// platform offers none.
+// platform offers none (no HOME, or one where the directory cannot be made). Never the working
+// directory: the preferences hold the session token.
 std::filesystem::path user_data_dir();
 // A packaged file by its packaged path ("assets/stream.wav"), under packaged_root() (install_dirs.hpp).
 std::filesystem::path packaged_file(const std::string& relative);

@@ -210,10 +210,22 @@ void MainScreen::build() {
     release_docked_habitat();
 }
 
+namespace {
+
+// A notice of two lines (the save that was kept aside, by name) gets a toast of two lines wide
+// enough for a file name, grown upward from the same bottom edge.
+kit::Vec2 toast_size(const std::string& text) {
+    if (text.find('\n') == std::string::npos) return {410, 40};
+    return {640, 64};
+}
+
+}  // namespace
+
 void MainScreen::draw_toast() {
-    built.toast = style::panel(frame, (width_ui - 410) / 2, 661, 410, 40, style::DEEP, 14);
+    const kit::Vec2 size = toast_size(last_message);
+    built.toast = style::panel(frame, (width_ui - size.x) / 2, 701 - size.y, size.x, size.y, style::DEEP, 14);
     built.toast_text =
-        style::label(built.toast, last_message, 0, 0, 410, 40, 16, style::WHITE, false, style::Align::Centre);
+        style::label(built.toast, last_message, 0, 0, size.x, size.y, 16, style::WHITE, false, style::Align::Centre);
     built.toast->visible = toast_clock > 0;
 }
 
@@ -361,11 +373,16 @@ void MainScreen::on_connected(bool ok, const std::string& text) {
 void MainScreen::message(const std::string& text) {
     if (text.empty()) return;
     last_message = text;
-    toast_clock = TOAST_SECONDS;
+    const kit::Vec2 size = toast_size(text);
+    // Two lines take twice as long to read.
+    toast_clock = size.y > 40 ? 2 * TOAST_SECONDS : TOAST_SECONDS;
     if (built.toast) {
+        built.toast->set_rect((width_ui - size.x) / 2, 701 - size.y, size.x, size.y);
+        built.toast_text->set_rect(0, 0, size.x, size.y);
         built.toast_text->set_text(text);
         built.toast->visible = true;
     }
+    ui.request_frame();
 }
 
 void MainScreen::back() {
@@ -401,13 +418,22 @@ void MainScreen::update(double dt) {
     const kit::Vec2 win = ui.window_size();
     if (entry_art) entry_art->set_rect(-2, -2, win.x + 4, win.y + 4);
 
-    if (view_.opened == WeightBoard::TITLE) sheets->board().tick(*this);
+    if (view_.opened == WeightBoard::TITLE) {
+        WeightBoard& board = sheets->board();
+        board.tick(*this);
+        // The loop sleeps between frames: it wakes for the board's next refresh, when one is due.
+        if (velmora.online && !board.loading && board.error.empty())
+            ui.wake_in(double(board.refresh_at - velmora.ticks_ms()) / 1000.0);
+    }
 
     if (toast_clock > 0) {
         toast_clock -= dt;
         if (toast_clock <= TOAST_EPSILON) {
             toast_clock = 0;
             if (built.toast) built.toast->visible = false;
+            ui.request_frame();
+        } else {
+            ui.wake_in(toast_clock);
         }
     }
 

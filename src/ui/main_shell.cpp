@@ -27,8 +27,10 @@ GameShell::GameShell(kit::Window& window, kit::FrameLoop& loop, Velmora& velmora
     std::weak_ptr<int> alive = alive_;
     loop_.on_frame([this, alive](double dt) {
         if (!alive.lock()) return;
-        velmora_.update(dt);
+        // A reply or a sync may change what is shown without a rebuild (a status line).
+        if (velmora_.update(dt)) window_.ui().request_frame();
         main_->update(dt);
+        window_.ui().wake_in(velmora_.next_update_in());
     });
     // Everything is saved as it happens; these two only catch the local trial's last settlement.
     loop_.on_background = [this, alive] {

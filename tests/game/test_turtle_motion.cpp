@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <deque>
+#include <fstream>
 #include <numbers>
 #include <set>
+#include <sstream>
 
 #include "game/turtle_motion.hpp"
 
@@ -129,6 +131,51 @@ TEST(MotionGeometry, SafeWaterKeepsEachBackgroundsSwimmableArea) {
         Vec2 got = m.safe_water(c.in);
         EXPECT_NEAR(got.x, c.out.x, 1e-12) << c.background << " " << c.in.x << "," << c.in.y;
         EXPECT_NEAR(got.y, c.out.y, 1e-12) << c.background << " " << c.in.x << "," << c.in.y;
+    }
+}
+
+// The swimmable area and the bank are the shapes the art pipeline paints the backgrounds from: read
+// the file here and follow its numbers, so neither side can quietly go its own way.
+TEST(MotionGeometry, SwimmableAreaAndBankAreTheSceneShapesTheBackgroundsArePaintedFrom) {
+    std::ifstream in(VELMORA_SOURCE_DIR "/assets/scene_shapes.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    const json shapes = json::parse(text.str());
+    auto smooth = [](double a, double b, double x) {
+        double s = std::clamp((x - a) / (b - a), 0.0, 1.0);
+        return s * s * (3.0 - 2.0 * s);
+    };
+    std::vector<std::pair<std::string, json>> cases{{"pond", shapes["default"]},
+                                                    {"lotus", shapes["default"]}};
+    for (const auto& [name, shape] : shapes["scenes"].items()) cases.emplace_back(name, shape);
+    for (const auto& [name, shape] : cases) {
+        Motion m(fixed(0.5));
+        m.background = name;
+        const json& w = shape["water"];
+        for (int i = 0; i <= 20; ++i) {
+            const double x = i / 20.0;
+            const double inside = std::clamp(x, w["x"][0].get<double>(), w["x"][1].get<double>());
+            double top = w["y"][0].get<double>();
+            for (const json& r : w.value("rises", json::array()))
+                top = std::max(top,
+                               r["from"][1].get<double>() +
+                                   (r["to"][1].get<double>() - r["from"][1].get<double>()) *
+                                       smooth(r["from"][0].get<double>(), r["to"][0].get<double>(), inside));
+            Vec2 high = m.safe_water({x, 0.0}), low = m.safe_water({x, 1.0});
+            EXPECT_NEAR(high.x, inside, 1e-12) << name << " x " << x;
+            EXPECT_NEAR(high.y, top, 1e-12) << name << " x " << x;
+            EXPECT_NEAR(low.y, std::max(top, w["y"][1].get<double>()), 1e-12) << name << " x " << x;
+        }
+        const json bank = m.bank();
+        ASSERT_EQ(bank.is_null(), !shape.contains("bank")) << name;
+        if (bank.is_null()) continue;
+        EXPECT_EQ(bank["x"], shape["bank"]["at"][0]) << name;
+        EXPECT_EQ(bank["y"], shape["bank"]["at"][1]) << name;
+        m.reset(profile(), json::object(), false, name);
+        m.visit(bank);
+        EXPECT_EQ(m.route.back().phase, "dip") << name;
+        EXPECT_NEAR(m.route.back().point.x, shape["bank"]["exit"][0].get<double>(), 1e-12) << name;
+        EXPECT_NEAR(m.route.back().point.y, shape["bank"]["exit"][1].get<double>(), 1e-12) << name;
     }
 }
 

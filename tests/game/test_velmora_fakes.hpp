@@ -206,29 +206,61 @@ class FaultyFiles final : public Files {
 public:
     explicit FaultyFiles(fs::path root) : disk_(std::move(root)) {}
     std::function<bool(const fs::path&)> fail_write;          // true: this write fails after a partial write
+    std::errc write_error = std::errc::no_space_on_device;    // the reason a failed write gives
     std::function<void(const fs::path&, const fs::path&)> on_rename;  // runs before each rename
+    std::function<bool(const fs::path&)> fail_rename;         // true: renaming this file fails (EROFS)
+    bool no_links = false;                                    // a file system without hard links
+    int writes = 0, copies = 0, links = 0;
 
     fs::path root() const override { return disk_.root(); }
     bool exists(const fs::path& p) const override { return disk_.exists(p); }
     std::optional<std::string> read(const fs::path& p) const override { return disk_.read(p); }
     bool write(const fs::path& p, std::string_view data, WriteOptions o) override {
+        ++writes;
         if (fail_write && fail_write(p)) {
             disk_.write(p, data.substr(0, data.size() / 3), o);
+            error_ = std::make_error_code(write_error);
             return false;
         }
-        return disk_.write(p, data, o);
+        return track(disk_.write(p, data, o));
     }
-    bool copy(const fs::path& a, const fs::path& b) override { return disk_.copy(a, b); }
+    bool copy(const fs::path& a, const fs::path& b) override {
+        ++copies;
+        if (fail_write && fail_write(b)) {
+            error_ = std::make_error_code(write_error);
+            return false;
+        }
+        return track(disk_.copy(a, b));
+    }
+    bool link(const fs::path& a, const fs::path& b) override {
+        ++links;
+        if (no_links) {
+            error_ = std::make_error_code(std::errc::operation_not_supported);
+            return false;
+        }
+        return track(disk_.link(a, b));
+    }
     bool rename(const fs::path& a, const fs::path& b) override {
         if (on_rename) on_rename(a, b);
-        return disk_.rename(a, b);
+        if (fail_rename && fail_rename(a)) {
+            error_ = std::make_error_code(std::errc::read_only_file_system);
+            return false;
+        }
+        return track(disk_.rename(a, b));
     }
     bool remove(const fs::path& p) override { return disk_.remove(p); }
-    bool make_dirs(const fs::path& p) override { return disk_.make_dirs(p); }
-    bool sync_dir(const fs::path& p) override { return disk_.sync_dir(p); }
+    bool make_dirs(const fs::path& p) override { return track(disk_.make_dirs(p)); }
+    bool sync_dir(const fs::path& p) override { return track(disk_.sync_dir(p)); }
+    std::vector<std::string> list(const fs::path& dir) const override { return disk_.list(dir); }
+    std::error_code last_error() const override { return error_; }
 
 private:
+    bool track(bool ok) {
+        if (!ok) error_ = disk_.last_error();
+        return ok;
+    }
     DiskFiles disk_;
+    std::error_code error_;
 };
 
 inline fs::path fixture_data() { return fs::path(VELMORA_SOURCE_DIR) / "tests/game/rules/fixture"; }

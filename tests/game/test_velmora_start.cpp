@@ -2,7 +2,9 @@
 // with its backup, the job check, local actions and the mode switches.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <unistd.h>
 #include <cstdlib>
 
 #include "test_velmora_fakes.hpp"
@@ -190,6 +192,19 @@ TEST(VelmoraPrefs, EveryStartRewritesExactlyThePreferenceKeys) {
 
 // ---------------------------------------------------------------- the local save
 
+// The files kept aside in the per-user directory, by name, with their content.
+std::vector<std::pair<std::string, std::string>> kept_files(const fs::path& dir) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        if (name.find(".damaged-") != std::string::npos || name.find(".newer-") != std::string::npos ||
+            name.find(".oversized-") != std::string::npos)
+            out.emplace_back(name, slurp(e.path()));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 json marked_state(Rules& rules, std::int64_t now, int tc) {
     json s = rules.fresh(now);
     s["tc"] = tc;
@@ -211,24 +226,42 @@ TEST(VelmoraSave, LoadFallsBackToBackupThenToAFreshState) {
     json no_v = marked_state(rules, t, 666);
     no_v.erase("v");
 
+    json v3 = marked_state(rules, t, 777);
+    v3["v"] = 3;
+    v3["pond_of_the_future"] = true;
+
     struct Case {
         const char* name;
         std::optional<std::string> main, bak;
-        int expect_tc;  // 0: fresh
+        int expect_tc;               // 0: fresh
+        const char* main_kept;       // the name the main file is kept under, "" when it is not
+        const char* bak_kept;
+        const char* told;            // what the player is told, "" for nothing
     };
     const std::string truncated = good_main.substr(0, good_main.size() / 2);
+    const std::string oversized = "{\"v\": 2, \"tanks\": {}, \"pad\": \"" + std::string(Rules::MAX_SAVE_BYTES, 'x') + "\"}";
+    const char* backup_in_use = "存档无法读取，已改用备份继续\n原档另存为同目录下的 ";
     const Case cases[] = {
-        {"main wins", good_main, good_bak, 111},
-        {"v 2.0 counts as 2", v_real.dump(), good_bak, 555},
-        {"v 1 falls back", v1.dump(), good_bak, 222},
-        {"no tanks falls back", no_tanks.dump(), good_bak, 222},
-        {"no v falls back", no_v.dump(), good_bak, 222},
-        {"truncated falls back", truncated, good_bak, 222},
-        {"empty falls back", std::string(), good_bak, 222},
-        {"list falls back", "[1]", good_bak, 222},
-        {"missing main", std::nullopt, good_bak, 222},
-        {"both bad", truncated, v1.dump(), 0},
-        {"nothing", std::nullopt, std::nullopt, 0},
+        {"main wins", good_main, good_bak, 111, "", "", ""},
+        {"v 2.0 counts as 2", v_real.dump(), good_bak, 555, "", "", ""},
+        {"v 1 falls back", v1.dump(), good_bak, 222, "field-v2.damaged-", "", backup_in_use},
+        {"no tanks falls back", no_tanks.dump(), good_bak, 222, "field-v2.damaged-", "", backup_in_use},
+        {"no v falls back", no_v.dump(), good_bak, 222, "field-v2.damaged-", "", backup_in_use},
+        {"truncated falls back", truncated, good_bak, 222, "field-v2.damaged-", "", backup_in_use},
+        {"empty falls back", std::string(), good_bak, 222, "field-v2.damaged-", "", backup_in_use},
+        {"list falls back", "[1]", good_bak, 222, "field-v2.damaged-", "", backup_in_use},
+        {"oversized falls back", oversized, good_bak, 222, "field-v2.oversized-", "",
+         "存档大得异常，已改用备份继续\n原档另存为同目录下的 "},
+        {"newer falls back", v3.dump(), good_bak, 222, "field-v2.newer-", "",
+         "存档来自更新版本的游戏，已改用备份继续\n原档另存为同目录下的 "},
+        {"newer without backup", v3.dump(), std::nullopt, 0, "field-v2.newer-", "",
+         "存档来自更新版本的游戏，已重新开始\n原档另存为同目录下的 "},
+        {"missing main", std::nullopt, good_bak, 222, "", "", ""},
+        {"both bad", truncated, v1.dump(), 0, "field-v2.damaged-", "field-v2.bak.damaged-",
+         "存档无法读取，已重新开始\n原档另存为同目录下的 "},
+        {"bad backup alone", std::nullopt, truncated, 0, "", "field-v2.bak.damaged-",
+         "备份存档无法读取，已重新开始\n原档另存为同目录下的 "},
+        {"nothing", std::nullopt, std::nullopt, 0, "", "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -245,11 +278,136 @@ TEST(VelmoraSave, LoadFallsBackToBackupThenToAFreshState) {
         // Settled to now and saved at once.
         EXPECT_EQ(v->state["last"], rig.clock->system);
         EXPECT_EQ(json::parse(slurp(rig.save_file())), v->state);
-        // The file passed over becomes the backup, so nothing is destroyed that was not already lost.
-        if (c.main) {
-            EXPECT_EQ(slurp(rig.dir.path() / "field-v2.json.bak"), *c.main);
+
+        // Nothing that was on disk is lost: a file passed over is kept byte for byte under a name that
+        // says why, and it never becomes the backup.
+        const auto kept = kept_files(rig.dir.path());
+        std::size_t expect_kept = (*c.main_kept ? 1 : 0) + (*c.bak_kept ? 1 : 0);
+        EXPECT_EQ(kept.size(), expect_kept);
+        std::string main_name;
+        for (const auto& [name, text] : kept) {
+            if (*c.main_kept && name.rfind(c.main_kept, 0) == 0) {
+                EXPECT_EQ(text, *c.main);
+                main_name = name;
+            } else if (*c.bak_kept && name.rfind(c.bak_kept, 0) == 0) {
+                EXPECT_EQ(text, *c.bak);
+                if (main_name.empty() && !*c.main_kept) main_name = name;
+            } else {
+                ADD_FAILURE() << "unexpected kept file " << name;
+            }
+            EXPECT_EQ(name.substr(name.size() - 5), ".json");
+        }
+        if (c.bak && !*c.bak_kept && (!c.main || *c.main_kept)) {
+            EXPECT_EQ(slurp(rig.dir.path() / "field-v2.json.bak"), *c.bak) << "a good backup is not replaced";
+        }
+        // Told once, when the screens listen: at the end of the first frame.
+        EXPECT_TRUE(std::none_of(rig.events.begin(), rig.events.end(),
+                                 [](const std::string& e) { return e.rfind("feedback:", 0) == 0; }));
+        v->update(0);
+        v->update(0);
+        std::vector<std::string> told;
+        for (const auto& e : rig.events)
+            if (e.rfind("feedback:", 0) == 0) told.push_back(e.substr(9));
+        if (*c.told) {
+            ASSERT_EQ(told.size(), 1u);
+            EXPECT_EQ(told[0], c.told + main_name);
+        } else {
+            EXPECT_TRUE(told.empty()) << told.front();
         }
     }
+}
+
+TEST(VelmoraSave, BackupIsNeverMadeFromAFileThatIsNoSave) {
+    Rig rig;
+    auto rules = Rules(fixture_data(), seeded_uniform(1), seeded_crypto(1));
+    const std::string good_bak = marked_state(rules, rig.clock->system - 100, 222).dump();
+    spill(rig.save_file(), "{\"v\": 2, \"tan");
+    spill(rig.dir.path() / "field-v2.json.bak", good_bak);
+    auto v = rig.start();
+    EXPECT_EQ(v->state["tc"], 222);
+    // The first saves write the main file only: the good backup is the one copy of the old progress.
+    EXPECT_EQ(slurp(rig.dir.path() / "field-v2.json.bak"), good_bak);
+    const std::string first = slurp(rig.save_file());
+    v->action("adopt", {{"id", "N01"}});
+    // From here on the main file is a save of this game, and it becomes the backup as usual.
+    EXPECT_EQ(slurp(rig.dir.path() / "field-v2.json.bak"), first);
+    EXPECT_TRUE(json::parse(slurp(rig.save_file()))["turtles"].contains("N01"));
+}
+
+TEST(VelmoraSave, BackupIsReplacedAtomicallyByLinkOrByCopy) {
+    for (bool links : {true, false}) {
+        SCOPED_TRACE(links ? "hard links" : "no hard links: a durable copy");
+        Rig rig;
+        rig.files->no_links = !links;
+        auto v = rig.start();
+        v->action("adopt", {{"id", "N01"}});
+        // At the moment the new save is renamed into place the backup is already a complete save, and
+        // no half-made backup lies about.
+        int checked = 0;
+        rig.files->on_rename = [&](const fs::path& from, const fs::path&) {
+            if (from.filename() != "field-v2.json.tmp") return;
+            ++checked;
+            EXPECT_NO_THROW(json::parse(slurp(rig.dir.path() / "field-v2.json.bak")));
+            EXPECT_FALSE(fs::exists(rig.dir.path() / "field-v2.json.bak.tmp"));
+        };
+        const std::string before = slurp(rig.save_file());
+        const int copies = rig.files->copies;
+        rig.clock->advance_ms(60'000);
+        v->action("feed");
+        EXPECT_EQ(checked, 1);
+        EXPECT_EQ(slurp(rig.dir.path() / "field-v2.json.bak"), before);
+        EXPECT_EQ(rig.files->copies - copies, links ? 0 : 1);
+    }
+}
+
+TEST(VelmoraSave, AFailedBackupStepKeepsTheOlderBackupAndSavesAllTheSame) {
+    Rig rig;
+    rig.files->no_links = true;
+    auto v = rig.start();
+    v->action("adopt", {{"id", "N01"}});
+    const std::string old_bak = slurp(rig.dir.path() / "field-v2.json.bak");
+    rig.files->fail_write = [](const fs::path& p) { return p.filename() == "field-v2.json.bak.tmp"; };
+    rig.clock->advance_ms(60'000);
+    v->action("feed");
+    EXPECT_EQ(slurp(rig.dir.path() / "field-v2.json.bak"), old_bak);
+    EXPECT_FALSE(fs::exists(rig.dir.path() / "field-v2.json.bak.tmp"));
+    EXPECT_TRUE(has_journal_title(json::parse(slurp(rig.save_file())), "水边投喂"));
+}
+
+TEST(VelmoraSave, AtMostAFewDamagedSavesAreKept) {
+    Rig rig;
+    for (int i = 0; i < 8; ++i) {
+        spill(rig.save_file(), "not a save " + std::to_string(i));
+        auto v = rig.start();
+        rig.clock->advance_ms(1000);
+    }
+    auto kept = kept_files(rig.dir.path());
+    ASSERT_EQ(kept.size(), 5u);
+    // The newest are kept.
+    EXPECT_EQ(kept.back().second, "not a save 7");
+    EXPECT_EQ(kept.front().second, "not a save 3");
+}
+
+TEST(VelmoraSave, AnUnreadableSaveThatCannotBeMovedIsNeverWrittenOver) {
+    Rig rig;
+    auto rules = Rules(fixture_data(), seeded_uniform(1), seeded_crypto(1));
+    const std::string good_bak = marked_state(rules, rig.clock->system - 100, 222).dump();
+    spill(rig.save_file(), "damaged");
+    spill(rig.dir.path() / "field-v2.json.bak", good_bak);
+    // A directory where nothing can be renamed: the damaged file stays where it is.
+    rig.files->fail_rename = [](const fs::path&) { return true; };
+    auto vp = rig.start();
+    Velmora& v = *vp;
+    EXPECT_EQ(v.state["tc"], 222);
+    v.action("adopt", {{"id", "N01"}});
+    v.on_pause();
+    EXPECT_EQ(slurp(rig.save_file()), "damaged");
+    EXPECT_EQ(slurp(rig.dir.path() / "field-v2.json.bak"), good_bak);
+    EXPECT_FALSE(fs::exists(rig.dir.path() / "field-v2.json.tmp"));
+    v.update(0);
+    EXPECT_NE(std::find(rig.events.begin(), rig.events.end(),
+                        "feedback:存档无法读取，已改用备份继续\n原档无法移开，本局进度不会保存"),
+              rig.events.end());
 }
 
 TEST(VelmoraSave, LoadUsesThePackagedEconomy) {
@@ -275,33 +433,120 @@ TEST(VelmoraSave, EachSaveKeepsThePreviousAsBackup) {
 }
 
 TEST(VelmoraSave, FailedSaveLeavesPreviousFilesAndTheGameRunning) {
-    for (bool cannot_open : {true, false}) {
-        SCOPED_TRACE(cannot_open ? "tmp cannot be opened" : "write fails part-way");
+    struct Case {
+        const char* name;
+        bool cannot_open;
+        std::errc error;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"tmp cannot be opened", true, std::errc::is_a_directory, "进度未能保存：写入出错，下次操作时再试"},
+        {"disk full part-way", false, std::errc::no_space_on_device, "进度未能保存：磁盘已满，下次操作时再试"},
+        {"read-only directory", false, std::errc::read_only_file_system,
+         "进度未能保存：存档目录不可写，下次操作时再试"},
+        {"no permission", false, std::errc::permission_denied, "进度未能保存：存档目录不可写，下次操作时再试"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         Rig rig;
         auto v = rig.start();
         v->action("adopt", {{"id", "N01"}});
         const std::string main = slurp(rig.save_file());
         const std::string bak = slurp(rig.dir.path() / "field-v2.json.bak");
-        if (cannot_open)
-            fs::create_directory(rig.dir.path() / "field-v2.json.tmp");  // a directory cannot be opened as a file
-        else
+        if (c.cannot_open) {
+            // A directory cannot be opened as a file, and one that is not empty is not removed either.
+            spill(rig.dir.path() / "field-v2.json.tmp" / "in the way", "");
+        } else {
             rig.files->fail_write = [](const fs::path& p) { return p.filename() == "field-v2.json.tmp"; };
+            rig.files->write_error = c.error;
+        }
         rig.clock->advance_ms(60'000);
+        rig.events.clear();
         json reply;
         v->action("feed", json::object(), true, [&](const json& r) { reply = r; });
         EXPECT_TRUE(is_true(reply["ok"])) << reply.dump();
         EXPECT_TRUE(has_journal_title(v->state, "水边投喂"));
+        // The player is told that the feeding is not on disk, and why; not "已投下龟粮".
+        EXPECT_EQ(rig.events, (std::vector<std::string>{std::string("feedback:") + c.told, "changed"}));
         EXPECT_EQ(slurp(rig.save_file()), main);
         EXPECT_EQ(slurp(rig.dir.path() / "field-v2.json.bak"), bak);
-        if (!cannot_open) {
+        if (!c.cannot_open) {
             EXPECT_FALSE(fs::exists(rig.dir.path() / "field-v2.json.tmp"));
         }
-        // The game goes on, and the next save that can be written carries everything.
+        // Retried at the next action and on pause; a silent action (the job check) does not repeat it.
+        rig.events.clear();
+        v->action("sync", json::object(), false);
+        v->on_pause();
+        EXPECT_EQ(rig.events, (std::vector<std::string>{"changed"}));
+        EXPECT_EQ(slurp(rig.save_file()), main);
+
+        // The game goes on, and the next save that can be written carries everything and says so once.
         rig.files->fail_write = nullptr;
-        fs::remove(rig.dir.path() / "field-v2.json.tmp");
+        fs::remove_all(rig.dir.path() / "field-v2.json.tmp");
+        rig.events.clear();
         v->action("sync", json::object(), false);
         EXPECT_TRUE(has_journal_title(json::parse(slurp(rig.save_file())), "水边投喂"));
+        EXPECT_EQ(rig.events, (std::vector<std::string>{"feedback:存档恢复正常，进度已保存", "changed"}));
+        EXPECT_EQ(slurp(rig.dir.path() / "field-v2.json.bak"), main);
+        rig.events.clear();
+        v->action("sync", json::object(), false);
+        EXPECT_EQ(rig.events, (std::vector<std::string>{"changed"}));
     }
+}
+
+TEST(VelmoraSave, FailedSaveOnPauseIsToldAndRetried) {
+    Rig rig;
+    auto v = rig.start();
+    v->state["tc"] = 4321;
+    rig.files->fail_write = [](const fs::path& p) { return p.filename() == "field-v2.json.tmp"; };
+    rig.events.clear();
+    v->on_pause();
+    EXPECT_EQ(rig.events, (std::vector<std::string>{"feedback:进度未能保存：磁盘已满，下次操作时再试"}));
+    rig.files->fail_write = nullptr;
+    v->on_pause();
+    EXPECT_EQ(json::parse(slurp(rig.save_file()))["tc"], 4321);
+}
+
+TEST(VelmoraSave, RealReadOnlyDirectory) {
+    Rig rig;
+    auto v = rig.start();
+    v->action("adopt", {{"id", "N01"}});
+    const std::string main = slurp(rig.save_file());
+    fs::permissions(rig.dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    // The superuser writes through the mode bits: nothing to test then.
+    const bool enforced = !fs::exists(rig.dir.path()) || ::access(rig.dir.path().c_str(), W_OK) != 0;
+    if (enforced) {
+        rig.events.clear();
+        rig.clock->advance_ms(60'000);
+        v->action("feed");
+        EXPECT_EQ(rig.events.front(), "feedback:进度未能保存：存档目录不可写，下次操作时再试");
+        EXPECT_EQ(slurp(rig.save_file()), main);
+    }
+    fs::permissions(rig.dir.path(), fs::perms::owner_all);
+    if (!enforced) GTEST_SKIP() << "running as a user the directory mode does not stop";
+}
+
+TEST(VelmoraSave, WithoutAPerUserDirectoryNothingIsWrittenAndThePlayerIsToldOnce) {
+    Rig rig;
+    TempDir cwd;
+    const fs::path before = fs::current_path();
+    fs::current_path(cwd.path());
+    rig.files = std::make_shared<FaultyFiles>(fs::path());
+    auto v = rig.start();
+    ASSERT_TRUE(v->has_state()) << "the game is played all the same";
+    EXPECT_FALSE(v->gate);
+    EXPECT_EQ(v->session_file, "");
+    EXPECT_EQ(v->photos_dir(), "");
+    v->action("adopt", {{"id", "N01"}});
+    v->set_audio(true);
+    v->on_pause();
+    v->update(0);
+    v->update(0);
+    v->action("feed");
+    fs::current_path(before);
+    EXPECT_TRUE(fs::is_empty(cwd.path())) << "nothing lands in the working directory";
+    EXPECT_TRUE(fs::is_empty(rig.dir.path()));
+    EXPECT_EQ(std::count(rig.events.begin(), rig.events.end(), "feedback:找不到存档目录，本局进度不会保存"), 1);
 }
 
 TEST(VelmoraSaveDeathTest, KilledBetweenTmpAndRenameLosesOnlyTheLastAction) {

@@ -6,7 +6,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
 #include <random>
+#include <vector>
 
 #include "platform/files.hpp"
 
@@ -64,11 +68,47 @@ TEST(DiskFiles, FailuresAreReported) {
     EXPECT_FALSE(files.rename(d.path / "nothing", d.path / "renamed"));
     EXPECT_FALSE(files.sync_dir(d.path / "nothing"));
 #if defined(__linux__)
-    // /dev/full accepts the open and fails every write, as a full disk does.
+    // /dev/full accepts the open and fails every write, as a full disk does, and says so.
     if (fs::exists("/dev/full")) {
         EXPECT_FALSE(files.write("/dev/full", std::string(1 << 16, 'x')));
+        EXPECT_EQ(files.last_error(), std::errc::no_space_on_device);
     }
 #endif
+    EXPECT_FALSE(files.write(d.path / "missing" / "x.json", "x"));
+    EXPECT_EQ(files.last_error(), std::errc::no_such_file_or_directory);
+    EXPECT_FALSE(files.link(d.path / "nothing", d.path / "second"));
+}
+
+TEST(DiskFiles, LinkGivesASecondNameThatOutlivesAReplaceAndListNamesEntries) {
+    Dir d;
+    DiskFiles files(d.path);
+    const fs::path save = d.path / "save.json", second = d.path / "save.json.bak";
+    ASSERT_TRUE(files.write(save, "old"));
+    ASSERT_TRUE(files.link(save, second));
+    EXPECT_FALSE(files.link(save, second)) << "an existing name is not replaced";
+    ASSERT_TRUE(files.write(d.path / "save.json.tmp", "new"));
+    ASSERT_TRUE(files.rename(d.path / "save.json.tmp", save));
+    EXPECT_EQ(files.read(save), "new");
+    EXPECT_EQ(files.read(second), "old");
+    auto names = files.list(d.path);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"save.json", "save.json.bak"}));
+    EXPECT_TRUE(files.list(d.path / "nothing").empty());
+}
+
+// Without HOME (and XDG_DATA_HOME) there is no per-user directory, and none is made up.
+TEST(DiskFiles, NoHomeMeansNoPerUserDirectory) {
+    auto keep = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v ? std::optional<std::string>(v) : std::nullopt;
+    };
+    const auto home = keep("HOME"), xdg = keep("XDG_DATA_HOME");
+    ::unsetenv("HOME");
+    ::unsetenv("XDG_DATA_HOME");
+    const fs::path dir = user_data_dir();
+    if (home) ::setenv("HOME", home->c_str(), 1);
+    if (xdg) ::setenv("XDG_DATA_HOME", xdg->c_str(), 1);
+    EXPECT_TRUE(dir.empty()) << dir;
 }
 
 TEST(DiskFiles, OwnerOnlyFilesAreCreatedAndKeptPrivate) {

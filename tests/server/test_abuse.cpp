@@ -1,6 +1,11 @@
 // Hostile clients: compressed-body bombs, bursts that race the throttles, spoofed proxy headers, slow
 // clients and a stop in the middle of a burst. Each case is an attack that once worked.
+#include <arpa/inet.h>
 #include <brotli/encode.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -164,6 +169,171 @@ TEST_P(BehindProxy, EachForwardedClientHasLimitsOfItsOwn) {
 }
 
 VELMORA_BACKENDS(BehindProxy);
+
+// A bare TCP connection, for clients that misbehave below HTTP.
+class RawConnection {
+public:
+    explicit RawConnection(int port) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<uint16_t>(port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    }
+    ~RawConnection() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    bool connected() const { return connected_; }
+    bool send(const std::string& text) { return ::send(fd_, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size()); }
+    // What arrives within `ms` milliseconds, until the server closes; `closed` tells whether it did.
+    std::string receive(int ms, bool* closed = nullptr) {
+        std::string out;
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        for (;;) {
+            int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count());
+            if (left <= 0) break;
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, left) <= 0) break;
+            char buf[4096];
+            ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+            if (n <= 0) {
+                if (closed) *closed = true;
+                return out;
+            }
+            out.append(buf, static_cast<std::size_t>(n));
+        }
+        if (closed) *closed = false;
+        return out;
+    }
+
+private:
+    int fd_ = -1;
+    bool connected_ = false;
+};
+
+class SlowClients : public ServerTest {
+    void tweak(Config& c) override {
+        c.request_seconds = 2;
+        c.keepalive_seconds = 30;
+    }
+};
+
+TEST_P(SlowClients, HeadersTricklingInNeitherStopTheServerNorOutliveTheRequestDeadline) {
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    for (int i = 0; i < 64; ++i) {
+        slow.push_back(std::make_unique<RawConnection>(s().port()));
+        ASSERT_TRUE(slow.back()->connected());
+        slow.back()->send("POST /account/login HTTP/1.1\r\nHost: velmora\r\n");
+    }
+    // One header line from each every half second, for longer than a request may take.
+    std::atomic<bool> done{false};
+    std::atomic<int> refused_writes{0};
+    std::thread trickle([&] {
+        for (int round = 0; round < 8 && !done; ++round) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            for (auto& c : slow)
+                if (!c->send("X-Slow-" + std::to_string(round) + ": 1\r\n")) ++refused_writes;
+        }
+    });
+    for (int i = 0; i < 5; ++i) {
+        Answer health = s().get("/healthz");
+        EXPECT_EQ(health.status, 200);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    // Past the two-second deadline every one of them was closed without an answer.
+    int closed = 0;
+    for (auto& c : slow) {
+        bool gone = false;
+        std::string got = c->receive(4000, &gone);
+        if (gone && got.empty()) ++closed;
+    }
+    done = true;
+    trickle.join();
+    EXPECT_EQ(closed, 64);
+    EXPECT_EQ(s().get("/healthz").status, 200);
+}
+
+TEST_P(SlowClients, AnIdleKeepAliveConnectionIsServedAgain) {
+    RawConnection c(s().port());
+    ASSERT_TRUE(c.send("GET /healthz HTTP/1.1\r\nHost: velmora\r\n\r\n"));
+    EXPECT_NE(c.receive(1000).find("HTTP/1.1 200"), std::string::npos);
+    // Longer than a request may take, but idle between requests: still open.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    ASSERT_TRUE(c.send("GET /healthz HTTP/1.1\r\nHost: velmora\r\n\r\n"));
+    std::string again = c.receive(1000);
+    EXPECT_NE(again.find("HTTP/1.1 200"), std::string::npos) << again;
+    EXPECT_NE(again.find("\"ok\":true"), std::string::npos) << again;
+}
+
+VELMORA_BACKENDS(SlowClients);
+
+class ConnectionLimits : public ServerTest {
+    void tweak(Config& c) override {
+        c.max_connections_per_address = 4;
+        c.keepalive_seconds = 30;
+    }
+};
+
+TEST_P(ConnectionLimits, PastTheLimitOfOneAddressNewConnectionsAreRefusedClearly) {
+    std::vector<std::unique_ptr<RawConnection>> held;
+    for (int i = 0; i < 4; ++i) {
+        held.push_back(std::make_unique<RawConnection>(s().port()));
+        ASSERT_TRUE(held.back()->send("GET /healthz HTTP/1.1\r\nHost: velmora\r\n\r\n"));
+        EXPECT_NE(held.back()->receive(1000).find("HTTP/1.1 200"), std::string::npos) << i;
+    }
+    RawConnection extra(s().port());
+    extra.send("GET /healthz HTTP/1.1\r\nHost: velmora\r\n\r\n");
+    bool closed = false;
+    std::string refused = extra.receive(2000, &closed);
+    EXPECT_NE(refused.find("HTTP/1.1 503"), std::string::npos) << refused;
+    EXPECT_NE(refused.find("Connection: close"), std::string::npos) << refused;
+    json body = json::parse(refused.substr(refused.find("\r\n\r\n") + 4), nullptr, false);
+    ASSERT_TRUE(body.is_object()) << refused;
+    EXPECT_EQ(as_text(body["message"]), text::BUSY);
+    EXPECT_TRUE(closed);
+    // A place freed is a place taken.
+    held.pop_back();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(s().get("/healthz").status, 200);
+}
+
+VELMORA_BACKENDS(ConnectionLimits);
+
+TEST_P(Abuse, AStopFinishesEveryRequestAlreadyReceived) {
+    for (int i = 0; i < 24; ++i) s().join("drained" + std::to_string(i));
+    // An idle keep-alive connection does not hold the stop up.
+    RawConnection idle(s().port());
+    ASSERT_TRUE(idle.send("GET /healthz HTTP/1.1\r\nHost: velmora\r\n\r\n"));
+    EXPECT_NE(idle.receive(1000).find("HTTP/1.1 200"), std::string::npos);
+    // Every login is sent in full before the stop; most are still queued behind the password hashes.
+    std::vector<std::unique_ptr<RawConnection>> logins;
+    for (int i = 0; i < 24; ++i) {
+        logins.push_back(std::make_unique<RawConnection>(s().port()));
+        std::string body = credentials("drained" + std::to_string(i), "correct-horse").dump();
+        ASSERT_TRUE(logins.back()->send("POST /account/login HTTP/1.1\r\nHost: velmora\r\nContent-Type: application/json\r\n"
+                                        "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    auto t0 = std::chrono::steady_clock::now();
+    s().app().stop();
+    double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    int answered = 0;
+    for (auto& c : logins) {
+        bool closed = false;
+        std::string reply = c->receive(2000, &closed);
+        if (reply.rfind("HTTP/1.1 200", 0) == 0 && reply.find("Connection: close") != std::string::npos && closed) ++answered;
+    }
+    EXPECT_EQ(answered, 24);
+    EXPECT_LT(took, 10.0);
+    bool closed = false;
+    idle.receive(1000, &closed);
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(RawConnection(s().port()).send("GET /healthz HTTP/1.1\r\n\r\n") && RawConnection(s().port()).connected());
+}
 
 VELMORA_BACKENDS(Abuse);
 

@@ -89,6 +89,43 @@ TEST_P(Accounts, LoginIgnoresCaseAndAnswersUnknownNamesLikeWrongPasswords) {
     EXPECT_EQ(wrong.body["message"], text::LOGIN_FAILED);
 }
 
+// A resume writes the state only when settlement changed more than its clock; the reply is the
+// settled state in either case.
+TEST_P(Accounts, MeStoresTheStateOnlyWhenSettlementChangedIt) {
+    std::string token = s().join("settler");
+    ASSERT_EQ(s().get("/me", token).status, 200);  // the first settlement sets up the tank's water
+    s().edit_state("settler", [](json& st) {
+        st["env"]["waste"] = 0.1;
+        for (auto it = st["environments"].begin(); it != st["environments"].end(); ++it) it.value()["waste"] = 0.1;
+    });
+    auto version = [&] { return s().sql("SELECT version FROM accounts WHERE handle_key = $1", {handle_key("settler")}).int64(0, 0); };
+    const std::int64_t v0 = version();
+    json stored = s().stored_state("settler");
+
+    for (std::int64_t later : {0, 3600, 7200}) {
+        s().clock().advance(later ? 3600 : 0);
+        Answer me = s().get("/me", token);
+        ASSERT_EQ(me.status, 200) << me.raw;
+        json expected = stored;
+        expected["last"] = TestServer::START + later;
+        EXPECT_EQ(me.body["state"], expected) << later;
+        EXPECT_EQ(version(), v0) << later;
+        EXPECT_EQ(s().stored_state("settler"), stored) << later;
+    }
+
+    // A workshop job falls due: settlement changes the bag and the journal, and that is stored.
+    s().edit_state("settler", [](json& st) {
+        st["jobs"] = json::array({json{{"item", "plant3"}, {"ready", TestServer::START + 9000}}});
+    });
+    const std::int64_t v1 = version();
+    s().clock().advance(3600);
+    Answer due = s().get("/me", token);
+    ASSERT_EQ(due.status, 200) << due.raw;
+    EXPECT_EQ(due.body["state"]["jobs"], json::array());
+    EXPECT_EQ(version(), v1 + 1);
+    EXPECT_EQ(s().stored_state("settler"), due.body["state"]);
+}
+
 TEST_P(Accounts, MeResumesTheAccountAndLogoutEndsOnlyThatSession) {
     std::string first = s().join("resumer");
     Answer second_login = s().post("/account/login", credentials("resumer", "correct-horse"));

@@ -125,6 +125,25 @@ TEST_P(Rankings, TheIndexFollowsEveryStateWrite) {
     EXPECT_EQ(as_real(board(token, "page=1&mine=1")["rows"][0]["weight"]), grown);
 }
 
+// A state write replaces the account's rows: changed weights are updated and a turtle the state no
+// longer holds leaves the index (rows written on their own here, as an older server might have left).
+TEST_P(Rankings, AWriteLeavesExactlyTheStatesTurtlesInTheIndex) {
+    std::string token = s().join("keeper");
+    json adopt = json::object();
+    adopt["id"] = "N01";
+    ASSERT_TRUE(is_true(s().action(token, "adopt", adopt).body["ok"]));
+    std::int64_t id = s().sql("SELECT id FROM accounts WHERE handle_key = $1", {handle_key("keeper")}).int64(0, 0);
+    s().sql("INSERT INTO rankings (account_id, species, name, weight) VALUES ($1, 'N02', 'gone', 5000)", {id});
+    s().clock().advance(3 * Rules::DAY);
+    Answer later = s().action(token, "sync");
+    ASSERT_EQ(later.status, 200) << later.raw;
+    Result rows = s().sql("SELECT species, name, weight FROM rankings WHERE account_id = $1", {id});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows.text(0, 0), "N01");
+    EXPECT_EQ(rows.text(0, 1), as_text(later.body["state"]["turtles"]["N01"]["name"]));
+    EXPECT_EQ(rows.real(0, 2), as_real(later.body["state"]["turtles"]["N01"]["weight"]));
+}
+
 // The board of all turtles catches up with the live index at the next rebuild, while the player's
 // own turtles are read live and ranked against the board as it stands.
 TEST_P(Rankings, TheBoardFollowsTheIndexAtTheNextRebuild) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <sstream>
 
 #include "game/rules/decor_roles.hpp"
@@ -225,6 +226,15 @@ TEST(Cli, BadInputIsOneLineOnStandardErrorAndExitCode2) {
          R"({"fn": "market_signal", "state": {}, "args": ["wood3", 1, 5]})",
          "args[1]: expected true or false"},
         {{"eval"}, R"({"fn": "perspective", "args": ["0.5"]})", "args[0]: expected a number"},
+        // Unknown ids are refused rather than answered (and, for the market, kept in the state).
+        {{"eval"}, R"({"fn": "growth_at", "args": ["N99", 5, 6]})", "args[0]: unknown species \"N99\""},
+        {{"eval"}, R"({"fn": "craft_seconds", "state": {}, "args": ["gold9", 5]})",
+         "args[0]: unknown recipe \"gold9\""},
+        {{"eval"}, R"({"fn": "quote", "state": {}, "args": ["gold9", 5]})", "args[0]: unknown item \"gold9\""},
+        {{"eval"}, R"({"fn": "shop_price", "state": {}, "args": ["gold9", 5]})", "args[0]: unknown item \"gold9\""},
+        {{"eval"}, R"({"fn": "order_price", "state": {}, "args": ["gold9"]})", "args[0]: unknown item \"gold9\""},
+        {{"eval"}, R"({"fn": "market_signal", "state": {}, "args": ["gold9", true, 5]})",
+         "args[0]: unknown item \"gold9\""},
         {{"fresh"}, "", "fresh takes one argument"},
         {{"fresh", "soon"}, "", "NOW: expected a whole number"},
         {{"fresh", "5x"}, "", "NOW: expected a whole number"},
@@ -265,4 +275,79 @@ TEST(Cli, DataThatDoesNotLoadGivesTheDataErrorText) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err.rfind("catalog.json: missing", 0), 0u) << r.err;
     fs::remove_all(dir);
+}
+
+// Hand-edited or damaged states at the ends of the number range: brought into the range the rules
+// compute with at the door, caps applied, and no sum or product overflows on the way (the asan
+// preset runs this with UBSan, which stops at the first signed overflow or out-of-range conversion).
+TEST(Cli, StatesAtTheEndsOfTheNumberRangeAreBroughtIntoRange) {
+    const std::int64_t MAX = Rules::STORED_MAX;
+    Rules rules = fixture_rules();
+    const json fresh = rules.fresh(T0);
+    auto with = [&](const std::function<void(json&)>& edit) {
+        json s = fresh;
+        edit(s);
+        return s;
+    };
+    auto run = [&](const std::string& command, const json& in) { return output(cli({"--data", FIXTURE, command}, in.dump())); };
+
+    // An unsigned 64-bit number is the largest number, never -1; a real far out of range is a whole
+    // number at the end of the range.
+    for (const char* text : {"18446744073709551615", "1e300", "9223372036854775807"}) {
+        SCOPED_TRACE(text);
+        std::string state = fresh.dump();
+        state.replace(state.find("\"tc\":120"), 8, std::string("\"tc\":") + text);
+        json out = output(cli({"--data", FIXTURE, "settle"}, R"({"now": )" + std::to_string(T0 + 5) + R"(, "state": )" + state + "}"));
+        EXPECT_EQ(velmora::as_int(out["state"]["tc"]), MAX);
+    }
+    {
+        json out = run("settle", {{"now", T0}, {"state", with([](json& s) { s["tc"] = -1e300; s["rp"] = std::numeric_limits<std::int64_t>::min(); })}});
+        EXPECT_EQ(velmora::as_int(out["state"]["tc"]), -MAX);
+        EXPECT_EQ(velmora::as_int(out["state"]["rp"]), -MAX);
+    }
+
+    // Counters, currency and prices at the top: claims, gathering, counting and quotes.
+    const json top = with([](json& s) {
+        s["tc"] = std::numeric_limits<std::int64_t>::max();
+        s["rp"] = 18446744073709551615ull;
+        s["counts"] = {{"observe", std::numeric_limits<std::int64_t>::max()}, {"gather", 1e300}};
+        s["bag"]["plant0"] = std::numeric_limits<std::int64_t>::max();
+        s["harvest"] = {{"plant0", 9e18}};
+        s["market"] = {{"wood3", {{"price", 9e18}, {"day", 0}, {"demand", std::numeric_limits<std::int64_t>::max()},
+                                  {"supply", std::numeric_limits<std::int64_t>::max()}, {"ema", 1e300}}}};
+        s["resources"] = {{"gather0", {{"left", -9e18}, {"time", std::numeric_limits<std::int64_t>::min()}}}};
+    });
+    json claimed = run("apply", {{"now", T0}, {"state", top}, {"op", "claim"}, {"args", {{"id", "observe3"}}}});
+    EXPECT_LE(velmora::as_int(claimed["state"]["tc"]), MAX + 1000);
+    EXPECT_GE(velmora::as_int(claimed["state"]["tc"]), MAX);
+    json gathered = run("apply", {{"now", T0 + DAY}, {"state", top}, {"op", "gather"}});
+    EXPECT_EQ(velmora::as_int(gathered["state"]["harvest"]["plant0"]), 12);
+    EXPECT_GE(velmora::as_int(gathered["state"]["bag"]["plant0"]), MAX);
+    json observed = run("apply", {{"now", T0}, {"state", top}, {"op", "observe"}, {"args", {{"id", "N01"}}}});
+    EXPECT_EQ(velmora::as_int(observed["state"]["counts"]["observe"]), MAX + 1);
+    json bought = run("apply", {{"now", T0 + 3 * DAY}, {"state", top}, {"op", "shop"}, {"args", {{"id", "wood3"}}}});
+    EXPECT_GT(velmora::as_int(bought["state"]["market"]["wood3"]["price"]), 0);
+    json quoted_now = run("eval", {{"fn", "quote"}, {"state", top}, {"args", {"wood3", T0 + 9 * DAY}}});
+    EXPECT_GT(velmora::as_int(quoted_now["result"]["price"]), 0);
+
+    // Economy values given with the input are used as given: the arithmetic on them saturates.
+    const json economy = {{"craft_time_percent", 1e300}, {"season_days", 9e18}, {"tank_cost", std::numeric_limits<std::int64_t>::min()},
+                          {"order_reward", std::numeric_limits<std::int64_t>::max()}, {"order_cash_base", 0}};
+    const json voucher = with([](json& s) { s["voucher"] = std::numeric_limits<std::int64_t>::max(); s["harvest"] = {{"wood0", 4}}; });
+    EXPECT_EQ(run("eval", {{"fn", "craft_seconds"}, {"state", fresh}, {"economy", economy}, {"args", {"plant3", T0}}})["result"],
+              std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(run("eval", {{"fn", "season"}, {"state", fresh}, {"economy", economy}, {"args", {T0 + 400 * DAY}}})["result"], 0);
+    EXPECT_EQ(run("eval", {{"fn", "tank_price"}, {"state", voucher}, {"economy", economy}, {"args", json::array()}})["result"], 1);
+    // The full credit's share of a reward at the top of the range: the product saturates, then divides.
+    EXPECT_EQ(run("eval", {{"fn", "order_price"}, {"state", voucher}, {"economy", economy}, {"args", {"wood2"}}})["result"],
+              std::numeric_limits<std::int64_t>::max() / 4);
+
+    // The stored caps: a journal beyond its 160 entries keeps the newest 160.
+    json long_journal = with([](json& s) {
+        for (int i = 0; i < 200; ++i) s["journal"].push_back({{"at", T0 - i}, {"title", "t"}, {"body", std::to_string(i)}, {"icon", "leaf"}});
+    });
+    json settled = run("settle", {{"now", T0}, {"state", long_journal}});
+    ASSERT_EQ(settled["state"]["journal"].size(), 160u);
+    EXPECT_EQ(settled["state"]["journal"][0]["body"], "0");
+    EXPECT_EQ(settled["state"]["journal"][159]["body"], "159");
 }

@@ -110,6 +110,7 @@ json run_apply(Rules& rules, const json& in) {
     json args = given_args.is_null() ? json::object() : record(given_args, "args");
     const json& given = velmora::get(in, "state");
     json state = given.is_null() ? rules.fresh(now) : record(given, "state");
+    Rules::bring_into_range(state);
     json reply = rules.apply(state, op, args, now);
     return json{{"state", std::move(state)}, {"reply", std::move(reply)}};
 }
@@ -118,6 +119,7 @@ json run_settle(Rules& rules, const json& in) {
     use_economy(rules, in);
     std::int64_t now = whole(field(in, "now"), "now");
     json state = record(field(in, "state"), "state");
+    Rules::bring_into_range(state);
     rules.settle(state, now);
     return json{{"state", std::move(state)}};
 }
@@ -131,6 +133,21 @@ struct Function {
 
 const std::map<std::string, Function>& functions() {
     auto id = [](const json& a, std::size_t i) { return text(a[i], "args[" + std::to_string(i) + "]"); };
+    // Ids the packaged data must know: an unknown one is the caller's mistake, and the market
+    // functions would otherwise keep a quote for it in the state.
+    auto known = [id](const json& a, std::size_t i, const json& table, const char* what) {
+        std::string name = id(a, i);
+        if (!table.is_object() || !table.contains(name))
+            throw BadInput("args[" + std::to_string(i) + "]: unknown " + what + " \"" + name + "\"");
+        return name;
+    };
+    auto species = [known](Rules& r, const json& a, std::size_t i) { return known(a, i, r.species, "species"); };
+    auto item = [known](Rules& r, const json& a, std::size_t i) {
+        return known(a, i, velmora::get(r.catalog, "items"), "item");
+    };
+    auto recipe = [known](Rules& r, const json& a, std::size_t i) {
+        return known(a, i, velmora::get(r.catalog, "recipes"), "recipe");
+    };
     auto time = [](const json& a, std::size_t i) { return whole(a[i], "args[" + std::to_string(i) + "]"); };
     static const std::map<std::string, Function> table = {
         {"season",
@@ -139,24 +156,24 @@ const std::map<std::string, Function>& functions() {
          {1, true, [=](Rules& r, json& s, const json& a) { return r.conditions(s, time(a, 0)); }}},
         {"growth_at",
          {3, false,
-          [=](Rules& r, json&, const json& a) { return r.growth_at(id(a, 0), time(a, 1), time(a, 2)); }}},
+          [=](Rules& r, json&, const json& a) { return r.growth_at(species(r, a, 0), time(a, 1), time(a, 2)); }}},
         {"winter_plan", {0, true, [](Rules& r, json& s, const json&) { return json(r.winter_plan(s)); }}},
         {"craft_seconds",
          {2, true,
-          [=](Rules& r, json& s, const json& a) { return json(r.craft_seconds(s, id(a, 0), time(a, 1))); }}},
+          [=](Rules& r, json& s, const json& a) { return json(r.craft_seconds(s, recipe(r, a, 0), time(a, 1))); }}},
         {"tank_price", {0, true, [](Rules& r, json& s, const json&) { return json(r.tank_price(s)); }}},
         {"order_price",
-         {1, true, [=](Rules& r, json& s, const json& a) { return json(r.order_price(s, id(a, 0))); }}},
+         {1, true, [=](Rules& r, json& s, const json& a) { return json(r.order_price(s, item(r, a, 0))); }}},
         {"quote",
-         {2, true, [=](Rules& r, json& s, const json& a) { return r.quote(s, id(a, 0), time(a, 1)); }}},
+         {2, true, [=](Rules& r, json& s, const json& a) { return r.quote(s, item(r, a, 0), time(a, 1)); }}},
         {"shop_price",
          {2, true,
-          [=](Rules& r, json& s, const json& a) { return json(r.shop_price(s, id(a, 0), time(a, 1))); }}},
+          [=](Rules& r, json& s, const json& a) { return json(r.shop_price(s, item(r, a, 0), time(a, 1))); }}},
         {"market_signal",
          {3, true,
           [=](Rules& r, json& s, const json& a) {
               if (!a[1].is_boolean()) throw BadInput("args[1]: expected true or false");
-              r.market_signal(s, id(a, 0), a[1].get<bool>(), time(a, 2));
+              r.market_signal(s, item(r, a, 0), a[1].get<bool>(), time(a, 2));
               return json();
           }}},
         {"environment", {0, true, [](Rules&, json& s, const json&) { return Rules::environment(s); }}},
@@ -194,6 +211,7 @@ json run_eval(Rules& rules, const json& in) {
 
     json state = velmora::get(in, "state");
     if (f.needs_state) record(state, "state");
+    if (state.is_object()) Rules::bring_into_range(state);
     json result = f.call(rules, state, args);
     return json{{"result", std::move(result)}, {"state", std::move(state)}};
 }

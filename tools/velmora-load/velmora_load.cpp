@@ -23,11 +23,17 @@
 #include <thread>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "game/rules/json.hpp"
 #include "game/rules/random.hpp"
 #include "platform/install_dirs.hpp"
+#include "seed.hpp"
 
 using velmora::as_int;
 using velmora::as_text;
@@ -50,6 +56,8 @@ struct Options {
     double endpoint_seconds = 5;  // per endpoint in the endpoint round; 0 skips it
     std::vector<int> server_pids;  // servers on this machine whose CPU time is reported
     std::uint64_t seed = 0;
+    int idle_connections = 0;  // held open, idle, while /healthz and an action are timed
+    double idle_seconds = 10;
 };
 
 // CPU seconds a process on this machine has used so far (user and system), from /proc; 0 when it
@@ -92,6 +100,7 @@ struct Trade {
 struct Tally {
     std::vector<float> latency_ms;
     long requests = 0, errors = 0, refusals = 0, replays = 0, replay_mismatches = 0;
+    long resends = 0;  // mutations sent again after a lost reply or a server fault
     std::map<std::string, long> by_op;
     void add(const Tally& o) {
         latency_ms.insert(latency_ms.end(), o.latency_ms.begin(), o.latency_ms.end());
@@ -100,6 +109,7 @@ struct Tally {
         refusals += o.refusals;
         replays += o.replays;
         replay_mismatches += o.replay_mismatches;
+        resends += o.resends;
         for (auto& [k, v] : o.by_op) by_op[k] += v;
     }
 };
@@ -116,14 +126,23 @@ const char* const SYNOPSIS = "velmora-load [--url http://127.0.0.1:8787]... [--p
     std::fputs(
         "usage: velmora-load [--url http://127.0.0.1:8787]... [--players N] [--connections C]\n"
         "                    [--requests R] [--seconds S] [--replay-every K] [--no-market]\n"
-        "                    [--endpoint-seconds E] [--server-pid PID]... [--seed X]\n\n"
+        "                    [--endpoint-seconds E] [--server-pid PID]... [--seed X]\n"
+        "                    [--idle-connections N] [--idle-seconds S]\n\n"
         "After the action mix, each endpoint the game reads or writes most (login, GET /me, a \"sync\"\n"
         "action, the market, the rankings, the community) is measured alone for E seconds (default 5;\n"
         "0 skips that round). Every request carries Accept-Encoding: gzip, as the game's does.\n"
         "--server-pid (once per server process on this machine) adds the servers' CPU time per phase\n"
         "and the requests per server CPU-second.\n"
         "Several --url options spread the players over several server processes sharing one database.\n"
-        "Only servers on 127.0.0.1 are accepted.\n",
+        "A mutation that got no reply (or a 5xx) is sent again with the same key, as the game does, with\n"
+        "an exponential back-off while the server is down, before the accounts are checked.\n"
+        "--idle-connections N [--idle-seconds S] first opens N keep-alive connections (one GET /healthz\n"
+        "each, then idle) and times GET /healthz and a \"sync\" action on other connections for S seconds\n"
+        "(default 10) while they stay open; the server needs --max-connections-per-address 0 and a\n"
+        "--keepalive-seconds above S for that.\n"
+        "Only servers on 127.0.0.1 are accepted.\n"
+        "\"velmora-load seed --help\" and \"velmora-load board --help\": fill a database with synthetic\n"
+        "players and turtles; measure the weight rankings board.\n",
         stdout);
     std::exit(0);
 }
@@ -160,6 +179,8 @@ Options parse(int argc, char** argv) {
         else if (a == "--no-market") o.market = false;
         else if (a == "--endpoint-seconds") o.endpoint_seconds = std::max(0.0, std::atof(value().c_str()));
         else if (a == "--server-pid") o.server_pids.push_back(std::atoi(value().c_str()));
+        else if (a == "--idle-connections") o.idle_connections = std::max(0, std::atoi(value().c_str()));
+        else if (a == "--idle-seconds") o.idle_seconds = std::max(1.0, std::atof(value().c_str()));
         else if (a == "--help" || a == "-h") help();
         else if (a == "--version") {
             std::printf("velmora-load %s\n", velmora::velmora_version());
@@ -214,8 +235,118 @@ public:
         return a;
     }
 
+    // Sends until a reply that is not a server fault comes, as the game resends a mutation whose
+    // reply it lost (with the same key, so it is applied at most once), waiting 50 ms, then twice as
+    // long after each failure, up to 2 s, while the server is down or busy. Gives up after `patience`.
+    Answer send_until_answered(std::size_t target, const std::string& method, const std::string& path, const std::string& token,
+                               const std::string& body, long* resends = nullptr, double patience = 60) {
+        auto until = Steady::now() + std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(patience));
+        std::chrono::milliseconds pause(50);
+        for (;;) {
+            Answer a = send(target, method, path, token, body);
+            if (a.transport && a.status < 500) return a;
+            if (Steady::now() + pause > until) return a;
+            if (resends) ++*resends;
+            std::this_thread::sleep_for(pause);
+            pause = std::min(pause * 2, std::chrono::milliseconds(2000));
+        }
+    }
+
 private:
     std::vector<std::unique_ptr<httplib::Client>> clients_;
+};
+
+// Several thousand idle connections need as many descriptors as the hard limit allows.
+void raise_file_limit() {
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
+}
+
+// Bare keep-alive connections, each sending one GET /healthz at a time; all of them are asked at
+// once and their replies gathered with poll, so a server that serves few at a time shows as
+// unanswered connections rather than as a wait without end.
+class IdleConnections {
+public:
+    IdleConnections(const std::vector<Target>& targets, int n) : fds_(static_cast<std::size_t>(n), -1) {
+        for (std::size_t i = 0; i < fds_.size(); ++i) {
+            const Target& t = targets[i % targets.size()];
+            int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            if (fd < 0) break;
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_port = htons(static_cast<uint16_t>(t.port));
+            inet_pton(AF_INET, t.host.c_str(), &a.sin_addr);
+            if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+                ::close(fd);
+                continue;
+            }
+            fds_[i] = fd;
+        }
+    }
+    ~IdleConnections() {
+        for (int fd : fds_)
+            if (fd >= 0) ::close(fd);
+    }
+    IdleConnections(const IdleConnections&) = delete;
+    IdleConnections& operator=(const IdleConnections&) = delete;
+
+    // Sends GET /healthz on every open connection and waits up to `seconds` for the replies; gives
+    // the number answered 200. A connection that fails or stays silent is closed.
+    long exchange(double seconds) {
+        static const std::string request = "GET /healthz HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        std::vector<std::string> replies(fds_.size());
+        std::vector<pollfd> waiting;
+        for (std::size_t i = 0; i < fds_.size(); ++i) {
+            if (fds_[i] < 0) continue;
+            if (::send(fds_[i], request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) drop(i);
+            else waiting.push_back({fds_[i], POLLIN, 0});
+        }
+        std::map<int, std::size_t> index;
+        for (std::size_t i = 0; i < fds_.size(); ++i)
+            if (fds_[i] >= 0) index[fds_[i]] = i;
+        long answered = 0;
+        auto until = Steady::now() + std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(seconds));
+        while (!waiting.empty()) {
+            int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(until - Steady::now()).count());
+            if (left <= 0 || ::poll(waiting.data(), waiting.size(), left) <= 0) break;
+            std::vector<pollfd> still;
+            for (pollfd& p : waiting) {
+                std::size_t i = index[p.fd];
+                if (!p.revents) {
+                    still.push_back(p);
+                    continue;
+                }
+                char buf[2048];
+                ssize_t n = ::recv(p.fd, buf, sizeof buf, 0);
+                if (n <= 0) {
+                    drop(i);
+                    continue;
+                }
+                std::string& r = replies[i];
+                r.append(buf, static_cast<std::size_t>(n));
+                // The reply is small: complete once its headers and the JSON object's end are in.
+                if (r.find("\r\n\r\n") != std::string::npos && r.back() == '}') {
+                    if (r.rfind("HTTP/1.1 200", 0) == 0) ++answered;
+                    else drop(i);
+                } else {
+                    still.push_back({p.fd, POLLIN, 0});
+                }
+            }
+            waiting = std::move(still);
+        }
+        for (const pollfd& p : waiting) drop(index[p.fd]);
+        return answered;
+    }
+
+private:
+    void drop(std::size_t i) {
+        if (fds_[i] >= 0) ::close(fds_[i]);
+        fds_[i] = -1;
+    }
+    std::vector<int> fds_;
 };
 
 std::string key(std::mt19937_64& rng) {
@@ -285,7 +416,10 @@ json next_action(std::mt19937_64& rng) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "seed") return velmora::load::seed_main(argc - 1, argv + 1);
+    if (argc > 1 && std::string(argv[1]) == "board") return velmora::load::board_main(argc - 1, argv + 1);
     Options opt = parse(argc, argv);
+    raise_file_limit();
     std::vector<Target> targets;
     for (const std::string& u : opt.urls) targets.push_back(parse_url(u));
     std::mt19937_64 master(opt.seed);
@@ -323,7 +457,10 @@ int main(int argc, char** argv) {
             json b = json::object();
             b["handle"] = p.handle;
             b["password"] = "load-test-password";
-            auto a = link.send(p.target, "POST", "/account/register", "", b.dump());
+            long resent = 0;
+            auto a = link.send_until_answered(p.target, "POST", "/account/register", "", b.dump(), &resent);
+            // A registration whose reply was lost made the account: signing in finds it.
+            if (resent > 0 && a.status == 409) a = link.send_until_answered(p.target, "POST", "/account/login", "", b.dump());
             if (a.status != 200 || !is_true(get(a.body, "ok"))) {
                 std::fprintf(stderr, "register %s failed: %d %s\n", p.handle.c_str(), a.status, a.raw.c_str());
                 ++failures;
@@ -335,12 +472,56 @@ int main(int argc, char** argv) {
             adopt["args"]["id"] = starters[i % 3];
             std::mt19937_64 rng(opt.seed + i);
             adopt["key"] = key(rng);
-            link.send(p.target, "POST", "/action", p.token, adopt.dump());
+            link.send_until_answered(p.target, "POST", "/action", p.token, adopt.dump());
         }
     });
     double register_s = std::chrono::duration<double>(Steady::now() - t0).count();
     std::printf("register: %d accounts in %.2f s (%.0f/s; Argon2id bound)\n", opt.players, register_s, opt.players / register_s);
     if (failures) return 1;
+
+    if (opt.idle_connections > 0) {
+        // Many players idle between requests: each holds a keep-alive connection, and those who act
+        // must still be answered quickly.
+        auto ti = Steady::now();
+        IdleConnections idle(targets, opt.idle_connections);
+        long opened = idle.exchange(30);
+        std::printf("idle: %ld of %d keep-alive connections open and answered in %.2f s\n", opened, opt.idle_connections,
+                    std::chrono::duration<double>(Steady::now() - ti).count());
+        const int probes = 4;
+        std::vector<Tally> health(probes), act(probes);
+        auto until = Steady::now() + std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(opt.idle_seconds));
+        double cpu0 = server_cpu();
+        on_threads(probes, [&](int t) {
+            Link link(targets);
+            std::mt19937_64 rng(opt.seed * 4099 + static_cast<std::uint64_t>(t));
+            for (std::size_t turn = 0; Steady::now() < until; ++turn) {
+                const Player& p = players[(static_cast<std::size_t>(t) + turn * probes) % players.size()];
+                auto h = link.send(p.target, "GET", "/healthz", "");
+                health[static_cast<std::size_t>(t)].requests++;
+                health[static_cast<std::size_t>(t)].latency_ms.push_back(static_cast<float>(h.ms));
+                if (!h.transport || h.status != 200) health[static_cast<std::size_t>(t)].errors++;
+                json b = json::parse(R"({"op": "sync", "args": {}})");
+                b["key"] = key(rng);
+                auto a = link.send(p.target, "POST", "/action", p.token, b.dump());
+                act[static_cast<std::size_t>(t)].requests++;
+                act[static_cast<std::size_t>(t)].latency_ms.push_back(static_cast<float>(a.ms));
+                if (!a.transport || a.status != 200) act[static_cast<std::size_t>(t)].errors++;
+                // About 200 requests a second from the four together: players acting now and then.
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+        Tally h, a;
+        for (const Tally& t : health) h.add(t);
+        for (const Tally& t : act) a.add(t);
+        std::string cpu = per_cpu(cpu0, h.requests + a.requests);
+        // Every idle connection is asked once more: it must still be open and answered.
+        long still = idle.exchange(30);
+        std::printf("idle: with %ld connections idle for %.0f s: GET /healthz p50 %.2f ms, p99 %.2f ms (errors %ld of %ld); "
+                    "POST /action sync p50 %.2f ms, p99 %.2f ms (errors %ld of %ld); %ld still open and answered afterwards%s\n",
+                    opened, opt.idle_seconds, percentile(h.latency_ms, 0.5), percentile(h.latency_ms, 0.99), h.errors, h.requests,
+                    percentile(a.latency_ms, 0.5), percentile(a.latency_ms, 0.99), a.errors, a.requests, still, cpu.c_str());
+        if (h.errors || a.errors || still != opened || opened != opt.idle_connections) failures++;
+    }
 
     // The action mix, bounded by a number of requests and a time limit.
     std::atomic<long> issued{0};
@@ -365,6 +546,11 @@ int main(int argc, char** argv) {
             tally.requests++;
             tally.by_op[op]++;
             tally.latency_ms.push_back(static_cast<float>(a.ms));
+            // No reply, or a fault: sent again with the same key until answered, as the game does.
+            if (!a.transport || a.status >= 500) {
+                ++tally.resends;
+                a = link.send_until_answered(p.target, "POST", "/action", p.token, text, &tally.resends);
+            }
             if (!a.transport || a.status != 200 || !a.body.is_object()) {
                 tally.errors++;
                 continue;
@@ -375,7 +561,7 @@ int main(int argc, char** argv) {
             // A device repeats a mutation whose reply it lost: the repeat must change nothing and
             // get the very same reply.
             if (opt.replay_every > 0 && turn % static_cast<std::size_t>(opt.replay_every) == 0) {
-                auto again = link.send(p.target, "POST", "/action", p.token, text);
+                auto again = link.send_until_answered(p.target, "POST", "/action", p.token, text, &tally.resends);
                 tally.requests++;
                 tally.replays++;
                 tally.latency_ms.push_back(static_cast<float>(again.ms));
@@ -387,9 +573,9 @@ int main(int argc, char** argv) {
     Tally all;
     for (const Tally& t : tallies) all.add(t);
     std::printf("actions: %ld requests in %.2f s = %.0f requests/s; latency p50 %.2f ms, p99 %.2f ms; errors %ld; "
-                "refused by the rules %ld; repeats %ld (differing %ld)%s\n",
+                "refused by the rules %ld; repeats %ld (differing %ld); resent after a lost reply %ld%s\n",
                 all.requests, action_s, all.requests / action_s, percentile(all.latency_ms, 0.5), percentile(all.latency_ms, 0.99),
-                all.errors, all.refusals, all.replays, all.replay_mismatches, per_cpu(cpu1, all.requests).c_str());
+                all.errors, all.refusals, all.replays, all.replay_mismatches, all.resends, per_cpu(cpu1, all.requests).c_str());
     std::printf("  mix:");
     for (auto& [op, n] : all.by_op) std::printf(" %s %ld", op.c_str(), n);
     std::printf("\n");
@@ -398,7 +584,7 @@ int main(int argc, char** argv) {
     Link checker(targets);
     auto snapshot = [&](json Player::*field) {
         for (Player& p : players) {
-            auto a = checker.send(p.target, "GET", "/me", p.token);
+            auto a = checker.send_until_answered(p.target, "GET", "/me", p.token, "");
             if (a.status != 200) {
                 std::fprintf(stderr, "GET /me for %s failed: %d\n", p.handle.c_str(), a.status);
                 consistent = false;
@@ -431,7 +617,7 @@ int main(int argc, char** argv) {
                     b["item"] = g;
                     b["price"] = 1 + static_cast<int>(rng() % 20);
                     b["key"] = key(rng);
-                    auto a = link.send(p.target, "POST", "/market/list", p.token, b.dump());
+                    auto a = link.send_until_answered(p.target, "POST", "/market/list", p.token, b.dump());
                     std::lock_guard lock(m);
                     ++market_requests;
                     if (is_true(get(a.body, "ok"))) listed[as_int(a.body["id"])] = Trade{as_int(a.body["id"]), i, 0, g, as_int(b["price"])};
@@ -441,7 +627,7 @@ int main(int argc, char** argv) {
         });
         std::vector<std::int64_t> ids;
         for (auto& [id, l] : listed) ids.push_back(id);
-        fee_percent = as_int(get(checker.send(0, "GET", "/market", players[0].token).body, "fee_percent"));
+        fee_percent = as_int(get(checker.send_until_answered(0, "GET", "/market", players[0].token, "").body, "fee_percent"));
         on_threads(threads, [&](int t) {
             Link link(targets);
             std::mt19937_64 rng(opt.seed * 131 + static_cast<std::uint64_t>(t));
@@ -454,7 +640,7 @@ int main(int argc, char** argv) {
                     json b = json::object();
                     b["id"] = id;
                     b["key"] = key(rng);
-                    auto a = link.send(p.target, "POST", own ? "/market/cancel" : "/market/buy", p.token, b.dump());
+                    auto a = link.send_until_answered(p.target, "POST", own ? "/market/cancel" : "/market/buy", p.token, b.dump());
                     std::lock_guard lock(m);
                     ++market_requests;
                     if (a.status != 200) {
@@ -478,7 +664,7 @@ int main(int argc, char** argv) {
     // Every photo that was answered ok is in the state exactly once, repeats included.
     long photo_faults = 0, unreadable = 0;
     for (Player& p : players) {
-        auto a = checker.send(p.target, "GET", "/me", p.token);
+        auto a = checker.send_until_answered(p.target, "GET", "/me", p.token, "");
         if (a.status != 200 || !get(a.body, "state").is_object()) ++unreadable;
         else if (as_int(get(get(a.body["state"], "counts"), "photo")) != p.photos_ok) ++photo_faults;
     }
@@ -526,7 +712,7 @@ int main(int argc, char** argv) {
         std::set<std::int64_t> open;
         std::set<std::string> ours;
         for (const Player& p : players) ours.insert(p.handle);
-        auto market = checker.send(0, "GET", "/market", players[0].token);
+        auto market = checker.send_until_answered(0, "GET", "/market", players[0].token, "");
         for (const json& row : market.body["listings"])
             if (ours.count(as_text(row["seller"]))) open.insert(as_int(row["id"]));
         bool market_ok = double_sales == 0 && sold_and_withdrawn == 0 && account_faults == 0 && open == expected_open &&
@@ -584,11 +770,19 @@ int main(int argc, char** argv) {
                 std::vector<std::size_t> mine;
                 for (std::size_t i = static_cast<std::size_t>(t); i < players.size(); i += static_cast<std::size_t>(threads))
                     mine.push_back(i);
+                std::chrono::milliseconds pause(50);
                 for (std::size_t turn = 0; Steady::now() < until; ++turn) {
                     auto a = probe.send(link, rng, players[mine[turn % mine.size()]]);
                     tally.requests++;
                     tally.latency_ms.push_back(static_cast<float>(a.ms));
                     if (!a.transport || a.status != 200 || !is_true(get(a.body, "ok"))) tally.errors++;
+                    // A server that is down is not flooded: the pause doubles until it answers.
+                    if (a.transport) {
+                        pause = std::chrono::milliseconds(50);
+                    } else {
+                        std::this_thread::sleep_for(pause);
+                        pause = std::min(pause * 2, std::chrono::milliseconds(2000));
+                    }
                 }
             });
             double took = std::chrono::duration<double>(Steady::now() - start).count();
@@ -602,6 +796,7 @@ int main(int argc, char** argv) {
             if (sum.errors) consistent = false;
         }
     }
+    if (failures) consistent = false;
     std::printf("result: %s\n", consistent ? "consistent" : "INCONSISTENT");
     return consistent ? 0 : 1;
 }

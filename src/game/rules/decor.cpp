@@ -47,7 +47,7 @@ json Rules::adjust_decor(json& s, const json& a, std::int64_t now) {
         if (!turn.is_number() || std::fabs(as_real(turn)) != 1.0) return result(false, "请选择左转或右转");
         json& piece = s["tanks"][key][static_cast<std::size_t>(index)];
         const std::int64_t direction = as_real(turn) > 0 ? 1 : -1;
-        const std::int64_t angle = (as_int(get(piece, "angle")) + 30 * direction) % 360;
+        const std::int64_t angle = sat_add(as_int(get(piece, "angle")), 30 * direction) % 360;
         piece["angle"] = angle < 0 ? angle + 360 : angle;
         return result(true, "");
     }

@@ -27,8 +27,15 @@ const json& get(const json& rec, const std::string& key);
 // Whether a record holds `key`.
 bool has(const json& rec, const std::string& key);
 
-// Rounding rules the game uses: halves away from zero, and "snap to a step, halves up".
+// Rounding rules the game uses: halves away from zero, and "snap to a step, halves up". A real
+// beyond the 64-bit range rounds to the nearest end of it, and a NaN to 0.
 std::int64_t round_half_away(double x);
+
+// Sums, differences and products of stored numbers held at the ends of the 64-bit range instead of
+// overflowing: a damaged or hostile state can hold any whole number.
+std::int64_t sat_add(std::int64_t a, std::int64_t b);
+std::int64_t sat_sub(std::int64_t a, std::int64_t b);
+std::int64_t sat_mul(std::int64_t a, std::int64_t b);
 double snap(double x, double step);
 
 // Number of characters (code points) of UTF-8 text, and its first n characters.

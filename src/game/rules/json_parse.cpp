@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <iterator>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -512,6 +514,43 @@ json parse_json(std::string_view text) {
 
 namespace {
 
+// A real as json::dump writes it (the library's Grisu2 shortest form), with a quicker road for the
+// reals a save is full of: short decimals such as a length of 4.26 or a satiety of 70.5. For those
+// the shortest form is found by scaling with powers of ten: the fewest decimals whose nearest
+// integer divides back to the same double. Grisu2 finds the same digits whenever that decimal lies
+// inside the double's rounding interval with room to spare (it searches a slightly narrowed one),
+// so the quick road is taken only then: a decimal within 2 % of an ulp of the interval's edge, a
+// power of two (whose interval is lopsided), or anything long goes to the library's routine.
+char* write_real(char* first, char* last, double x) {
+    static constexpr double POW10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    const double a = std::fabs(x);
+    if (a >= 1e-3 && a < 1e9) {
+        std::uint64_t bits;
+        std::memcpy(&bits, &a, sizeof bits);
+        const bool power_of_two = (bits & ((std::uint64_t(1) << 52) - 1)) == 0;
+        const double ulp = std::nextafter(a, INFINITY) - a;
+        for (int k = 0; k < int(std::size(POW10)) && !power_of_two; ++k) {
+            const double p = POW10[k];
+            const double scaled = a * p;
+            // One candidate per length: the interval, scaled, must be narrower than the integers' step.
+            if (scaled >= 1e15 || ulp * p > 0.25) break;
+            const double m = std::nearbyint(scaled);
+            if (m / p != a) continue;
+            // a·p − m exactly: the product's rounding error (fma) plus the exact difference.
+            const double off = std::fma(a, p, -scaled) + (scaled - m);
+            if (std::fabs(off) > 0.48 * ulp * p || m < 1) break;
+            std::uint64_t digits = std::uint64_t(m);
+            int exponent = -k;
+            while (digits % 10 == 0) digits /= 10, ++exponent;
+            if (std::signbit(x)) *first++ = '-';
+            char* end = std::to_chars(first, last, digits).ptr;
+            return nlohmann::detail::dtoa_impl::format_buffer(first, int(end - first), exponent, -4,
+                                                              std::numeric_limits<double>::digits10);
+        }
+    }
+    return nlohmann::detail::to_chars(first, last, x);
+}
+
 // Writes json::dump()'s compact text: the same escapes (the seven short ones, \u00xx in lower-case
 // hex for other control characters, everything else as it is) and the same shortest form of reals,
 // written by the library's own routine, into one growing string.
@@ -572,7 +611,7 @@ public:
                     return;
                 }
                 char buf[64];
-                char* end = nlohmann::detail::to_chars(buf, buf + sizeof buf, x);
+                char* end = write_real(buf, buf + sizeof buf, x);
                 write(buf, static_cast<std::size_t>(end - buf));
                 return;
             }

@@ -33,7 +33,7 @@ json welcome(Context& c) {
     if (int_at(c.s, "intro", -1) != 2) return result(false, "请先完成初遇指引，礼包只能领取一次");
     c.s["intro"] = 3;
     Rules::add_item(c.s, "food", 6);
-    c.s["rp"] = int_at(c.s, "rp") + 4;
+    c.s["rp"] = sat_add(int_at(c.s, "rp"), 4);
     Rules::note(c.s, c.now, "水岸初遇", "领取了 6 份龟粮和 4 RP，开启初遇旅程。", "leaf");
     return result(true, "礼包已收好，去拍下第一张照片吧");
 }
@@ -82,7 +82,8 @@ json adopt(Context& c) {
     turtle["bold"] = 0.25 + static_cast<double>(seed % 53) / 100.0;
     turtle["hunger_drive"] = 0.65 + static_cast<double>(seed % 31) / 100.0;
     turtle["explore"] = 0.3 + static_cast<double>(seed % 57) / 100.0;
-    turtle["satiety"] = 64;
+    // A real, as settlement and feeding write it: the record holds satiety as a real throughout.
+    turtle["satiety"] = 64.0;
     turtle["habitat"] = c.habitat;
     turtle["slot"] = slot;
     turtle["history"] = json::array();
@@ -135,7 +136,8 @@ json observe(Context& c) {
     if (has(get(c.s, "study"), key)) return result(false, "今天已记录过这只龟");
     if (!get(c.s, "study").is_object()) c.s["study"] = json::object();
     c.s["study"][key] = true;
-    c.s["rp"] = int_at(c.s, "rp") + 2;
+    Rules::forget_past_days(c.s, Rules::day_of(c.now));
+    c.s["rp"] = sat_add(int_at(c.s, "rp"), 2);
     Rules::count_event(c.s, "observe");
     if (!get(c.s, "seen").is_object()) c.s["seen"] = json::object();
     c.s["seen"][c.id] = true;
@@ -154,7 +156,7 @@ json care(Context& c) {
 }
 
 json light(Context& c) {
-    c.env["light"] = !is_true(get(c.env, "light"));
+    c.env["light"] = !Rules::light_on(c.env);
     return result(true, "已保存");
 }
 
@@ -203,7 +205,7 @@ json tank(Context& c) {
         const std::int64_t cost = c.rules.tank_price(c.s);
         if (quote_differs(c.a, cost)) return result(false, "建缸费用已更新，请重新确认");
         if (int_at(c.s, "tc") < cost) return result(false, "新建生态缸需要 " + std::to_string(cost) + " TC");
-        c.s["tc"] = int_at(c.s, "tc") - cost;
+        c.s["tc"] = sat_sub(int_at(c.s, "tc"), cost);
         if (int_at(c.s, "voucher") > 0) {
             c.s["voucher"] = 0;
             c.s["voucher_used"] = true;

@@ -83,11 +83,11 @@ json gather_or_restore(Context& c, const std::string& op) {
             c.rules.season(c.s, c.now) == 1 && item == "plant0" && left % 4 == 0 ? 2 : 1;
         Rules::add_item(c.s, item, amount);
         json& harvest = record_at(c.s, "harvest");
-        harvest[item] = std::min<std::int64_t>(12, int_at(harvest, item) + amount);
+        harvest[item] = std::min<std::int64_t>(12, sat_add(int_at(harvest, item), amount));
         Rules::count_event(c.s, "gather");
         return result(true, item_name(c.rules, item) + "  +" + std::to_string(amount));
     }
-    c.s["rp"] = int_at(c.s, "rp") + 1;
+    c.s["rp"] = sat_add(int_at(c.s, "rp"), 1);
     Rules::count_event(c.s, "restore");
     Rules::note(c.s, c.now, "河岸修复", "在" + as_text(get(reg, "name")) + "整理了水岸。", "leaf");
     return result(true, "修复已记录  ·  +1 RP");
@@ -101,8 +101,8 @@ json field_study(Context& c) {
     const std::int64_t fee = c.rules.economy_int("study_fee");
     if (held(c.s, c.id) < units || int_at(c.s, "tc") < fee) return result(false, "材料或研究经费不足");
     Rules::add_item(c.s, c.id, -units);
-    c.s["tc"] = int_at(c.s, "tc") - fee;
-    c.s["rp"] = int_at(c.s, "rp") + 2;
+    c.s["tc"] = sat_sub(int_at(c.s, "tc"), fee);
+    c.s["rp"] = sat_add(int_at(c.s, "rp"), 2);
     c.s["study_day"] = today;
     Rules::count_event(c.s, "field_study");
     Rules::note(c.s, c.now, "材料研究",
@@ -125,7 +125,7 @@ json craft(Context& c) {
             if (held(c.s, m) < as_int(need)) return result(false, "缺少" + item_name(c.rules, m));
         for (const auto& [m, need] : materials.items()) Rules::add_item(c.s, m, -as_int(need));
     }
-    c.s["tc"] = int_at(c.s, "tc") - fee;
+    c.s["tc"] = sat_sub(int_at(c.s, "tc"), fee);
     const std::int64_t ready = Rules::later(c.now, c.rules.craft_seconds(c.s, c.id, c.now));
     if (!get(c.s, "jobs").is_array()) c.s["jobs"] = json::array();
     c.s["jobs"].push_back(json{{"item", c.id}, {"ready", ready}});
@@ -138,7 +138,7 @@ json shop(Context& c) {
     const std::int64_t price = c.rules.shop_price(c.s, c.id, c.now);
     if (quote_differs(c.a, price)) return result(false, "价格已更新，请确认新价格后再购买");
     if (int_at(c.s, "tc") < price) return result(false, "龟币不足");
-    c.s["tc"] = int_at(c.s, "tc") - price;
+    c.s["tc"] = sat_sub(int_at(c.s, "tc"), price);
     c.rules.market_signal(c.s, c.id, true, c.now);
     Rules::add_item(c.s, c.id, 1);
     return result(true, "已购入" + item_name(c.rules, c.id));
@@ -155,14 +155,15 @@ json order(Context& c) {
     if (held(c.s, c.id) < units) return result(false, "需要两份" + name);
     Rules::add_item(c.s, c.id, -units);
     record_at(c.s, "orders")[key] = true;
+    Rules::forget_past_days(c.s, Rules::day_of(c.now));
     // The reward counts the harvest credit as it stood before this delivery spends it.
     const std::int64_t reward = c.rules.order_price(c.s, c.id);
     const std::string raw = c.id.substr(0, c.id.size() - 1) + "0";
     if (has(c.s, "harvest")) {
         json& harvest = c.s["harvest"];
-        harvest[raw] = std::max<std::int64_t>(0, int_at(harvest, raw) - 4);
+        harvest[raw] = std::max<std::int64_t>(0, sat_sub(int_at(harvest, raw), 4));
     }
-    c.s["tc"] = int_at(c.s, "tc") + reward;
+    c.s["tc"] = sat_add(int_at(c.s, "tc"), reward);
     Rules::note(c.s, c.now, "市集交货", "交付两份" + name + "，获得 " + std::to_string(reward) + " TC。",
                 "coin");
     return result(true, "已保存");
@@ -186,8 +187,8 @@ json claim(Context& c) {
     const std::int64_t tc = int_at(*task, "tc");
     const std::int64_t rp = int_at(*task, "rp");
     record_at(c.s, "claimed")[c.id] = true;
-    c.s["tc"] = int_at(c.s, "tc") + tc;
-    c.s["rp"] = int_at(c.s, "rp") + rp;
+    c.s["tc"] = sat_add(int_at(c.s, "tc"), tc);
+    c.s["rp"] = sat_add(int_at(c.s, "rp"), rp);
     return result(true, "已领取 " + std::to_string(tc) + " TC 和 " + std::to_string(rp) + " RP");
 }
 

@@ -3,6 +3,7 @@
 // changed in place. Player refusals are reply records {ok: false, message}, never exceptions.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -49,6 +50,24 @@ public:
     static void add_item(json& s, const std::string& id, std::int64_t delta);
     static std::string slot(const json& s);
     static json& environment(json& s);
+    // Whether an environment's lamp is on: a missing "light" counts as on, as in a new state.
+    static bool light_on(const json& env);
+
+    // A save file far beyond what play can grow it to (the lists are capped and the day-keyed sets
+    // forget past days, so even years of play stay well under 1 MB) is not a save of this game.
+    static constexpr std::size_t MAX_SAVE_BYTES = std::size_t{8} << 20;
+    // Stored numbers are held within ±2^53 at load: far beyond anything play reaches, exact as a
+    // real, and small enough that a sum of two never overflows.
+    static constexpr std::int64_t STORED_MAX = std::int64_t{1} << 53;
+    // Brings a state read from outside (a save file, the server, a tool's input) into the range the
+    // rules compute with: numbers within ±STORED_MAX, the journal, photos, jobs, histories, tanks and
+    // harvest credits within their caps, past days' study and order keys dropped. Values already in
+    // range keep their bytes. False when the record is no state at all (no "tanks" record); it is
+    // brought into range all the same.
+    static bool bring_into_range(json& s);
+    // Drops the study and order keys of days before `today`: only today's are ever read, and kept
+    // for ever they would grow the save by every day played.
+    static void forget_past_days(json& s, std::int64_t today);
 
     // Economy overrides
     void set_economy(const json& values);

@@ -2,6 +2,8 @@
 // look-ups into the packaged data that every op uses.
 #include "game/rules/rules.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace velmora {
@@ -9,6 +11,61 @@ namespace velmora {
 namespace {
 
 constexpr std::size_t JOURNAL_CAP = 160;
+constexpr std::size_t PHOTO_CAP = 40;
+constexpr std::size_t JOB_CAP = 3;
+constexpr std::size_t HISTORY_CAP = 365;
+constexpr std::size_t PIECE_CAP = 16;
+constexpr std::int64_t HARVEST_CAP = 12;
+
+// Every number in depth, held within ±STORED_MAX; a number in range is left exactly as it was read.
+void clamp_numbers(json& v) {
+    constexpr std::int64_t MAX = Rules::STORED_MAX;
+    if (v.is_number_unsigned()) {
+        if (v.get<std::uint64_t>() > static_cast<std::uint64_t>(MAX)) v = MAX;
+    } else if (v.is_number_integer()) {
+        const std::int64_t i = v.get<std::int64_t>();
+        if (i > MAX || i < -MAX) v = i > 0 ? MAX : -MAX;
+    } else if (v.is_number_float()) {
+        const double d = v.get<double>();
+        if (std::fabs(d) > static_cast<double>(MAX)) v = d > 0 ? static_cast<double>(MAX) : -static_cast<double>(MAX);
+    } else if (v.is_structured()) {
+        for (auto& e : v) clamp_numbers(e);
+    }
+}
+
+// Newest first: the oldest entries, at the end, go.
+void cap_from_end(json& list, std::size_t cap) {
+    if (list.is_array() && list.size() > cap) list.erase(list.begin() + static_cast<std::ptrdiff_t>(cap), list.end());
+}
+
+// The day number in a key, or -1 when the part is no plain day number.
+std::int64_t day_in(const std::string& key, std::size_t from, std::size_t to) {
+    if (from >= to || to - from > 18) return -1;
+    std::int64_t day = 0;
+    for (std::size_t i = from; i < to; ++i) {
+        if (key[i] < '0' || key[i] > '9') return -1;
+        day = day * 10 + (key[i] - '0');
+    }
+    return day;
+}
+
+// Keeps only the keys whose day (read by `day_of_key`) is today or later, or that name no day.
+template <typename DayOf>
+void keep_recent(json& set, std::int64_t today, DayOf day_of_key) {
+    if (!set.is_object()) return;
+    bool stale = false;
+    for (auto it = set.begin(); it != set.end() && !stale; ++it) {
+        const std::int64_t d = day_of_key(it.key());
+        stale = d >= 0 && d < today;
+    }
+    if (!stale) return;
+    json kept = json::object();
+    for (auto it = set.begin(); it != set.end(); ++it) {
+        const std::int64_t d = day_of_key(it.key());
+        if (d < 0 || d >= today) kept[it.key()] = std::move(it.value());
+    }
+    set = std::move(kept);
+}
 
 // A key that holds something else than a record (a damaged or foreign state) is replaced, so that the
 // edits below never throw on a type mismatch.
@@ -72,12 +129,61 @@ void Rules::note(json& s, std::int64_t now, const std::string& title, const std:
 
 void Rules::count_event(json& s, const std::string& kind) {
     json& counts = record_at(s, "counts");
-    counts[kind] = as_int(get(counts, kind)) + 1;
+    counts[kind] = sat_add(as_int(get(counts, kind)), 1);
 }
 
 void Rules::add_item(json& s, const std::string& id, std::int64_t delta) {
     json& bag = record_at(s, "bag");
-    bag[id] = as_int(get(bag, id)) + delta;
+    bag[id] = sat_add(as_int(get(bag, id)), delta);
+}
+
+bool Rules::light_on(const json& env) {
+    const json& light = get(env, "light");
+    return !light.is_boolean() || light.get<bool>();
+}
+
+void Rules::forget_past_days(json& s, std::int64_t today) {
+    // Study keys are "<species>-<day>", order keys "<day>-<item>".
+    if (auto it = s.find("study"); it != s.end())
+        keep_recent(*it, today, [](const std::string& k) {
+            const std::size_t dash = k.rfind('-');
+            return dash == std::string::npos ? std::int64_t{-1} : day_in(k, dash + 1, k.size());
+        });
+    if (auto it = s.find("orders"); it != s.end())
+        keep_recent(*it, today, [](const std::string& k) {
+            const std::size_t dash = k.find('-');
+            return dash == std::string::npos ? std::int64_t{-1} : day_in(k, 0, dash);
+        });
+}
+
+bool Rules::bring_into_range(json& s) {
+    if (!s.is_object()) return false;
+    clamp_numbers(s);
+    for (const char* list : {"journal", "photos", "jobs"})
+        if (auto it = s.find(list); it != s.end())
+            cap_from_end(*it, std::string_view(list) == "journal" ? JOURNAL_CAP
+                              : std::string_view(list) == "photos" ? PHOTO_CAP
+                                                                   : JOB_CAP);
+    if (auto ts = s.find("tanks"); ts != s.end() && ts->is_object())
+        for (auto& pieces : *ts) cap_from_end(pieces, PIECE_CAP);
+    if (auto ts = s.find("turtles"); ts != s.end() && ts->is_object()) {
+        for (auto& t : *ts) {
+            if (!t.is_object()) continue;
+            auto h = t.find("history");
+            // Oldest first: the oldest measurements, at the front, go.
+            if (h != t.end() && h->is_array() && h->size() > HISTORY_CAP)
+                h->erase(h->begin(), h->begin() + static_cast<std::ptrdiff_t>(h->size() - HISTORY_CAP));
+        }
+    }
+    if (auto hv = s.find("harvest"); hv != s.end() && hv->is_object()) {
+        for (auto& credit : *hv) {
+            if (!credit.is_number()) continue;
+            const std::int64_t c = as_int(credit);
+            if (c < 0 || c > HARVEST_CAP) credit = std::clamp<std::int64_t>(c, 0, HARVEST_CAP);
+        }
+    }
+    forget_past_days(s, day_of(std::max<std::int64_t>(0, as_int(get(s, "last")))));
+    return get(s, "tanks").is_object();
 }
 
 std::string Rules::slot(const json& s) {

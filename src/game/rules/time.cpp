@@ -30,7 +30,7 @@ int Rules::season(const json& s, std::int64_t now) const {
     std::int64_t since = span(as_int(get(s, "created")), now);
     // A server economy could carry 0 days; a season is never shorter than one day.
     std::int64_t days = std::max<std::int64_t>(1, economy_int("season_days"));
-    return static_cast<int>((since / (DAY * days)) % 4);
+    return static_cast<int>((since / sat_mul(DAY, days)) % 4);
 }
 
 std::int64_t Rules::craft_seconds(const json& s, const std::string& id, std::int64_t now) const {
@@ -71,8 +71,7 @@ json Rules::conditions(json& s, std::int64_t now) const {
 
     static constexpr double BY_SEASON[4] = {0.51, 0.6, 0.5, 0.41};
     double temp = (habitat == "deep" || habitat == "tropical") ? 0.55 : BY_SEASON[season(s, now)];
-    // The lamp counts as on unless it was switched off, as in a new state.
-    if (get(e, "light").is_boolean() && !get(e, "light").get<bool>()) temp -= 0.06;
+    if (!light_on(e)) temp -= 0.06;
     temp += (0.62 - level) * 0.16;
     if (is_true(get(e, "heater"))) temp = std::max(temp, 0.51);
     bool comfortable = temp >= 0.37 && temp <= 0.64;

@@ -3,11 +3,13 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <random>
 #include <sstream>
+#include <vector>
 
 #include "../../../bench/long_state.hpp"
 #include "game/rules/json_parse.hpp"
@@ -347,4 +349,31 @@ TEST(JsonDump, WritesWhatTheLibraryWrites) {
     // Broken text after more than a buffer's worth of output, and binary values, with replacement.
     json late = {{"long", std::string(10'000, 'a')}, {"b", json::binary({1, 2}, 3)}, {"t", "x\xffy\xc3"}};
     EXPECT_EQ(written(late, false, json::error_handler_t::replace), written(late, true, json::error_handler_t::replace));
+}
+
+// Reals are written by a quick road for short decimals and by the library's routine for the rest;
+// the text must be the library's byte for byte on both roads and at the border between them: short
+// decimals, their neighbours one ulp away, powers of two, long fractions and every magnitude.
+TEST(JsonDump, WritesEveryRealAsTheLibraryDoes) {
+    std::mt19937_64 rng(17);
+    std::uniform_int_distribution<int> decimals(0, 9), digits(1, 15);
+    std::vector<double> reals = {0.001, 0.0009999, 999999999.5, 1e9, 0.5, 0.25, 1024.0, 70.5, 4.26, 0.1 + 0.2,
+                                 1.0 / 3, 2.0 / 3, 9007199254740991.0, 123456789012345.6, 5e-5, 1e15, 1e16};
+    for (int i = 0; i < 100000; ++i) {
+        // A decimal with up to 15 significant digits and up to 9 decimals, and the doubles beside it.
+        const double m = std::floor(std::ldexp(double(rng() >> 11), -53) * std::pow(10.0, digits(rng)));
+        const double d = m / std::pow(10.0, decimals(rng));
+        for (double v : {d, std::nextafter(d, 0.0), std::nextafter(d, INFINITY)}) reals.push_back(rng() % 2 ? v : -v);
+        // Any bit pattern, and powers of two with their neighbours.
+        std::uint64_t bits = rng();
+        double any;
+        std::memcpy(&any, &bits, sizeof any);
+        if (std::isfinite(any)) reals.push_back(any);
+        const double two = std::ldexp(1.0, int(rng() % 80) - 40);
+        for (double v : {two, std::nextafter(two, 0.0), std::nextafter(two, INFINITY)}) reals.push_back(v);
+    }
+    for (double v : reals) {
+        const json doc = v;
+        ASSERT_EQ(velmora::dump_json(doc), doc.dump()) << std::hexfloat << v;
+    }
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "fixture.hpp"
 
 using velmora::json;
@@ -231,4 +233,94 @@ TEST(StoredReals, AStateWithRealsBehavesExactlyAsWithIntegers) {
         return as_values(out);
     };
     EXPECT_EQ(run(with_reals(base)), run(base));
+}
+
+// A state from outside is brought into range: numbers within ±2^53, the stored caps applied, and past
+// days' study and order keys dropped; everything already in range keeps its bytes.
+TEST(StateRange, LoadedStatesAreBroughtIntoRangeAndKeepWhatIsInRange) {
+    Rules rules = make_rules();
+    json s = with_reals(rules.fresh(T0));
+    const std::string before = s.dump();
+    ASSERT_TRUE(Rules::bring_into_range(s));
+    EXPECT_EQ(s.dump(), before) << "a state in range is left byte for byte";
+
+    const std::int64_t today = Rules::day_of(T0);
+    s["tc"] = 18446744073709551615ull;
+    s["rp"] = -1e300;
+    s["bag"]["food"] = 9.5e18;
+    s["turtles"]["N01"] = {{"satiety", 1e300}, {"history", json::array()}};
+    for (int i = 0; i < 400; ++i) s["turtles"]["N01"]["history"].push_back({{"day", i}});
+    for (int i = 0; i < 170; ++i) s["journal"].push_back({{"at", i}});
+    for (int i = 0; i < 45; ++i) s["photos"].push_back({{"at", i}});
+    for (int i = 0; i < 5; ++i) s["jobs"].push_back({{"item", "plant3"}, {"ready", i}});
+    for (int i = 0; i < 20; ++i) s["tanks"]["pond"].push_back({{"item", "stone3"}, {"x", i}});
+    s["harvest"] = {{"plant0", 40}, {"wood0", -3}, {"stone0", 7}};
+    s["study"] = {{"N01-" + std::to_string(today - 1), true}, {"N01-" + std::to_string(today), true}, {"odd", true}};
+    s["orders"] = {{std::to_string(today - 9) + "-wood2", true}, {std::to_string(today) + "-wood2", true}};
+    ASSERT_TRUE(Rules::bring_into_range(s));
+    EXPECT_EQ(s["tc"], Rules::STORED_MAX);
+    EXPECT_EQ(s["rp"], -static_cast<double>(Rules::STORED_MAX));
+    EXPECT_EQ(velmora::as_int(s["bag"]["food"]), Rules::STORED_MAX);
+    EXPECT_EQ(s["turtles"]["N01"]["satiety"], static_cast<double>(Rules::STORED_MAX));
+    EXPECT_EQ(s["turtles"]["N01"]["history"].size(), 365u);
+    EXPECT_EQ(s["turtles"]["N01"]["history"][0]["day"], 35) << "the oldest measurements go";
+    EXPECT_EQ(s["journal"].size(), 160u);
+    EXPECT_EQ(s["journal"][0]["at"], 0) << "the newest entries stay";
+    EXPECT_EQ(s["photos"].size(), 40u);
+    EXPECT_EQ(s["jobs"].size(), 3u);
+    EXPECT_EQ(s["tanks"]["pond"].size(), 16u);
+    EXPECT_EQ(s["harvest"], (json{{"plant0", 12}, {"wood0", 0}, {"stone0", 7}}));
+    EXPECT_EQ(s["study"], (json{{"N01-" + std::to_string(today), true}, {"odd", true}}));
+    EXPECT_EQ(s["orders"], (json{{std::to_string(today) + "-wood2", true}}));
+
+    json no_tanks = {{"v", 2}, {"tc", 1e300}};
+    EXPECT_FALSE(Rules::bring_into_range(no_tanks));
+    EXPECT_EQ(no_tanks["tc"], static_cast<double>(Rules::STORED_MAX)) << "brought into range all the same";
+}
+
+TEST(StateRange, SumsAndProductsSaturate) {
+    constexpr auto MAX = std::numeric_limits<std::int64_t>::max();
+    constexpr auto MIN = std::numeric_limits<std::int64_t>::min();
+    struct Case {
+        std::int64_t got, want;
+    };
+    const Case cases[] = {
+        {velmora::sat_add(MAX, 1), MAX},      {velmora::sat_add(MIN, -1), MIN},   {velmora::sat_add(2, 3), 5},
+        {velmora::sat_sub(MIN, 1), MIN},      {velmora::sat_sub(0, MIN), MAX},    {velmora::sat_sub(5, 7), -2},
+        {velmora::sat_mul(MAX, 95), MAX},     {velmora::sat_mul(MIN, 2), MIN},    {velmora::sat_mul(MAX, -2), MIN},
+        {velmora::sat_mul(-4, 5), -20},       {velmora::round_half_away(1e300), MAX},
+        {velmora::round_half_away(-1e300), MIN}, {velmora::round_half_away(2.5), 3},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
+}
+
+// The stored-day sets keep only today's keys as play goes on, so a save stops growing by the day.
+TEST(StateRange, StudyAndOrderKeysOfPastDaysAreDroppedAsPlayGoesOn) {
+    Rules rules = make_rules();
+    json s = rules.fresh(T0);
+    for (int day = 0; day < 30; ++day) {
+        const std::int64_t now = T0 + day * Rules::DAY;
+        rules.apply(s, "observe", {{"id", "N01"}}, now);
+    }
+    EXPECT_EQ(s["study"].size(), 1u);
+    EXPECT_TRUE(s["study"].contains("N01-" + std::to_string(Rules::day_of(T0 + 29 * Rules::DAY))));
+    EXPECT_EQ(velmora::as_int(s["counts"]["observe"]), 30);
+}
+
+TEST(StateRange, AdoptWritesSatietyAsARealAndAMissingLightIsReadAsOnEverywhere) {
+    Rules rules = make_rules();
+    json s = rules.fresh(T0);
+    rules.apply(s, "adopt", {{"id", "N01"}}, T0);
+    EXPECT_TRUE(s["turtles"]["N01"]["satiety"].is_number_float());
+    EXPECT_EQ(s["turtles"]["N01"]["satiety"].dump(), "64.0");
+
+    // A lamp without its key is on for the water reading, so the switch turns it off.
+    json& env = Rules::environment(s);
+    env.erase("light");
+    const json lit = rules.conditions(s, T0);
+    rules.apply(s, "light", json::object(), T0);
+    EXPECT_EQ(Rules::environment(s)["light"], false);
+    json on = s;
+    Rules::environment(on)["light"] = true;
+    EXPECT_EQ(rules.conditions(on, T0), lit);
 }
