@@ -56,15 +56,15 @@ void picker(MainScreen& host, kit::Widget* panel) {
         const float x = 18 + float(k % 2) * 136, y = 114 + float(k / 2) * 92;
         ++k;
         kit::Button* b = style::button(panel, "", "", x, y, 128, 84, [h, id] { pick_item(*h, id); },
-                                       host.view_state().decor_item == id ? "active" : "outlined");
+                                       host.view_state().decor_item == id ? style::ButtonKind::Active : style::ButtonKind::Outlined);
         style::picture(b, kit::TextureRef(decor_art_path(id, as_text(get(item, "art")))), 22, 6, 70, 50);
         style::label(b, "×" + std::to_string(std::max<std::int64_t>(0, as_int(get(bag, id)))), 84, 6, 36, 18, 13,
                      style::SOFT, false, style::Align::Right);
         style::label(b, as_text(get(item, "name"), id), 4, 56, 120, 24, 14, style::INK, false, style::Align::Centre);
     }
 
-    style::button(panel, "放入生态缸", "plus", 18, 310, 264, 46, [h] { place_item(*h); }, "primary");
-    style::button(panel, "从背包选择", "bag", 18, 364, 264, 42, [h] { h->open_sheet("背包"); }, "outlined");
+    style::button(panel, "放入生态缸", "plus", 18, 310, 264, 46, [h] { place_item(*h); }, style::ButtonKind::Primary);
+    style::button(panel, "从背包选择", "bag", 18, 364, 264, 42, [h] { h->open_sheet("背包"); }, style::ButtonKind::Outlined);
     char count[64];
     std::snprintf(count, sizeof count, "缸中造景   %d / %d", int(pieces(host).size()), MAX_PIECES);
     style::label(panel, count, 18, 420, 264, 30, 15, style::SOFT, false, style::Align::Centre);
@@ -104,7 +104,7 @@ void editor_side(MainScreen& host, kit::Widget* panel) {
     MainScreen* h = &host;
     style::icon(panel, "plant", 22, 23, 20);
     style::label(panel, "自由造景", 50, 14, 140, 38, 23, style::INK, true);
-    style::button(panel, "完成", "check", 300 - 18 - 86, 16, 86, 34, [h] { open_editor(*h); }, "active", 14);
+    style::button(panel, "完成", "check", 300 - 18 - 86, 16, 86, 34, [h] { open_editor(*h); }, style::ButtonKind::Active, 14);
 
     if (valid_index(host, host.view_state().inspect_piece))
         selected_tools(host, panel, pieces(host)[std::size_t(host.view_state().inspect_piece)]);
@@ -127,15 +127,15 @@ void selected_tools(MainScreen& host, kit::Widget* panel, const json& piece) {
     style::label(panel, "朝向", 22, 162, 120, 28, 16, style::INK);
     style::label(panel, angle, 150, 162, 128, 28, 16, style::GREEN, false, style::Align::Right);
     style::button(panel, "左转 30°", "rotate_left", 18, 194, 128, 40, [h] { edit_action(*h, "rotate", -1); },
-                  "outlined", 15);
-    style::button(panel, "右转 30°", "rotate", 154, 194, 128, 40, [h] { edit_action(*h, "rotate", 1); }, "outlined",
+                  style::ButtonKind::Outlined, 15);
+    style::button(panel, "右转 30°", "rotate", 154, 194, 128, 40, [h] { edit_action(*h, "rotate", 1); }, style::ButtonKind::Outlined,
                   15);
 
     const int size = size_of(piece);
     style::label(panel, "大小", 22, 246, 120, 28, 16, style::INK);
     host.built.scale_text = style::label(panel, percent_text(size), 150, 246, 128, 28, 16, style::GREEN, false,
                                    style::Align::Right);
-    style::button(panel, "", "minus", 18, 278, 40, 40, [h] { adjust_percent(*h, -10); }, "active");
+    style::button(panel, "", "minus", 18, 278, 40, 40, [h] { adjust_percent(*h, -10); }, style::ButtonKind::Active);
 
     // The slider is the editor's own: it previews in the scene while it moves and saves on release.
     auto slider = std::make_unique<kit::Slider>();
@@ -151,12 +151,12 @@ void selected_tools(MainScreen& host, kit::Widget* panel, const json& piece) {
     slider->on_change = [h](double value) { view(*h)->preview_size(int(std::lround(value))); };
     slider->on_release = [h](double value) { save_percent(*h, int(std::lround(value))); };
     host.built.scale_slider = style::at(panel, std::move(slider), 66, 278, 168, 40);
-    style::button(panel, "", "plus", 242, 278, 40, 40, [h] { adjust_percent(*h, 10); }, "active");
+    style::button(panel, "", "plus", 242, 278, 40, 40, [h] { adjust_percent(*h, 10); }, style::ButtonKind::Active);
 
-    style::button(panel, "恢复原样", "", 18, 330, 128, 38, [h] { edit_action(*h, "reset_pose"); }, "plain", 15);
-    style::button(panel, "收回背包", "bag", 154, 330, 128, 38, [h] { edit_action(*h, "remove"); }, "plain", 15);
+    style::button(panel, "恢复原样", "", 18, 330, 128, 38, [h] { edit_action(*h, "reset_pose"); }, style::ButtonKind::Plain, 15);
+    style::button(panel, "收回背包", "bag", 154, 330, 128, 38, [h] { edit_action(*h, "remove"); }, style::ButtonKind::Plain, 15);
     style::line(panel, 22, 384, 256);
-    style::button(panel, "继续添加造景", "plus", 18, 402, 264, 46, [h] { piece_selected(*h, -1); }, "primary", 17);
+    style::button(panel, "继续添加造景", "plus", 18, 402, 264, 46, [h] { piece_selected(*h, -1); }, style::ButtonKind::Primary, 17);
 }
 
 void pick_item(MainScreen& host, const std::string& id) {

@@ -45,7 +45,7 @@ void card(MainScreen& host, const std::string& id, int i, float x, float y, floa
     Velmora& v = host.velmora;
     const json& sp = v.rules.species_record(id);
     MainScreen* h = &host;
-    kit::Button* b = style::button(host.frame, "", "", x, y, w, CARD_H, [h, id] { h->show_species(id); }, "outlined");
+    kit::Button* b = style::button(host.frame, "", "", x, y, w, CARD_H, [h, id] { h->show_species(id); }, style::ButtonKind::Outlined);
     kit::Widget* mat = specimen_mat(b, 10, 10, w - 20, 118, PAPERS[i % 3]);
     style::picture(mat, kit::TextureRef(as_text(get(sp, "art"))), 14, 12, w - 48, 96);
     style::label(mat, id, 16, 6, 60, 16, 11, style::SOFT);
@@ -91,7 +91,7 @@ void guide(MainScreen& host) {
     for (const std::string& name : GUIDE_FILTERS) {
         const float w = std::max(57.f, 19 + 15 * float(utf8_length(name)));
         style::button(host.frame, name, "", x, FILTER_Y, w, FILTER_H, [h, name] { set_filter(*h, name); },
-                      host.view_state().guide_filter == name ? "active" : "outlined", 15);
+                      host.view_state().guide_filter == name ? style::ButtonKind::Active : style::ButtonKind::Outlined, 15);
         x += w + 8;
     }
 
@@ -130,9 +130,9 @@ void guide(MainScreen& host) {
     style::label(host.frame, owned, 254, FOOTER_Y, 150, FOOTER_H, 16, style::GREEN);
 
     style::button(host.frame, "研究与保育", "leaf", right - 140, FOOTER_Y, 140, FOOTER_H, [h] { h->open_sheet("研究"); },
-                  "outlined", 15);
+                  style::ButtonKind::Outlined, 15);
     style::button(host.frame, "全服体重榜", "ruler", right - 140 - 10 - 140, FOOTER_Y, 140, FOOTER_H,
-                  [h] { h->sheets->board().open(*h); }, "primary", 15);
+                  [h] { h->sheets->board().open(*h); }, style::ButtonKind::Primary, 15);
 }
 
 void journal(MainScreen& host) {

@@ -69,7 +69,7 @@ void scene_overlays(MainScreen& host, kit::Widget* scene, float w, bool nature, 
 
     // Focus button, top right.
     kit::Button* focus = style::button(scene, "", "expand", w - OVERLAY_MARGIN - 44, OVERLAY_MARGIN, 44, 44,
-                                       [&host] { host.toggle_focus(); }, "glass");
+                                       [&host] { host.toggle_focus(); }, style::ButtonKind::Glass);
     focus->tooltip = "沉浸观察";
 
     // Place caption, bottom left.
@@ -113,13 +113,13 @@ void action_row(MainScreen& host, kit::Widget* box, float w, bool nature) {
     }
     const float y = SCENE_H + (BOX_H - SCENE_H - ROW_BUTTON_H) / 2;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        std::string kind = i == 0 ? "primary" : "outlined";
-        if (i == 1 && host.view_state().edit && !nature) kind = "active";
+        style::ButtonKind kind = i == 0 ? style::ButtonKind::Primary : style::ButtonKind::Outlined;
+        if (i == 1 && host.view_state().edit && !nature) kind = style::ButtonKind::Active;
         style::button(box, entries[i].text, entries[i].icon, 18 + float(i) * (ROW_BUTTON_W + ROW_GAP), y, ROW_BUTTON_W,
                       ROW_BUTTON_H, entries[i].press, kind, 17);
     }
     kit::Button* bag = style::button(box, "背包", "bag", w - 18 - 100, y, 100, ROW_BUTTON_H,
-                                     [h] { h->open_sheet("背包"); }, "plain", 16);
+                                     [h] { h->open_sheet("背包"); }, style::ButtonKind::Plain, 16);
     bag->tooltip = "查看库存及制作台";
 }
 
@@ -220,7 +220,7 @@ void turtle_side(MainScreen& host, kit::Widget* panel) {
         style::label(panel, habitat_field(v, 0), 22, 218, 256, 42, 27, style::INK, true);
         style::para(panel, "栖息地已经准备好。打开图鉴，选择与这里水环境相容的伙伴。", 22, 268, 256, 80);
         MainScreen* h = &host;
-        style::button(panel, "打开龟类图鉴", "book", 22, 420, 256, 46, [h] { h->go("图鉴"); }, "primary");
+        style::button(panel, "打开龟类图鉴", "book", 22, 420, 256, 46, [h] { h->go("图鉴"); }, style::ButtonKind::Primary);
         return;
     }
 
@@ -246,12 +246,12 @@ void turtle_side(MainScreen& host, kit::Widget* panel) {
         spec_row(panel, 334, "heart", "个体状态", condition, condition == "健康" ? style::GREEN : style::GOLD);
         spec_row(panel, 366, "feed", "饱食程度", satiety_text(turtle), style::INK);
         style::button(panel, "查看 " + as_text(get(turtle, "name")) + " 的档案", "journal", 22, 420, 256, 46,
-                      [h] { h->open_sheet("档案"); }, "primary", 16);
+                      [h] { h->open_sheet("档案"); }, style::ButtonKind::Primary, 16);
     } else {
         style::para(panel, "从三位初始伙伴中选一只，和它一起开始龟房生活。", 22, 334, 256, 60);
-        style::button(panel, "", "left", 22, 420, 46, 46, [h] { cycle_starter(*h, -1); }, "outlined");
-        style::button(panel, "领养这只龟", "", 76, 420, 148, 46, [h, id] { adopt(*h, id); }, "primary", 17);
-        style::button(panel, "", "right", 232, 420, 46, 46, [h] { cycle_starter(*h, 1); }, "outlined");
+        style::button(panel, "", "left", 22, 420, 46, 46, [h] { cycle_starter(*h, -1); }, style::ButtonKind::Outlined);
+        style::button(panel, "领养这只龟", "", 76, 420, 148, 46, [h, id] { adopt(*h, id); }, style::ButtonKind::Primary, 17);
+        style::button(panel, "", "right", 232, 420, 46, 46, [h] { cycle_starter(*h, 1); }, style::ButtonKind::Outlined);
     }
 }
 
@@ -273,8 +273,8 @@ void nature_side(MainScreen& host, kit::Widget* panel) {
     spec_row(panel, 344, "target", "研究进度", std::to_string(as_int(get(v.state, "rp"))) + " RP", style::GREEN);
 
     MainScreen* h = &host;
-    style::button(panel, "区域地图", "map", 22, 420, 124, 46, [h] { h->open_sheet("区域地图"); }, "primary");
-    style::button(panel, "自然市集", "shop", 154, 420, 124, 46, [h] { h->open_sheet("自然市集"); }, "outlined");
+    style::button(panel, "区域地图", "map", 22, 420, 124, 46, [h] { h->open_sheet("区域地图"); }, style::ButtonKind::Primary);
+    style::button(panel, "自然市集", "shop", 154, 420, 124, 46, [h] { h->open_sheet("自然市集"); }, style::ButtonKind::Outlined);
 }
 
 // ---- status bar -------------------------------------------------------------------------------
@@ -309,12 +309,12 @@ void bottom(MainScreen& host, bool wild) {
     const float right = host.width_ui - 36;
     if (wild) {
         style::button(host.frame, "研究手册", "book", right - 130, ROW_Y, 130, ROW_H, [h] { h->open_sheet("研究"); },
-                      "outlined", 15);
+                      style::ButtonKind::Outlined, 15);
     } else {
         style::button(host.frame, "制作台", "craft", right - 112, ROW_Y, 112, ROW_H, [h] { h->open_sheet("制作台"); },
-                      "outlined", 15);
+                      style::ButtonKind::Outlined, 15);
         style::button(host.frame, "管理生态缸", "layers", right - 112 - 8 - 142, ROW_Y, 142, ROW_H,
-                      [h] { h->open_sheet("生态缸"); }, "plain", 15);
+                      [h] { h->open_sheet("生态缸"); }, style::ButtonKind::Plain, 15);
     }
 }
 

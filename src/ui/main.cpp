@@ -245,7 +245,7 @@ void MainScreen::header() {
         const std::string name = TABS[i].name;
         kit::Button* b = style::button(
             frame, name, TABS[i].icon, first + 111 * float(i), 12, 99, 44, [this, name] { go(name); },
-            view_.tab == name ? "active" : "plain", 17);
+            view_.tab == name ? style::ButtonKind::Active : style::ButtonKind::Plain, 17);
         b->tooltip = TABS[i].tooltip;
     }
 

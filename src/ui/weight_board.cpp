@@ -107,15 +107,15 @@ void WeightBoard::draw(MainScreen& host, kit::Widget* body) {
         style::label(body, "本地试玩的龟不参与全服排名。", 0, 198, BODY_W, 30, 16, style::SOFT, false,
                      style::Align::Centre);
         style::button(body, "登录账号", "users", (BODY_W - 180) / 2, 250, 180, 46, [h] { h->velmora.open_gate(); },
-                      "primary");
+                      style::ButtonKind::Primary);
         return;
     }
 
-    style::button(body, "全服", "users", 0, 0, 96, TOP_H, [this, h] { choose(*h, false); }, mine ? "outlined" : "active");
+    style::button(body, "全服", "users", 0, 0, 96, TOP_H, [this, h] { choose(*h, false); }, mine ? style::ButtonKind::Outlined : style::ButtonKind::Active);
     style::button(body, "我的龟", "turtle", 106, 0, 112, TOP_H, [this, h] { choose(*h, true); },
-                  mine ? "active" : "outlined");
+                  mine ? style::ButtonKind::Active : style::ButtonKind::Outlined);
     kit::Button* refresh =
-        style::button(body, "刷新", "rotate", BODY_W - 100, 0, 100, TOP_H, [this, h] { fetch(*h, page); }, "outlined");
+        style::button(body, "刷新", "rotate", BODY_W - 100, 0, 100, TOP_H, [this, h] { fetch(*h, page); }, style::ButtonKind::Outlined);
     refresh->enabled = !loading;
 
     if (loading || !error.empty() || data.empty()) {
@@ -123,7 +123,7 @@ void WeightBoard::draw(MainScreen& host, kit::Widget* body) {
                      style::Align::Centre);
         if (!loading && !error.empty())
             style::button(body, "重试", "rotate", (BODY_W - 132) / 2, 214, 132, 44, [this, h] { fetch(*h, page); },
-                          "primary");
+                          style::ButtonKind::Primary);
         return;
     }
     table(host, body);
@@ -189,13 +189,13 @@ void WeightBoard::table(MainScreen& host, kit::Widget* body) {
     style::label(body, "每只龟单独排名，同重并列。榜单每 30 秒更新。", 0, FOOT_Y + 12, 520, 40, 14, style::SOFT);
     const float arrows_x = BODY_W - 44 - 84 - 44;
     kit::Button* left =
-        style::button(body, "", "left", arrows_x, FOOT_Y + 12, 44, 40, [this, h] { fetch(*h, page - 1); }, "outlined");
+        style::button(body, "", "left", arrows_x, FOOT_Y + 12, 44, 40, [this, h] { fetch(*h, page - 1); }, style::ButtonKind::Outlined);
     left->enabled = page > 1;
     char position[48];
     std::snprintf(position, sizeof position, "%d / %d", page, pages);
     style::label(body, position, arrows_x + 44, FOOT_Y + 12, 84, 40, 16, style::INK, false, style::Align::Centre);
     kit::Button* right = style::button(body, "", "right", arrows_x + 44 + 84, FOOT_Y + 12, 44, 40,
-                                       [this, h] { fetch(*h, page + 1); }, "outlined");
+                                       [this, h] { fetch(*h, page + 1); }, style::ButtonKind::Outlined);
     right->enabled = page < pages;
 }
 

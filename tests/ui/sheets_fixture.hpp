@@ -66,9 +66,15 @@ protected:
     }
     // A button's kind, read back from its look.
     static std::string kind(const kit::Button* b) {
-        for (const char* k : {"primary", "active", "outlined", "plain"}) {
+        using style::ButtonKind;
+        const std::pair<const char*, ButtonKind> kinds[] = {{"primary", ButtonKind::Primary},
+                                                            {"active", ButtonKind::Active},
+                                                            {"outlined", ButtonKind::Outlined},
+                                                            {"plain", ButtonKind::Plain}};
+        for (const auto& [name, k] : kinds) {
             style::Kind want = style::kind_of(k);
-            if (b->styles[0].fill == want.fill && b->styles[0].border == want.border && b->text_color == want.text) return k;
+            if (b->styles[0].fill == want.fill && b->styles[0].border == want.border && b->text_color == want.text)
+                return name;
         }
         return "other";
     }

@@ -158,8 +158,8 @@ TEST_F(EntryScreens, TheLoginCardSitsAtTheRightWithItsTitleTabsAndFields) {
     EXPECT_NE(text("T U R T L E   V E L M O R A"), nullptr);
     EXPECT_NE(text("欢迎回来"), nullptr);
     EXPECT_NE(text("登录账号，回到你的龟房。"), nullptr);
-    EXPECT_EQ(style::kind_of("active").fill, button("账号登录")->styles[0].fill);
-    EXPECT_EQ(style::kind_of("plain").fill, button("新用户注册")->styles[0].fill);
+    EXPECT_EQ(style::kind_of(style::ButtonKind::Active).fill, button("账号登录")->styles[0].fill);
+    EXPECT_EQ(style::kind_of(style::ButtonKind::Plain).fill, button("新用户注册")->styles[0].fill);
 
     kit::TextField* name = account();
     kit::TextField* secret = field("请输入密码");
@@ -398,7 +398,7 @@ TEST_F(EntryScreens, RegisteringUsesItsOwnTextsAndRoute) {
     EXPECT_NE(text("初次见面"), nullptr);
     EXPECT_NE(text("创建账号，遇见第一位水边伙伴。"), nullptr);
     ASSERT_NE(field("8–128 个字符"), nullptr);
-    EXPECT_EQ(style::kind_of("active").fill, button("新用户注册")->styles[0].fill);
+    EXPECT_EQ(style::kind_of(style::ButtonKind::Active).fill, button("新用户注册")->styles[0].fill);
     account()->set_text("newbie");
     password()->set_text("12345678");
     tap(button("注册并进入苔湾"));
@@ -812,7 +812,7 @@ TEST_F(Journey, ShowsTheFirstStateThatApplies) {
         ASSERT_NE(b, nullptr);
         EXPECT_EQ(b->label, c.text);
         EXPECT_EQ(b->icon_id, c.icon);
-        EXPECT_EQ(b->styles[0].fill, style::kind_of(c.kind).fill);
+        EXPECT_EQ(b->styles[0].fill, style::kind_of(c.kind == "warm" ? style::ButtonKind::Warm : style::ButtonKind::Active).fill);
         EXPECT_EQ(b->font_size, 16);
         const kit::Rect r = in_frame(b);
         EXPECT_NEAR(r.x, main->width_ui - 599, 0.01);

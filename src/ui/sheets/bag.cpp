@@ -27,7 +27,7 @@ void BagSheet::draw(const SheetContext& c, kit::Widget* body) {
     MainScreen* h = &c.host;
     style::button(
         body, "制作台", "craft", SheetParts::BODY_W - 132, 2, 132, 38,
-        [h] { h->open_sheet(WorkshopSheet::TITLE); }, "active");
+        [h] { h->open_sheet(WorkshopSheet::TITLE); }, style::ButtonKind::Active);
 
     const std::vector<std::string> shown = SheetParts::page_ids(ids, page);
     for (std::size_t i = 0; i < shown.size(); ++i) {

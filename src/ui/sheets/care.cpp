@@ -56,7 +56,7 @@ void CareSheet::draw(const SheetContext& c, kit::Widget* body) {
         const std::string which = devices[i].which;
         style::button(
             body, devices[i].text, devices[i].icon, x, y, 186, 44,
-            [parts, which] { parts->do_act("water", which); }, "outlined");
+            [parts, which] { parts->do_act("water", which); }, style::ButtonKind::Outlined);
     }
 
     SheetParts::row(body, RIGHT_X, 0, RIGHT_W, "水质", c.host.water_quality());
@@ -67,13 +67,13 @@ void CareSheet::draw(const SheetContext& c, kit::Widget* body) {
 
     style::button(
         body, "整理生态缸", "drop", RIGHT_X, 222, RIGHT_W, 48, [parts] { parts->do_act("care", ""); },
-        "primary", 17);
+        style::ButtonKind::Primary, 17);
     const float half = (RIGHT_W - 12) / 2;
     style::button(
-        body, "切换光照", "sun", RIGHT_X, 282, half, 44, [parts] { parts->do_act("light", ""); }, "outlined");
+        body, "切换光照", "sun", RIGHT_X, 282, half, 44, [parts] { parts->do_act("light", ""); }, style::ButtonKind::Outlined);
     style::button(
         body, "越冬方案", "leaf", RIGHT_X + half + 12, 282, half, 44,
-        [parts] { parts->do_act("winter", ""); }, "outlined");
+        [parts] { parts->do_act("winter", ""); }, style::ButtonKind::Outlined);
 }
 
 }  // namespace velmora

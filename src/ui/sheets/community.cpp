@@ -76,7 +76,7 @@ void CommunitySheet::draw(const SheetContext& c, kit::Widget* body) {
         style::button(
             body, "贡献 1 份水草", "plant", x, LIST_TOP + 250, 200, 46,
             [sheets] { sheets->remote_post("/community/contribute", json::object(), "/community"); },
-            "primary");
+            style::ButtonKind::Primary);
         return;
     }
 
@@ -88,7 +88,7 @@ void CommunitySheet::draw(const SheetContext& c, kit::Widget* body) {
             [sheets, field] {
                 sheets->remote_post("/community/friend", json{{"handle", field->text()}}, "/community");
             },
-            "outlined");
+            style::ButtonKind::Outlined);
         std::vector<json> friends;
         const json& kept = get(data, "friends");
         if (kept.is_array()) friends.assign(kept.begin(), kept.end());
@@ -109,7 +109,7 @@ void CommunitySheet::draw(const SheetContext& c, kit::Widget* body) {
                                     : "已发出邀请",
                          0, y + 34, 560, 22, 14, style::SOFT);
             if (accepted)
-                style::button(body, "参观", "eye", BODY_W - 120, y + 11, 120, 40, visit(handle), "outlined");
+                style::button(body, "参观", "eye", BODY_W - 120, y + 11, 120, 40, visit(handle), style::ButtonKind::Outlined);
             else if (incoming)
                 // Accepting is the same request as inviting back.
                 style::button(
@@ -117,7 +117,7 @@ void CommunitySheet::draw(const SheetContext& c, kit::Widget* body) {
                     [sheets, handle] {
                         sheets->remote_post("/community/friend", json{{"handle", handle}}, "/community");
                     },
-                    "active");
+                    style::ButtonKind::Active);
             style::line(body, 0, y + ROW_STEP - 1, BODY_W);
         }
         c.parts.pager(body, page, pages * SheetParts::PAGE);
@@ -127,7 +127,7 @@ void CommunitySheet::draw(const SheetContext& c, kit::Widget* body) {
     // "展览" and "收藏": the exhibits, on "收藏" only the saved ones.
     style::button(
         body, "展示当前生态缸", "plus", BODY_W - 196, 0, 196, 38,
-        [sheets] { sheets->remote_post("/community/publish", json::object(), "/community"); }, "primary");
+        [sheets] { sheets->remote_post("/community/publish", json::object(), "/community"); }, style::ButtonKind::Primary);
     std::vector<json> exhibits;
     const json& kept = get(data, "exhibits");
     if (kept.is_array())
@@ -148,7 +148,7 @@ void CommunitySheet::draw(const SheetContext& c, kit::Widget* body) {
                       static_cast<long long>(as_int(get(e, "likes"))),
                       static_cast<long long>(as_int(get(e, "stars"))));
         style::label(body, line, 46, y + 34, 600, 22, 14, style::SOFT);
-        style::button(body, "参观", "eye", BODY_W - 120, y + 11, 120, 40, visit(handle), "outlined");
+        style::button(body, "参观", "eye", BODY_W - 120, y + 11, 120, 40, visit(handle), style::ButtonKind::Outlined);
         style::line(body, 0, y + ROW_STEP - 1, BODY_W);
     }
     if (exhibits.empty())

@@ -26,9 +26,9 @@ void GrowthSheet::draw(const SheetContext& c, kit::Widget* body) {
         };
     };
     style::button(body, "背甲长度", "ruler", 830 - 260, 2, 128, 38, show("length"),
-                  weight ? "outlined" : "active", 15);
+                  weight ? style::ButtonKind::Outlined : style::ButtonKind::Active, 15);
     style::button(body, "体重", "heart", 830 - 120, 2, 120, 38, show("weight"),
-                  weight ? "active" : "outlined", 15);
+                  weight ? style::ButtonKind::Active : style::ButtonKind::Outlined, 15);
 
     json values = get(turtle, "history");
     if (!values.is_array() || values.empty()) {

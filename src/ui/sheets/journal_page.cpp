@@ -101,7 +101,7 @@ void JournalPage::draw(const SheetContext& c, kit::Widget* parent) {
         std::snprintf(view, sizeof view, "查看 %d 张影像", int(photos.size()));
         style::button(
             right, view, "camera", 24, PANEL_H - 24 - 46, pic_w, 46,
-            [h = &c.host] { h->open_sheet(AlbumSheet::TITLE); }, "primary");
+            [h = &c.host] { h->open_sheet(AlbumSheet::TITLE); }, style::ButtonKind::Primary);
     }
 
     // The frame's last units, under both panels.
@@ -109,7 +109,7 @@ void JournalPage::draw(const SheetContext& c, kit::Widget* parent) {
     style::line(parent, MARGIN, rule_y, width - 2 * MARGIN);
     style::button(
         parent, "好友与展览", "users", width - MARGIN - 160, rule_y + 8, 160, 40,
-        [sheets] { CommunitySheet::open(sheets->context()); }, "outlined");
+        [sheets] { CommunitySheet::open(sheets->context()); }, style::ButtonKind::Outlined);
 }
 
 void JournalPage::turn(const SheetContext& c, int dir, int total) {

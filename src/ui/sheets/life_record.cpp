@@ -44,7 +44,7 @@ void LifeRecordSheet::draw(const SheetContext& c, kit::Widget* body) {
     style::label(body, "成长记录", RIGHT_X, 0, 200, 38, 22, style::INK, true);
     style::button(
         body, "全服体重榜", "ruler", 830 - 148, 0, 148, 38, [h, sheets] { sheets->board().open(*h); },
-        "outlined", 15);
+        style::ButtonKind::Outlined, 15);
 
     const std::int64_t adopted = as_int(get(turtle, "adopted"));
     const std::int64_t days = std::max<std::int64_t>(1, (v.now() - adopted) / Rules::DAY + 1);
@@ -62,9 +62,9 @@ void LifeRecordSheet::draw(const SheetContext& c, kit::Widget* body) {
     }
     const float half = (RIGHT_W - 14) / 2;
     style::button(
-        body, "成长曲线", "ruler", RIGHT_X, 300, half, 46, [h] { h->open_sheet("成长曲线"); }, "primary");
+        body, "成长曲线", "ruler", RIGHT_X, 300, half, 46, [h] { h->open_sheet("成长曲线"); }, style::ButtonKind::Primary);
     style::button(
-        body, "生活手账", "journal", RIGHT_X + half + 14, 300, half, 46, [h] { h->go("手账"); }, "outlined");
+        body, "生活手账", "journal", RIGHT_X + half + 14, 300, half, 46, [h] { h->go("手账"); }, style::ButtonKind::Outlined);
 }
 
 }  // namespace velmora

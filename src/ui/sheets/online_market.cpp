@@ -96,7 +96,7 @@ void OnlineMarketSheet::draw(const SheetContext& c, kit::Widget* body) {
             sheets->remote_post("/market/list", json{{"item", stock[std::size_t(index)]}, {"price", *value}},
                                 "/market");
         },
-        "primary");
+        style::ButtonKind::Primary);
     kit::TextField* search = SheetParts::input(body, filter, "搜索商品", 560, CONTROLS_Y, 210);
     style::button(
         body, "", "search", BODY_W - 52, CONTROLS_Y, 52, CONTROL_H,
@@ -105,7 +105,7 @@ void OnlineMarketSheet::draw(const SheetContext& c, kit::Widget* body) {
             page = 0;
             h->schedule();
         },
-        "outlined");
+        style::ButtonKind::Outlined);
 
     std::vector<json> listings;
     const json& kept = get(get(c.sheets.network_data, "/market"), "listings");
@@ -139,7 +139,7 @@ void OnlineMarketSheet::draw(const SheetContext& c, kit::Widget* body) {
             [sheets, path, id] {
                 sheets->remote_post(path, json{{"id", id}}, "/market");
             },
-            "outlined");
+            style::ButtonKind::Outlined);
         style::line(body, 0, y + LISTING_STEP - 1, BODY_W);
     }
     if (count == 0)

@@ -58,7 +58,7 @@ void SheetParts::item_row(kit::Widget* body, int i, const std::string& id, const
     style::label(body, sub, 66, y + 33, 590, 22, 14, style::MUTED);
     // A button given nothing to call does nothing when pressed (the "done today" state of research).
     if (!label.empty())
-        style::button(body, label, "", BODY_W - 164, y + 11, 164, 40, std::move(callback), "outlined");
+        style::button(body, label, "", BODY_W - 164, y + 11, 164, 40, std::move(callback), style::ButtonKind::Outlined);
     style::line(body, 0, y + ROW_STEP - 1, BODY_W);
 }
 
@@ -79,11 +79,11 @@ void SheetParts::pager(kit::Widget* body, int& page, int n, float y) {
     int* turned = &page;
     style::button(
         body, "", "left", centre - 72 - 44, y, 44, 40, [this, turned, total] { flip(*turned, -1, total); },
-        "outlined");
+        style::ButtonKind::Outlined);
     style::label(body, text, centre - 72, y, 144, 40, 16, style::INK, false, style::Align::Centre);
     style::button(
         body, "", "right", centre + 72, y, 44, 40, [this, turned, total] { flip(*turned, 1, total); },
-        "outlined");
+        style::ButtonKind::Outlined);
 }
 
 void SheetParts::flip(int& page, int dir, int total) {
@@ -119,7 +119,7 @@ void SheetParts::menu(kit::Widget* body, const std::vector<std::string>& names, 
             [callback, name] {
                 if (callback) callback(name);
             },
-            name == selected ? "active" : "outlined", 15);
+            name == selected ? style::ButtonKind::Active : style::ButtonKind::Outlined, 15);
         x += w + 8;
     }
 }
@@ -150,7 +150,7 @@ void SheetParts::need_account(kit::Widget* body, float y) {
     MainScreen* h = &host_;
     style::button(
         body, "账号与连接", "cloud", (BODY_W - 190) / 2, y + 164, 190, 46, [h] { h->open_sheet("设置"); },
-        "primary");
+        style::ButtonKind::Primary);
 }
 
 }  // namespace velmora

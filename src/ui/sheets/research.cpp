@@ -107,7 +107,7 @@ void ResearchSheet::draw(const SheetContext& c, kit::Widget* body) {
             const bool done = has(get(st, "projects"), id);
             style::button(
                 card, done ? "领养" : "申请保育", "leaf", 16, 322, 160, 44,
-                [sheets, id] { project(sheets->context(), id); }, "outlined");
+                [sheets, id] { project(sheets->context(), id); }, style::ButtonKind::Outlined);
         }
         return;
     }
@@ -145,7 +145,7 @@ void ResearchSheet::draw(const SheetContext& c, kit::Widget* body) {
             : ready ? "领取奖励"
                     : "进行中",
             "", BODY_W - 164, y + 11, 164, 40, [parts, id] { parts->do_act("claim", id); },
-            ready ? "active" : "outlined");
+            ready ? style::ButtonKind::Active : style::ButtonKind::Outlined);
         style::line(body, 0, y + ROW_STEP - 1, BODY_W);
     }
     parts->pager(body, page, int(ids.size()));

@@ -18,7 +18,7 @@ void setting_row(kit::Widget* body, float y, const std::string& name, bool on, c
                  std::function<void()> press) {
     style::label(body, name, 0, y, COLUMN_W - 150, 44, 16, style::INK);
     style::button(body, on ? "已开启" : "已关闭", icon, COLUMN_W - 136, y + 2, 136, 40, std::move(press),
-                  on ? "active" : "outlined", 15);
+                  on ? style::ButtonKind::Active : style::ButtonKind::Outlined, 15);
     style::line(body, 0, y + 54, COLUMN_W);
 }
 
@@ -43,8 +43,8 @@ void SettingsSheet::draw(const SheetContext& c, kit::Widget* body) {
         h->schedule();
     });
     style::button(
-        body, "新手指引", "book", 0, 190, 150, 42, [h] { h->open_sheet("教学"); }, "outlined");
-    style::button(body, "好友与展览", "users", 162, 190, 170, 42, community, "outlined");
+        body, "新手指引", "book", 0, 190, 150, 42, [h] { h->open_sheet("教学"); }, style::ButtonKind::Outlined);
+    style::button(body, "好友与展览", "users", 162, 190, 170, 42, community, style::ButtonKind::Outlined);
     style::para(body, "在线进度随账号保存。照片原图只保存在当前设备，请妥善备份。", 0, 252, COLUMN_W, 52, 14,
                 style::SOFT);
     style::button(body, "制作信息与许可", "book", 0, 318, 190, 40, [h] { h->open_sheet("制作信息"); });
@@ -57,14 +57,14 @@ void SettingsSheet::draw(const SheetContext& c, kit::Widget* body) {
         style::chip(body, "已连接", RIGHT_X, 50, 74);
         style::para(body, "领养、造景、库存与市集交易会同步到当前账号。", RIGHT_X, 90, COLUMN_W, 52, 15,
                     style::SOFT);
-        style::button(body, "进入好友与展览", "users", RIGHT_X, 160, 230, 46, community, "primary");
+        style::button(body, "进入好友与展览", "users", RIGHT_X, 160, 230, 46, community, style::ButtonKind::Primary);
         style::button(
-            body, "退出登录", "back", RIGHT_X, 218, 230, 42, [h] { h->velmora.logout(); }, "outlined");
+            body, "退出登录", "back", RIGHT_X, 218, 230, 42, [h] { h->velmora.logout(); }, style::ButtonKind::Outlined);
     } else {
         style::para(body, "登录后可同步在线进度。试玩和在线龟房的物资独立保存。", RIGHT_X, 52, COLUMN_W, 52,
                     15, style::SOFT);
         style::button(
-            body, "登录或注册", "cloud", RIGHT_X, 124, 230, 46, [h] { h->velmora.open_gate(); }, "primary");
+            body, "登录或注册", "cloud", RIGHT_X, 124, 230, 46, [h] { h->velmora.open_gate(); }, style::ButtonKind::Primary);
     }
 }
 

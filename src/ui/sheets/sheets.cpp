@@ -79,7 +79,7 @@ void Sheets::draw(const std::string& title) {
     style::label(dialog, title, 28, 46, 700, 44, 30, style::INK, true);
     MainScreen* hp = &h;
     style::button(
-        dialog, "", "close", DIALOG_W - 28 - 44, 26, 44, 44, [hp] { hp->close_sheet(); }, "outlined");
+        dialog, "", "close", DIALOG_W - 28 - 44, 26, 44, 44, [hp] { hp->close_sheet(); }, style::ButtonKind::Outlined);
     style::line(dialog, BODY_X, 102, SheetParts::BODY_W);
     kit::Widget* body = style::area(dialog, BODY_X, BODY_Y, SheetParts::BODY_W, SheetParts::BODY_H);
     h.built.modal_body = body;

@@ -89,7 +89,7 @@ void SpeciesPlateSheet::draw(const SheetContext& c, kit::Widget* body) {
     style::label(body, section, RIGHT_X, 0, 240, 38, 22, style::INK, true);
     style::button(
         body, other, "book", 830 - 132, 0, 132, 38, [this, sheets] { flip_section(sheets->context()); },
-        "outlined", 15);
+        style::ButtonKind::Outlined, 15);
 
     const json& unlock = get(sp, "unlock_conditions");
     std::string notes[3];
@@ -123,11 +123,11 @@ void SpeciesPlateSheet::draw(const SheetContext& c, kit::Widget* body) {
     auto step = [sheets, id](int dir) {
         return [sheets, id, dir] { next_species(sheets->context(), id, dir); };
     };
-    style::button(body, "", "left", RIGHT_X, 390, 48, 46, step(-1), "outlined");
+    style::button(body, "", "left", RIGHT_X, 390, 48, 46, step(-1), style::ButtonKind::Outlined);
     style::button(
         body, primary, "turtle", RIGHT_X + 60, 390, RIGHT_W - 120, 46,
-        [sheets, id] { guide_primary(sheets->context(), id); }, "primary", 17);
-    style::button(body, "", "right", 830 - 48, 390, 48, 46, step(1), "outlined");
+        [sheets, id] { guide_primary(sheets->context(), id); }, style::ButtonKind::Primary, 17);
+    style::button(body, "", "right", 830 - 48, 390, 48, 46, step(1), style::ButtonKind::Outlined);
 
     const json& sources = get(sp, "scientific_sources");
     const std::string source = sources.is_array() && !sources.empty() ? as_text(sources[0]) : "";
@@ -135,7 +135,7 @@ void SpeciesPlateSheet::draw(const SheetContext& c, kit::Widget* body) {
     if (!source.empty())
         style::button(
             body, "资料来源", "book", 0, 398, 120, 38,
-            [session, source] { sheets_host::open_url(*session, source); }, "plain", 15);
+            [session, source] { sheets_host::open_url(*session, source); }, style::ButtonKind::Plain, 15);
 }
 
 void SpeciesPlateSheet::flip_section(const SheetContext& c) {

@@ -34,7 +34,7 @@ std::function<void(const json&)> home_when_done(const SheetContext& c) {
 kit::Button* sheet_card(kit::Widget* body, float x, float y, float w, float h, bool current,
                         std::function<void()> press) {
     // The texts on it are pass-through, so a tap anywhere on the card presses it.
-    return style::button(body, "", "", x, y, w, h, std::move(press), current ? "active" : "outlined");
+    return style::button(body, "", "", x, y, w, h, std::move(press), current ? style::ButtonKind::Active : style::ButtonKind::Outlined);
 }
 
 void cropped_picture(kit::Widget* parent, const std::string& path, float x, float y, float w, float h) {
@@ -91,14 +91,14 @@ void TanksSheet::draw(const SheetContext& c, kit::Widget* body) {
         if (n <= 0) return nullptr;
         return [sheets, key] { choose_tank(sheets->context(), key); };
     };
-    style::button(body, "上一缸", "left", 0, y, 118, 44, choose(key_at(i - 1)), "outlined");
+    style::button(body, "上一缸", "left", 0, y, 118, 44, choose(key_at(i - 1)), style::ButtonKind::Outlined);
     char count[64];
     std::snprintf(count, sizeof count, "我的缸  %d / %d", n > 0 ? i + 1 : 0, n);
     style::label(body, count, 126, y, 170, 44, 16, style::INK, false, style::Align::Centre);
-    style::button(body, "下一缸", "right", 304, y, 118, 44, choose(key_at(i + 1)), "outlined");
+    style::button(body, "下一缸", "right", 304, y, 118, 44, choose(key_at(i + 1)), style::ButtonKind::Outlined);
     style::button(
         body, printf_int("加建同型缸  ·  %lld TC", price), "plus", BODY_W - 270, y, 270, 44,
-        [sheets] { add_tank(sheets->context()); }, "outlined");
+        [sheets] { add_tank(sheets->context()); }, style::ButtonKind::Outlined);
 }
 
 void TanksSheet::tank_switch(const SheetContext& c, const std::string& id) {

@@ -36,7 +36,7 @@ void TutorialSheet::draw(const SheetContext& c, kit::Widget* body) {
     }
     MainScreen* h = &c.host;
     style::button(
-        body, "返回龟房", "home", 0, 392, 170, 46, [h] { h->go("龟房"); }, "primary");
+        body, "返回龟房", "home", 0, 392, 170, 46, [h] { h->go("龟房"); }, style::ButtonKind::Primary);
 }
 
 }  // namespace velmora

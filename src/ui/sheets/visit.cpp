@@ -114,19 +114,19 @@ void VisitSheet::draw(const SheetContext& c, kit::Widget* body) {
             h->ui.platform().set_clipboard(handle);
             h->message("已复制展主账号");
         },
-        "outlined");
+        style::ButtonKind::Outlined);
     style::button(
         body, "赞赏", "leaf", BODY_W - 260, buttons_y, 104, 44,
         [sheets, handle] {
             sheets->remote_post("/community/like", json{{"handle", handle}}, "/community");
         },
-        "outlined");
+        style::ButtonKind::Outlined);
     style::button(
         body, "收藏造景", "heart", BODY_W - 146, buttons_y, 146, 44,
         [sheets, handle] {
             sheets->remote_post("/community/star", json{{"handle", handle}}, "/community");
         },
-        "primary");
+        style::ButtonKind::Primary);
 }
 
 }  // namespace velmora

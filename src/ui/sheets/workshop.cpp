@@ -26,7 +26,7 @@ void WorkshopSheet::draw(const SheetContext& c, kit::Widget* body) {
     MainScreen* h = &c.host;
     style::button(
         body, "背包", "bag", SheetParts::BODY_W - 132, 2, 132, 38, [h] { h->open_sheet(BagSheet::TITLE); },
-        "active");
+        style::ButtonKind::Active);
 
     const std::vector<std::string> shown = SheetParts::page_ids(ids, page);
     const std::int64_t now = v.now();
