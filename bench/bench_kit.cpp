@@ -35,7 +35,7 @@ kit::Widget* build_page(kit::Widget* root, float scale) {
     for (int i = 0; i < 4; ++i)
         style::button(
             frame, tabs[i], icons[i], 640 - 224 + 111 * float(i), 14, 99, 40, [] {},
-            i == 0 ? "active" : "plain", 17)
+            i == 0 ? style::ButtonKind::Active : style::ButtonKind::Plain, 17)
             ->tooltip = "我的生态缸";
     style::icon(frame, "coin", 1080, 24, 20, style::GOLD);
     style::label(frame, "12,345 TC", 1104, 18, 100, 32, 17);
@@ -49,7 +49,7 @@ kit::Widget* build_page(kit::Widget* root, float scale) {
         style::label(page, std::to_string(25 + row % 7) + " TC", x + 340, y, 120, 28, 14, style::MUTED, false,
                      style::Align::Right);
         style::button(
-            page, "购买", "", x + 480, y + 2, 100, 24, [] {}, "outlined", 14);
+            page, "购买", "", x + 480, y + 2, 100, 24, [] {}, style::ButtonKind::Outlined, 14);
     }
     return frame;
 }

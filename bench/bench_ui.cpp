@@ -89,7 +89,7 @@ void page_of_200(MainScreen& m) {
         style::chip(p, "温和", 66, 56, 50);                                                         // 7, 8
         style::line(p, 10, 86, 208);                                                                // 9
         style::button(
-            p, "查看", "eye", 120, 58, 96, 26, [] {}, "outlined", 14);  // 10
+            p, "查看", "eye", 120, 58, 96, 26, [] {}, style::ButtonKind::Outlined, 14);  // 10
     }
 }
 

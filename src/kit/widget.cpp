@@ -1,5 +1,7 @@
 #include "kit/widget.hpp"
 
+#include "kit/assert.hpp"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -46,6 +48,8 @@ std::unique_ptr<Widget> Widget::detach() {
 }
 
 void Widget::move_to(Widget* new_parent) {
+    VELMORA_ASSERT(new_parent, "Widget::move_to(nullptr): give the parent to move to, or detach() the widget");
+    VELMORA_ASSERT(parent_, "Widget::move_to() on a detached widget: attach() it, move_to() only moves within trees");
     if (!new_parent || !parent_) return;
     for (const Widget* a = new_parent; a; a = a->parent_)
         if (a == this) return;  // into its own subtree would cut it off the tree

@@ -37,7 +37,7 @@ bool valid_index(MainScreen& host, int i) {
 }
 
 void set_selected(MainScreen& host, int i) {
-    host.inspect_piece = i;
+    host.edit_piece(i);
     view(host)->select(i);
 }
 
@@ -56,15 +56,15 @@ void picker(MainScreen& host, kit::Widget* panel) {
         const float x = 18 + float(k % 2) * 136, y = 114 + float(k / 2) * 92;
         ++k;
         kit::Button* b = style::button(panel, "", "", x, y, 128, 84, [h, id] { pick_item(*h, id); },
-                                       host.decor_item == id ? "active" : "outlined");
+                                       host.view_state().decor_item == id ? style::ButtonKind::Active : style::ButtonKind::Outlined);
         style::picture(b, kit::TextureRef(decor_art_path(id, as_text(get(item, "art")))), 22, 6, 70, 50);
         style::label(b, "×" + std::to_string(std::max<std::int64_t>(0, as_int(get(bag, id)))), 84, 6, 36, 18, 13,
                      style::SOFT, false, style::Align::Right);
         style::label(b, as_text(get(item, "name"), id), 4, 56, 120, 24, 14, style::INK, false, style::Align::Centre);
     }
 
-    style::button(panel, "放入生态缸", "plus", 18, 310, 264, 46, [h] { place_item(*h); }, "primary");
-    style::button(panel, "从背包选择", "bag", 18, 364, 264, 42, [h] { h->open_sheet("背包"); }, "outlined");
+    style::button(panel, "放入生态缸", "plus", 18, 310, 264, 46, [h] { place_item(*h); }, style::ButtonKind::Primary);
+    style::button(panel, "从背包选择", "bag", 18, 364, 264, 42, [h] { h->open_sheet("背包"); }, style::ButtonKind::Outlined);
     char count[64];
     std::snprintf(count, sizeof count, "缸中造景   %d / %d", int(pieces(host).size()), MAX_PIECES);
     style::label(panel, count, 18, 420, 264, 30, 15, style::SOFT, false, style::Align::Centre);
@@ -96,19 +96,18 @@ std::string decor_art_path(const std::string& item, const std::string& art) {
 }
 
 void open_editor(MainScreen& host) {
-    host.edit = !host.edit;
+    host.set_editing(!host.view_state().edit);
     set_selected(host, -1);
-    host.schedule();
 }
 
 void editor_side(MainScreen& host, kit::Widget* panel) {
     MainScreen* h = &host;
     style::icon(panel, "plant", 22, 23, 20);
     style::label(panel, "自由造景", 50, 14, 140, 38, 23, style::INK, true);
-    style::button(panel, "完成", "check", 300 - 18 - 86, 16, 86, 34, [h] { open_editor(*h); }, "active", 14);
+    style::button(panel, "完成", "check", 300 - 18 - 86, 16, 86, 34, [h] { open_editor(*h); }, style::ButtonKind::Active, 14);
 
-    if (valid_index(host, host.inspect_piece))
-        selected_tools(host, panel, pieces(host)[std::size_t(host.inspect_piece)]);
+    if (valid_index(host, host.view_state().inspect_piece))
+        selected_tools(host, panel, pieces(host)[std::size_t(host.view_state().inspect_piece)]);
     else
         picker(host, panel);
 }
@@ -128,15 +127,15 @@ void selected_tools(MainScreen& host, kit::Widget* panel, const json& piece) {
     style::label(panel, "朝向", 22, 162, 120, 28, 16, style::INK);
     style::label(panel, angle, 150, 162, 128, 28, 16, style::GREEN, false, style::Align::Right);
     style::button(panel, "左转 30°", "rotate_left", 18, 194, 128, 40, [h] { edit_action(*h, "rotate", -1); },
-                  "outlined", 15);
-    style::button(panel, "右转 30°", "rotate", 154, 194, 128, 40, [h] { edit_action(*h, "rotate", 1); }, "outlined",
+                  style::ButtonKind::Outlined, 15);
+    style::button(panel, "右转 30°", "rotate", 154, 194, 128, 40, [h] { edit_action(*h, "rotate", 1); }, style::ButtonKind::Outlined,
                   15);
 
     const int size = size_of(piece);
     style::label(panel, "大小", 22, 246, 120, 28, 16, style::INK);
-    host.scale_text = style::label(panel, percent_text(size), 150, 246, 128, 28, 16, style::GREEN, false,
+    host.built.scale_text = style::label(panel, percent_text(size), 150, 246, 128, 28, 16, style::GREEN, false,
                                    style::Align::Right);
-    style::button(panel, "", "minus", 18, 278, 40, 40, [h] { adjust_percent(*h, -10); }, "active");
+    style::button(panel, "", "minus", 18, 278, 40, 40, [h] { adjust_percent(*h, -10); }, style::ButtonKind::Active);
 
     // The slider is the editor's own: it previews in the scene while it moves and saves on release.
     auto slider = std::make_unique<kit::Slider>();
@@ -151,17 +150,17 @@ void selected_tools(MainScreen& host, kit::Widget* panel, const json& piece) {
     // The view shows the size at once and reports it back to the label (show_percent).
     slider->on_change = [h](double value) { view(*h)->preview_size(int(std::lround(value))); };
     slider->on_release = [h](double value) { save_percent(*h, int(std::lround(value))); };
-    host.scale_slider = style::at(panel, std::move(slider), 66, 278, 168, 40);
-    style::button(panel, "", "plus", 242, 278, 40, 40, [h] { adjust_percent(*h, 10); }, "active");
+    host.built.scale_slider = style::at(panel, std::move(slider), 66, 278, 168, 40);
+    style::button(panel, "", "plus", 242, 278, 40, 40, [h] { adjust_percent(*h, 10); }, style::ButtonKind::Active);
 
-    style::button(panel, "恢复原样", "", 18, 330, 128, 38, [h] { edit_action(*h, "reset_pose"); }, "plain", 15);
-    style::button(panel, "收回背包", "bag", 154, 330, 128, 38, [h] { edit_action(*h, "remove"); }, "plain", 15);
+    style::button(panel, "恢复原样", "", 18, 330, 128, 38, [h] { edit_action(*h, "reset_pose"); }, style::ButtonKind::Plain, 15);
+    style::button(panel, "收回背包", "bag", 154, 330, 128, 38, [h] { edit_action(*h, "remove"); }, style::ButtonKind::Plain, 15);
     style::line(panel, 22, 384, 256);
-    style::button(panel, "继续添加造景", "plus", 18, 402, 264, 46, [h] { piece_selected(*h, -1); }, "primary", 17);
+    style::button(panel, "继续添加造景", "plus", 18, 402, 264, 46, [h] { piece_selected(*h, -1); }, style::ButtonKind::Primary, 17);
 }
 
 void pick_item(MainScreen& host, const std::string& id) {
-    host.decor_item = id;
+    host.choose_decor(id);
     host.schedule();
 }
 
@@ -172,24 +171,24 @@ void place_item(MainScreen& host) {
         return;
     }
     MainScreen* h = &host;
-    host.velmora.action("decor", json{{"mode", "add"}, {"item", host.decor_item}, {"x", x}, {"y", y}}, true,
+    host.velmora.action("decor", json{{"mode", "add"}, {"item", host.view_state().decor_item}, {"x", x}, {"y", y}}, true,
                         [h](const json& reply) {
                             // Online the reply comes frames later: the player may have left the editor.
-                            if (!is_true(get(reply, "ok")) || !h->edit) return;
+                            if (!is_true(get(reply, "ok")) || !h->view_state().edit) return;
                             const json& list = pieces(*h);
                             if (list.is_array() && !list.empty()) set_selected(*h, int(list.size()) - 1);
                         });
 }
 
 void piece_selected(MainScreen& host, int i) {
-    if (i != host.inspect_piece) clear_preview(host);
+    if (i != host.view_state().inspect_piece) clear_preview(host);
     set_selected(host, i);
     // While a piece is pressed or dragged the panel stays; the release reports the selection again.
     if (!view(host)->down()) host.schedule();
 }
 
 void edit_action(MainScreen& host, const std::string& op, int turn) {
-    const int i = host.inspect_piece;
+    const int i = host.view_state().inspect_piece;
     if (!valid_index(host, i)) return;
     json args{{"mode", op}, {"index", i}, {"item", get(pieces(host)[std::size_t(i)], "item")}};
     if (op == "rotate") args["turn"] = turn;
@@ -200,19 +199,19 @@ void edit_action(MainScreen& host, const std::string& op, int turn) {
 }
 
 void show_percent(MainScreen& host, int value) {
-    if (host.scale_text) host.scale_text->set_text(percent_text(value));
-    if (host.scale_slider) host.scale_slider->set_value(value);
+    if (host.built.scale_text) host.built.scale_text->set_text(percent_text(value));
+    if (host.built.scale_slider) host.built.scale_slider->set_value(value);
 }
 
 void adjust_percent(MainScreen& host, int step) {
-    if (!host.scale_slider) return;
-    const int value = int(std::lround(host.scale_slider->value())) + step;
+    if (!host.built.scale_slider) return;
+    const int value = int(std::lround(host.built.scale_slider->value())) + step;
     save_percent(host, std::clamp(value, Rules::MIN_DECOR_PCT, Rules::MAX_DECOR_PCT));
 }
 
 void save_percent(MainScreen& host, int value) {
-    const int i = host.inspect_piece;
-    if (!host.edit || !valid_index(host, i)) return;
+    const int i = host.view_state().inspect_piece;
+    if (!host.view_state().edit || !valid_index(host, i)) return;
     const json& piece = pieces(host)[std::size_t(i)];
     const int current = size_of(piece);
     Velmora& v = host.velmora;

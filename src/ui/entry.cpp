@@ -8,7 +8,7 @@
 #include "game/habitat.hpp"
 #include "game/protocol/text.hpp"
 #include "ui/main.hpp"
-#include "ui/sheets/sheets.hpp"
+#include "ui/sheets/parts.hpp"
 #include "ui/style.hpp"
 
 namespace velmora {
@@ -119,7 +119,7 @@ std::string Entry::submit_text() const {
 kit::TextField* Entry::field(MainScreen& /*host*/, kit::Widget* panel, const std::string& text,
                              const std::string& placeholder, float y, bool masked) {
     // The game's one text-field builder, then made larger and softer for the card.
-    kit::TextField* f = Sheets::input(panel, text, placeholder, FIELD_X, y, FIELD_W, masked);
+    kit::TextField* f = SheetParts::input(panel, text, placeholder, FIELD_X, y, FIELD_W, masked);
     f->size.y = FIELD_H;
     f->masked = masked;
     f->max_length = masked ? MAX_SECRET : MAX_HANDLE;
@@ -169,7 +169,7 @@ void Entry::draw_login(MainScreen& host) {
     card->style.shadow_offset = {0, 12};
     // The card takes the pointer so that a tap between its widgets does not reach the backdrop.
     card->pointer = kit::PointerMode::Take;
-    host.dialog = card;
+    host.built.dialog = card;
     kit::Panel* inner = style::panel(card, 10, 10, CARD_W - 20, CARD_H - 20, style::CLEAR);
     inner->style = style::box(style::CLEAR, 18, CARD_FRAME, 1);
 
@@ -183,10 +183,10 @@ void Entry::draw_login(MainScreen& host) {
     const float tab_w = (FIELD_W - TAB_GAP) / 2;
     style::button(
         card, "账号登录", "", FIELD_X, 134, tab_w, 44, [this, &host] { select_tab(host, false); },
-        register_ ? "plain" : "active", 17);
+        register_ ? style::ButtonKind::Plain : style::ButtonKind::Active, 17);
     style::button(
         card, "新用户注册", "", FIELD_X + tab_w + TAB_GAP, 134, tab_w, 44,
-        [this, &host] { select_tab(host, true); }, register_ ? "active" : "plain", 17);
+        [this, &host] { select_tab(host, true); }, register_ ? style::ButtonKind::Active : style::ButtonKind::Plain, 17);
 
     style::label(card, "账号", FIELD_X + 2, 194, 200, 24, 15, style::SOFT);
     handle = field(host, card, last_handle, "3–24 位字母、数字或下划线", 220, false);
@@ -194,7 +194,7 @@ void Entry::draw_login(MainScreen& host) {
     secret = field(host, card, "", register_ ? "8–128 个字符" : "请输入密码", 310, true);
     kit::Button* eye = style::button(
         card, "", "eye", FIELD_X + FIELD_W - 50, 310 + (FIELD_H - 44) / 2, 44, 44, [this] { toggle_eye(); },
-        "plain");
+        style::ButtonKind::Plain);
     eye->tooltip = "显示或隐藏密码";
 
     handle->on_change = [this](const std::string& text) { last_handle = text; };
@@ -206,7 +206,7 @@ void Entry::draw_login(MainScreen& host) {
     hint =
         style::label(card, v.auth_message, FIELD_X, 372, FIELD_W, 28, 15, HINT, false, style::Align::Centre);
     submit_button = style::button(
-        card, submit_text(), "", FIELD_X, 406, FIELD_W, 56, [this] { submit(); }, "primary", 21);
+        card, submit_text(), "", FIELD_X, 406, FIELD_W, 56, [this] { submit(); }, style::ButtonKind::Primary, 21);
     // A rebuild while the attempt is on its way (a resize, say) keeps the button waiting for it.
     if (submitting_ && v.busy) {
         submit_button->enabled = false;
@@ -221,12 +221,12 @@ void Entry::draw_login(MainScreen& host) {
         const float bw = icon_button_width(host, text, 15, 6);
         style::button(
             card, text, "rotate", (CARD_W - bw) / 2, FOOT_Y, bw, FOOT_H, [&v] { v.resume_account(); },
-            "plain", 15);
+            style::ButtonKind::Plain, 15);
     } else if (host.device.platform_name() != "Android") {
         const std::string text = "返回本地试玩";
         const float bw = icon_button_width(host, text, 15, 6);
         style::button(
-            card, text, "back", (CARD_W - bw) / 2, FOOT_Y, bw, FOOT_H, [&v] { v.trial(); }, "plain", 15);
+            card, text, "back", (CARD_W - bw) / 2, FOOT_Y, bw, FOOT_H, [&v] { v.trial(); }, style::ButtonKind::Plain, 15);
     } else {
         const std::string text = "游戏进度随账号同步保存";
         constexpr float ICON = 20, GAP = 8;
@@ -300,7 +300,7 @@ void Entry::draw_intro(MainScreen& host) {
         style::panel(card, bars_x + BAR_STEP * float(i), BAR_Y, BAR_W, 4,
                      step >= i ? style::GREEN : style::EDGE, 2);
     style::button(
-        card, "退出登录", "", bars_x - 24 - 92, BAR_Y + 2 - 17, 92, 34, [&v] { v.logout(); }, "plain", 14);
+        card, "退出登录", "", bars_x - 24 - 92, BAR_Y + 2 - 17, 92, 34, [&v] { v.logout(); }, style::ButtonKind::Plain, 14);
 
     style::label(card, STEPS[step].title, INTRO_PAD, 72, INTRO_W - 2 * INTRO_PAD, 52, 34, style::INK, true);
     style::label(card, STEPS[step].description, INTRO_PAD, 128, INTRO_W - 2 * INTRO_PAD, 28, 18, style::SOFT);
@@ -333,7 +333,7 @@ void Entry::step_choose(MainScreen& host, kit::Widget* card) {
             style::icon(badge, "check", 6, 6, 18, style::WHITE);
         }
         kit::Button* cover = style::button(
-            c, "", "", 0, 0, STARTER_W, STARTER_H, [this, &host, id] { choose(host, id); }, "plain");
+            c, "", "", 0, 0, STARTER_W, STARTER_H, [this, &host, id] { choose(host, id); }, style::ButtonKind::Plain);
         const kit::BoxStyle none = style::box(style::CLEAR, 15);
         const kit::BoxStyle faint = style::box(CARD_HOVER, 15);
         using S = kit::ButtonState;
@@ -353,7 +353,7 @@ void Entry::step_choose(MainScreen& host, kit::Widget* card) {
         [this] {
             perform("adopt", {{"id", picked}});
         },
-        "primary", 19);
+        style::ButtonKind::Primary, 19);
 }
 
 void Entry::step_meal(MainScreen& host, kit::Widget* card) {
@@ -371,7 +371,7 @@ void Entry::step_meal(MainScreen& host, kit::Widget* card) {
             [this, first] {
                 perform("select", {{"id", first}});
             },
-            "primary", 19);
+            style::ButtonKind::Primary, 19);
         return;
     }
 
@@ -397,7 +397,7 @@ void Entry::step_meal(MainScreen& host, kit::Widget* card) {
     const float bw = icon_button_width(host, text, 19);
     style::button(
         panel, text, "feed", TEXT_X, TEXT_TOP + 182, bw, 54, [this] { perform("feed", json::object()); },
-        "primary", 19);
+        style::ButtonKind::Primary, 19);
 }
 
 void Entry::step_gift(MainScreen& host, kit::Widget* card) {
@@ -430,7 +430,7 @@ void Entry::step_gift(MainScreen& host, kit::Widget* card) {
     const float bw = icon_button_width(host, text, 19);
     style::button(
         card, text, "bag", (INTRO_W - bw) / 2, TOP + GIFT_H + 40, bw, 54,
-        [this] { perform("welcome", json::object()); }, "primary", 19);
+        [this] { perform("welcome", json::object()); }, style::ButtonKind::Primary, 19);
 }
 
 void Entry::choose(MainScreen& host, const std::string& id) {
@@ -452,7 +452,8 @@ void Entry::journey(MainScreen& host, bool wild) {
 
     const json& counts = get(s, "counts");
     const long long discount = static_cast<long long>(host.velmora.rules.economy_int("welcome_discount"));
-    std::string text, icon = "check", kind = "warm";
+    std::string text, icon = "check";
+    style::ButtonKind kind = style::ButtonKind::Warm;
     std::function<void()> press;
     if (as_int(get(s, "voucher")) > 0) {
         text = "扩缸券已就绪  ·  建缸自动抵扣";
@@ -460,12 +461,12 @@ void Entry::journey(MainScreen& host, bool wild) {
     } else if (as_int(get(counts, "photo")) <= 0) {
         text = "初遇  1/2   ·   拍下第一张照片";
         icon = "camera";
-        kind = "active";
+        kind = style::ButtonKind::Active;
         press = [&host] { host.snap_photo(); };
     } else if (as_int(get(counts, "gather")) <= 0) {
         text = std::string("初遇  2/2   ·   ") + (wild ? "前往采集" : "去自然世界采集");
         icon = "leaf";
-        kind = "active";
+        kind = style::ButtonKind::Active;
         if (wild)
             press = [&host] {
                 if (auto* view = dynamic_cast<Habitat*>(host.habitat)) view->approach("gather");

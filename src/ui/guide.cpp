@@ -45,7 +45,7 @@ void card(MainScreen& host, const std::string& id, int i, float x, float y, floa
     Velmora& v = host.velmora;
     const json& sp = v.rules.species_record(id);
     MainScreen* h = &host;
-    kit::Button* b = style::button(host.frame, "", "", x, y, w, CARD_H, [h, id] { h->show_species(id); }, "outlined");
+    kit::Button* b = style::button(host.frame, "", "", x, y, w, CARD_H, [h, id] { h->show_species(id); }, style::ButtonKind::Outlined);
     kit::Widget* mat = specimen_mat(b, 10, 10, w - 20, 118, PAPERS[i % 3]);
     style::picture(mat, kit::TextureRef(as_text(get(sp, "art"))), 14, 12, w - 48, 96);
     style::label(mat, id, 16, 6, 60, 16, 11, style::SOFT);
@@ -68,19 +68,17 @@ std::vector<std::string> filtered(const Velmora& v, const std::string& filter) {
     return ids;
 }
 
-std::vector<std::string> filtered(MainScreen& host) { return filtered(host.velmora, host.guide_filter); }
+std::vector<std::string> filtered(MainScreen& host) { return filtered(host.velmora, host.view_state().guide_filter); }
 
 int page_count(std::size_t ids) { return std::max(1, int((ids + GUIDE_PAGE - 1) / GUIDE_PAGE)); }
 
 void set_filter(MainScreen& host, const std::string& name) {
-    host.guide_filter = name;
-    host.guide_page = 0;
-    host.schedule();
+    host.filter_guide(name);
 }
 
 void change_page(MainScreen& host, int step) {
     const int total = page_count(filtered(host).size());
-    host.guide_page = ((host.guide_page + step) % total + total) % total;
+    host.turn_guide(((host.view_state().guide_page + step) % total + total) % total);
     host.schedule();
 }
 
@@ -93,30 +91,30 @@ void guide(MainScreen& host) {
     for (const std::string& name : GUIDE_FILTERS) {
         const float w = std::max(57.f, 19 + 15 * float(utf8_length(name)));
         style::button(host.frame, name, "", x, FILTER_Y, w, FILTER_H, [h, name] { set_filter(*h, name); },
-                      host.guide_filter == name ? "active" : "outlined", 15);
+                      host.view_state().guide_filter == name ? style::ButtonKind::Active : style::ButtonKind::Outlined, 15);
         x += w + 8;
     }
 
     const std::vector<std::string> ids = filtered(host);
     const int total = page_count(ids.size());
-    host.guide_page = std::clamp(host.guide_page, 0, total - 1);
+    host.turn_guide(std::clamp(host.view_state().guide_page, 0, total - 1));
 
     const float right = host.width_ui - 36;
     char pages_text[32];
-    std::snprintf(pages_text, sizeof pages_text, "%d / %d", host.guide_page + 1, total);
+    std::snprintf(pages_text, sizeof pages_text, "%d / %d", host.view_state().guide_page + 1, total);
     style::button(host.frame, "", "right", right - 36, FILTER_Y, 36, FILTER_H, [h] { change_page(*h, 1); });
     style::label(host.frame, pages_text, right - 36 - 64, FILTER_Y, 64, FILTER_H, 15, style::INK, false,
                  style::Align::Centre);
     style::button(host.frame, "", "left", right - 36 - 64 - 36, FILTER_Y, 36, FILTER_H, [h] { change_page(*h, -1); });
 
     const float card_w = (host.width_ui - 72 - 4 * CARD_GAP) / 5;
-    const std::size_t first = std::size_t(host.guide_page) * GUIDE_PAGE;
+    const std::size_t first = std::size_t(host.view_state().guide_page) * GUIDE_PAGE;
     for (std::size_t k = first; k < std::min(ids.size(), first + GUIDE_PAGE); ++k) {
         const int i = int(k - first);
         card(host, ids[k], i, 36 + float(i % 5) * (card_w + CARD_GAP), CARDS_Y + float(i / 5) * ROW_STEP, card_w);
     }
     if (ids.empty()) {
-        const char* note = host.guide_filter == "已拥有" ? "领养伙伴后，就能在这里看到它们。"
+        const char* note = host.view_state().guide_filter == "已拥有" ? "领养伙伴后，就能在这里看到它们。"
                                                          : "在自然世界完成一次观察后，这里会收录你的发现。";
         style::label(host.frame, note, 36, CARDS_Y + 150, host.width_ui - 72, 40, 20, style::MUTED, true,
                      style::Align::Centre);
@@ -132,9 +130,9 @@ void guide(MainScreen& host) {
     style::label(host.frame, owned, 254, FOOTER_Y, 150, FOOTER_H, 16, style::GREEN);
 
     style::button(host.frame, "研究与保育", "leaf", right - 140, FOOTER_Y, 140, FOOTER_H, [h] { h->open_sheet("研究"); },
-                  "outlined", 15);
+                  style::ButtonKind::Outlined, 15);
     style::button(host.frame, "全服体重榜", "ruler", right - 140 - 10 - 140, FOOTER_Y, 140, FOOTER_H,
-                  [h] { h->sheets->board->open(*h); }, "primary", 15);
+                  [h] { h->sheets->board().open(*h); }, style::ButtonKind::Primary, 15);
 }
 
 void journal(MainScreen& host) {

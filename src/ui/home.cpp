@@ -61,7 +61,7 @@ void species_mat(MainScreen& host, kit::Widget* panel, const std::string& id, bo
 
 void scene_overlays(MainScreen& host, kit::Widget* scene, float w, bool nature, bool occupied) {
     // Status badge, top left.
-    const std::string status = host.edit ? "造景编辑中" : (nature ? "野外调查中" : "生态观察中");
+    const std::string status = host.view_state().edit ? "造景编辑中" : (nature ? "野外调查中" : "生态观察中");
     const float badge_w = 14 * float(utf8_length(status)) + 46;
     kit::Panel* badge = style::panel(scene, OVERLAY_MARGIN, OVERLAY_MARGIN, badge_w, 30, BADGE, 15);
     style::panel(badge, 14, 11, 8, 8, BADGE_DOT, 4);
@@ -69,7 +69,7 @@ void scene_overlays(MainScreen& host, kit::Widget* scene, float w, bool nature, 
 
     // Focus button, top right.
     kit::Button* focus = style::button(scene, "", "expand", w - OVERLAY_MARGIN - 44, OVERLAY_MARGIN, 44, 44,
-                                       [&host] { host.toggle_focus(); }, "glass");
+                                       [&host] { host.toggle_focus(); }, style::ButtonKind::Glass);
     focus->tooltip = "沉浸观察";
 
     // Place caption, bottom left.
@@ -80,12 +80,12 @@ void scene_overlays(MainScreen& host, kit::Widget* scene, float w, bool nature, 
     style::label(caption, place, 34, 0, place_w - 44, 34, 14, style::WHITE);
 
     // Activity label, bottom right: only where a turtle of the player's swims and nothing is edited.
-    if (!nature && !host.edit && occupied) {
+    if (!nature && !host.view_state().edit && occupied) {
         kit::Label* activity = style::label(scene, view(host)->current_behavior(), w / 2, SCENE_H - OVERLAY_MARGIN - 34,
                                             w / 2 - OVERLAY_MARGIN - 4, 34, 14, style::WHITE, false, style::Align::Right);
         activity->outline_size = 4;
         activity->outline_color = ACTIVITY_OUTLINE;
-        host.activity_label = activity;
+        host.built.activity_label = activity;
     }
 }
 
@@ -113,13 +113,13 @@ void action_row(MainScreen& host, kit::Widget* box, float w, bool nature) {
     }
     const float y = SCENE_H + (BOX_H - SCENE_H - ROW_BUTTON_H) / 2;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        std::string kind = i == 0 ? "primary" : "outlined";
-        if (i == 1 && host.edit && !nature) kind = "active";
+        style::ButtonKind kind = i == 0 ? style::ButtonKind::Primary : style::ButtonKind::Outlined;
+        if (i == 1 && host.view_state().edit && !nature) kind = style::ButtonKind::Active;
         style::button(box, entries[i].text, entries[i].icon, 18 + float(i) * (ROW_BUTTON_W + ROW_GAP), y, ROW_BUTTON_W,
                       ROW_BUTTON_H, entries[i].press, kind, 17);
     }
     kit::Button* bag = style::button(box, "背包", "bag", w - 18 - 100, y, 100, ROW_BUTTON_H,
-                                     [h] { h->open_sheet("背包"); }, "plain", 16);
+                                     [h] { h->open_sheet("背包"); }, style::ButtonKind::Plain, 16);
     bag->tooltip = "查看库存及制作台";
 }
 
@@ -146,7 +146,7 @@ std::string region_name(const Velmora& v) { return as_text(get(region(v), "name"
 // ---- the page ---------------------------------------------------------------------------------
 
 std::string scene_sid(MainScreen& host) {
-    if (host.tab == "自然") {
+    if (host.view_state().tab == "自然") {
         const std::int64_t index = as_int(get(host.velmora.state, "region"));
         if (index >= 0 && std::size_t(index) < REGION_SPECIES.size()) return REGION_SPECIES[std::size_t(index)];
         return REGION_SPECIES[0];
@@ -156,7 +156,7 @@ std::string scene_sid(MainScreen& host) {
 
 void home(MainScreen& host) {
     Velmora& v = host.velmora;
-    const bool nature = host.tab == "自然";
+    const bool nature = host.view_state().tab == "自然";
     if (nature)
         host.headline("NATURE RESERVE", "自然生态世界", region_name(v));
     else
@@ -169,7 +169,7 @@ void home(MainScreen& host) {
     scene->clip = true;
     scene->clip_radius = 14;
     host.place_habitat(scene, 0, 0, w, SCENE_H);
-    view(host)->configure(nature, scene_sid(host), host.edit && !nature ? HabitatMode::Edit : HabitatMode::Watch);
+    view(host)->configure(nature, scene_sid(host), host.view_state().edit && !nature ? HabitatMode::Edit : HabitatMode::Watch);
 
     const bool occupied = active_turtle(v).is_object();
     scene_overlays(host, scene, w, nature, occupied);
@@ -178,7 +178,7 @@ void home(MainScreen& host) {
     kit::Panel* side = style::panel(host.frame, SCENE_X + w + 18, SCENE_Y, SIDE_W, BOX_H, style::WHITE, 15, style::EDGE);
     if (nature)
         nature_side(host, side);
-    else if (host.edit)
+    else if (host.view_state().edit)
         editor_side(host, side);
     else
         turtle_side(host, side);
@@ -220,7 +220,7 @@ void turtle_side(MainScreen& host, kit::Widget* panel) {
         style::label(panel, habitat_field(v, 0), 22, 218, 256, 42, 27, style::INK, true);
         style::para(panel, "栖息地已经准备好。打开图鉴，选择与这里水环境相容的伙伴。", 22, 268, 256, 80);
         MainScreen* h = &host;
-        style::button(panel, "打开龟类图鉴", "book", 22, 420, 256, 46, [h] { h->go("图鉴"); }, "primary");
+        style::button(panel, "打开龟类图鉴", "book", 22, 420, 256, 46, [h] { h->go("图鉴"); }, style::ButtonKind::Primary);
         return;
     }
 
@@ -246,12 +246,12 @@ void turtle_side(MainScreen& host, kit::Widget* panel) {
         spec_row(panel, 334, "heart", "个体状态", condition, condition == "健康" ? style::GREEN : style::GOLD);
         spec_row(panel, 366, "feed", "饱食程度", satiety_text(turtle), style::INK);
         style::button(panel, "查看 " + as_text(get(turtle, "name")) + " 的档案", "journal", 22, 420, 256, 46,
-                      [h] { h->open_sheet("档案"); }, "primary", 16);
+                      [h] { h->open_sheet("档案"); }, style::ButtonKind::Primary, 16);
     } else {
         style::para(panel, "从三位初始伙伴中选一只，和它一起开始龟房生活。", 22, 334, 256, 60);
-        style::button(panel, "", "left", 22, 420, 46, 46, [h] { cycle_starter(*h, -1); }, "outlined");
-        style::button(panel, "领养这只龟", "", 76, 420, 148, 46, [h, id] { adopt(*h, id); }, "primary", 17);
-        style::button(panel, "", "right", 232, 420, 46, 46, [h] { cycle_starter(*h, 1); }, "outlined");
+        style::button(panel, "", "left", 22, 420, 46, 46, [h] { cycle_starter(*h, -1); }, style::ButtonKind::Outlined);
+        style::button(panel, "领养这只龟", "", 76, 420, 148, 46, [h, id] { adopt(*h, id); }, style::ButtonKind::Primary, 17);
+        style::button(panel, "", "right", 232, 420, 46, 46, [h] { cycle_starter(*h, 1); }, style::ButtonKind::Outlined);
     }
 }
 
@@ -273,8 +273,8 @@ void nature_side(MainScreen& host, kit::Widget* panel) {
     spec_row(panel, 344, "target", "研究进度", std::to_string(as_int(get(v.state, "rp"))) + " RP", style::GREEN);
 
     MainScreen* h = &host;
-    style::button(panel, "区域地图", "map", 22, 420, 124, 46, [h] { h->open_sheet("区域地图"); }, "primary");
-    style::button(panel, "自然市集", "shop", 154, 420, 124, 46, [h] { h->open_sheet("自然市集"); }, "outlined");
+    style::button(panel, "区域地图", "map", 22, 420, 124, 46, [h] { h->open_sheet("区域地图"); }, style::ButtonKind::Primary);
+    style::button(panel, "自然市集", "shop", 154, 420, 124, 46, [h] { h->open_sheet("自然市集"); }, style::ButtonKind::Outlined);
 }
 
 // ---- status bar -------------------------------------------------------------------------------
@@ -309,12 +309,12 @@ void bottom(MainScreen& host, bool wild) {
     const float right = host.width_ui - 36;
     if (wild) {
         style::button(host.frame, "研究手册", "book", right - 130, ROW_Y, 130, ROW_H, [h] { h->open_sheet("研究"); },
-                      "outlined", 15);
+                      style::ButtonKind::Outlined, 15);
     } else {
         style::button(host.frame, "制作台", "craft", right - 112, ROW_Y, 112, ROW_H, [h] { h->open_sheet("制作台"); },
-                      "outlined", 15);
+                      style::ButtonKind::Outlined, 15);
         style::button(host.frame, "管理生态缸", "layers", right - 112 - 8 - 142, ROW_Y, 142, ROW_H,
-                      [h] { h->open_sheet("生态缸"); }, "plain", 15);
+                      [h] { h->open_sheet("生态缸"); }, style::ButtonKind::Plain, 15);
     }
 }
 

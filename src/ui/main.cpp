@@ -104,10 +104,12 @@ MainScreen::MainScreen(Velmora& v, kit::Ui& u, Device& d) : velmora(v), ui(u), d
     habitat = habitat_dock_->attach(make_habitat());
 
     const kit::Vec2 win = ui.window_size();
-    // Built detached so the picture is decoded at its first drawing, not here: a returning player
-    // starts on the home page, where the login backdrop is never shown.
-    std::unique_ptr<kit::Widget> art(
-        style::picture(nullptr, kit::TextureRef("assets/art/login.webp"), -2, -2, win.x + 4, win.y + 4));
+    // Only the picture's path is set, so it is decoded at its first drawing, not here: a returning
+    // player starts on the home page, where the login backdrop is never shown.
+    auto art = std::make_unique<kit::Picture>();
+    art->source = "assets/art/login.webp";
+    art->position = {-2, -2};
+    art->size = {win.x + 4, win.y + 4};
     entry_art = static_cast<kit::Picture*>(ui.root().attach(std::move(art)));
     entry_art->fit = kit::Fit::Cover;
     entry_art->visible = false;
@@ -168,14 +170,7 @@ void MainScreen::build() {
     ++builds_;
     frame = style::area(&ui.root(), layout.position.x, layout.position.y, width_ui, FRAME_HEIGHT);
     frame->scale = layout.scale;
-    toast = nullptr;
-    toast_text = nullptr;
-    activity_label = nullptr;
-    scale_text = nullptr;
-    scale_slider = nullptr;
-    dialog = nullptr;
-    overlay = nullptr;
-    modal_body = nullptr;
+    built = {};
 
     const json& intro_value = get(velmora.state, "intro");
     const bool intro = !velmora.gate && intro_value.is_number() && as_int(intro_value) < 3;
@@ -187,11 +182,12 @@ void MainScreen::build() {
     if (!entry_art->visible) style::panel(frame, 0, 0, width_ui, FRAME_HEIGHT, style::PAPER);
 
     if (velmora.gate) {
-        opened.clear();
-        tab = "龟房";
-        focus_view = false;
-        edit = false;
-        inspect_piece = -1;
+        // Signed out, the game starts again on the home page; what the player last looked up stays.
+        view_.opened.clear();
+        view_.tab = "龟房";
+        view_.focus_view = false;
+        view_.edit = false;
+        view_.inspect_piece = -1;
         // A fresh sheets object forgets every sheet's page, mode and cache with the account.
         sheets = std::make_unique<Sheets>(*this);
         toast_clock = 0;
@@ -201,20 +197,20 @@ void MainScreen::build() {
     }
 
     if (intro) {
-        opened.clear();
+        view_.opened.clear();
         entry->draw_intro(*this);
-    } else if (focus_view && (tab == "龟房" || tab == "自然")) {
+    } else if (view_.focus_view && (view_.tab == "龟房" || view_.tab == "自然")) {
         pages::draw_focus(*this);
     } else {
         header();
-        if (tab == "龟房" || tab == "自然")
+        if (view_.tab == "龟房" || view_.tab == "自然")
             pages::home(*this);
-        else if (tab == "图鉴")
+        else if (view_.tab == "图鉴")
             pages::guide(*this);
-        else if (tab == "手账")
+        else if (view_.tab == "手账")
             pages::journal(*this);
     }
-    if (!opened.empty()) sheets->draw(opened);
+    if (!view_.opened.empty()) sheets->draw(view_.opened);
     draw_toast();
     release_docked_habitat();
 }
@@ -232,10 +228,10 @@ kit::Vec2 toast_size(const std::string& text) {
 
 void MainScreen::draw_toast() {
     const kit::Vec2 size = toast_size(last_message);
-    toast = style::panel(frame, (width_ui - size.x) / 2, 701 - size.y, size.x, size.y, style::DEEP, 14);
-    toast_text =
-        style::label(toast, last_message, 0, 0, size.x, size.y, 16, style::WHITE, false, style::Align::Centre);
-    toast->visible = toast_clock > 0;
+    built.toast = style::panel(frame, (width_ui - size.x) / 2, 701 - size.y, size.x, size.y, style::DEEP, 14);
+    built.toast_text =
+        style::label(built.toast, last_message, 0, 0, size.x, size.y, 16, style::WHITE, false, style::Align::Centre);
+    built.toast->visible = toast_clock > 0;
 }
 
 // ---- header and headline ----------------------------------------------------------------------
@@ -254,7 +250,7 @@ void MainScreen::header() {
         const std::string name = TABS[i].name;
         kit::Button* b = style::button(
             frame, name, TABS[i].icon, first + 111 * float(i), 12, 99, 44, [this, name] { go(name); },
-            tab == name ? "active" : "plain", 17);
+            view_.tab == name ? style::ButtonKind::Active : style::ButtonKind::Plain, 17);
         b->tooltip = TABS[i].tooltip;
     }
 
@@ -299,39 +295,75 @@ void MainScreen::headline(const std::string& en, const std::string& title, const
 // ---- navigation -------------------------------------------------------------------------------
 
 void MainScreen::go(const std::string& where) {
-    inspect_piece = -1;
+    view_.inspect_piece = -1;
     if (Habitat* view = pages::view(*this)) view->select(-1);
-    tab = where;
-    opened.clear();
-    edit = false;
-    focus_view = false;
+    view_.tab = where;
+    view_.opened.clear();
+    view_.edit = false;
+    view_.focus_view = false;
     schedule();
 }
 
 void MainScreen::open_sheet(const std::string& name) {
-    opened = name;
-    sheets->list_page = 0;
+    view_.opened = name;
+    sheets->opening(name);
     schedule();
 }
 
 void MainScreen::close_sheet() {
-    opened.clear();
+    view_.opened.clear();
     schedule();
 }
 
 void MainScreen::show_species(const std::string& id) {
-    detail_id = id;
+    view_.detail_id = id;
     open_sheet("物种详情");
 }
 
 void MainScreen::toggle_focus() {
-    focus_view = !focus_view;
+    view_.focus_view = !view_.focus_view;
+    schedule();
+}
+
+void MainScreen::show_detail(const std::string& id) {
+    view_.detail_id = id;
+    schedule();
+}
+
+void MainScreen::set_editing(bool on) {
+    view_.edit = on;
+    schedule();
+}
+
+void MainScreen::edit_piece(int i) { view_.inspect_piece = i; }
+
+void MainScreen::choose_decor(const std::string& item) { view_.decor_item = item; }
+
+void MainScreen::place_from_bag(const std::string& item) {
+    // go() closes the sheet and drops the scene's selection; the editor opens at the next rebuild
+    // with the item ready to place.
+    go("龟房");
+    view_.edit = true;
+    view_.inspect_piece = -1;
+    view_.decor_item = item;
+}
+
+void MainScreen::filter_guide(const std::string& name) {
+    view_.guide_filter = name;
+    view_.guide_page = 0;
+    schedule();
+}
+
+void MainScreen::turn_guide(int page) { view_.guide_page = page; }
+
+void MainScreen::restore(const ViewState& view) {
+    view_ = view;
     schedule();
 }
 
 void MainScreen::leave_editor() {
     // The editor's own toggle, which also drops the scene's selection.
-    if (edit) pages::open_editor(*this);
+    if (view_.edit) pages::open_editor(*this);
 }
 
 void MainScreen::on_connected(bool ok, const std::string& text) {
@@ -349,21 +381,21 @@ void MainScreen::message(const std::string& text) {
     const kit::Vec2 size = toast_size(text);
     // Two lines take twice as long to read.
     toast_clock = size.y > 40 ? 2 * TOAST_SECONDS : TOAST_SECONDS;
-    if (toast) {
-        toast->set_rect((width_ui - size.x) / 2, 701 - size.y, size.x, size.y);
-        toast_text->set_rect(0, 0, size.x, size.y);
-        toast_text->set_text(text);
-        toast->visible = true;
+    if (built.toast) {
+        built.toast->set_rect((width_ui - size.x) / 2, 701 - size.y, size.x, size.y);
+        built.toast_text->set_rect(0, 0, size.x, size.y);
+        built.toast_text->set_text(text);
+        built.toast->visible = true;
     }
     ui.request_frame();
 }
 
 void MainScreen::back() {
-    if (!opened.empty())
+    if (!view_.opened.empty())
         close_sheet();
-    else if (focus_view)
+    else if (view_.focus_view)
         toggle_focus();
-    else if (edit)
+    else if (view_.edit)
         leave_editor();
     else
         go("龟房");
@@ -391,8 +423,8 @@ void MainScreen::update(double dt) {
     const kit::Vec2 win = ui.window_size();
     if (entry_art) entry_art->set_rect(-2, -2, win.x + 4, win.y + 4);
 
-    if (opened == "全服体重榜" && sheets->board) {
-        WeightBoard& board = *sheets->board;
+    if (view_.opened == WeightBoard::TITLE) {
+        WeightBoard& board = sheets->board();
         board.tick(*this);
         // The loop sleeps between frames: it wakes for the board's next refresh, when one is due.
         if (velmora.online && !board.loading && board.error.empty())
@@ -403,18 +435,18 @@ void MainScreen::update(double dt) {
         toast_clock -= dt;
         if (toast_clock <= TOAST_EPSILON) {
             toast_clock = 0;
-            if (toast) toast->visible = false;
+            if (built.toast) built.toast->visible = false;
             ui.request_frame();
         } else {
             ui.wake_in(toast_clock);
         }
     }
 
-    if (activity_label) {
-        if (Habitat* view = pages::view(*this)) activity_label->set_text(view->current_behavior());
+    if (built.activity_label) {
+        if (Habitat* view = pages::view(*this)) built.activity_label->set_text(view->current_behavior());
     }
 
-    if (device.platform_name() == "Android" && dialog && frame) follow_keyboard();
+    if (device.platform_name() == "Android" && built.dialog && frame) follow_keyboard();
 }
 
 void MainScreen::follow_keyboard() {
@@ -428,10 +460,10 @@ void MainScreen::follow_keyboard() {
         const float key_top = win.y * (1 - kh / std::max(1.f, win.y));
         // Where the field's bottom would be with the dialog at rest, so the dialog does not chase
         // its own movement from frame to frame.
-        const float field_bottom = field->window_rect().bottom() + (DIALOG_TOP - dialog->position.y) * scale;
-        dialog->position.y = DIALOG_TOP - std::max(0.f, (field_bottom + KEYBOARD_GAP - key_top) / scale);
+        const float field_bottom = field->window_rect().bottom() + (DIALOG_TOP - built.dialog->position.y) * scale;
+        built.dialog->position.y = DIALOG_TOP - std::max(0.f, (field_bottom + KEYBOARD_GAP - key_top) / scale);
     } else {
-        dialog->position.y = DIALOG_TOP;
+        built.dialog->position.y = DIALOG_TOP;
     }
 }
 

@@ -61,32 +61,23 @@ std::string group_number(std::int64_t value);
 // The day of the game a state is on: whole days since its `created`, cut toward zero, plus one.
 std::int64_t day_number(const json& state, std::int64_t now);
 
-class MainScreen {
-public:
-    MainScreen(Velmora& velmora, kit::Ui& ui, Device& device);
-    ~MainScreen();
-    MainScreen(const MainScreen&) = delete;
-    MainScreen& operator=(const MainScreen&) = delete;
-
-    // ---- view state: read and written by the pages, the sheets and the entry screens ----
+// What the player looks at, apart from the game state: the tab, the open sheet, the focus view,
+// the editor and the field guide's place. The main screen's navigation is the only writer.
+struct ViewState {
     std::string tab = "龟房";
-    std::string opened;
-    std::string detail_id = "N01";
+    std::string opened;  // the open sheet's title, empty while none is open
+    std::string detail_id = "N01";  // the species on the plate
     std::string guide_filter = "全部";
     int guide_page = 0;
     bool focus_view = false;
-    bool edit = false;
-    int inspect_piece = -1;
-    std::string decor_item = "plant3";
-    float width_ui = MIN_FRAME_WIDTH;
-    kit::Vec2 last_size;
-    bool redraw_queued = false;
-    std::string last_message;
-    double toast_clock = 0;
+    bool edit = false;       // the decor editor is open on the home page
+    int inspect_piece = -1;  // the piece the editor works on, -1 for none
+    std::string decor_item = "plant3";  // what the editor's place button puts down
+};
 
-    // ---- widgets of the current tree (none until built, replaced by every rebuild) ----
-    kit::Widget* frame = nullptr;
-    kit::Picture* entry_art = nullptr;  // created once, lies below the frame
+// The widgets of the current tree the main screen and its pages reach between builds; every
+// rebuild starts them afresh, none until its builders fill them in.
+struct BuiltWidgets {
     kit::Panel* toast = nullptr;
     kit::Label* toast_text = nullptr;
     kit::Label* activity_label = nullptr;
@@ -95,6 +86,30 @@ public:
     kit::Widget* dialog = nullptr;      // rises above the on-screen keyboard on Android
     kit::Widget* overlay = nullptr;     // the open sheet's veil
     kit::Widget* modal_body = nullptr;  // the open sheet's body area
+};
+
+class MainScreen {
+public:
+    MainScreen(Velmora& velmora, kit::Ui& ui, Device& device);
+    ~MainScreen();
+    MainScreen(const MainScreen&) = delete;
+    MainScreen& operator=(const MainScreen&) = delete;
+
+    // ---- view state: read by the pages, the sheets and the entry screens, changed only through
+    // the navigation below ----
+    const ViewState& view_state() const { return view_; }
+
+    // ---- the frame's placement and the toast, kept by the rebuild and the frame loop ----
+    float width_ui = MIN_FRAME_WIDTH;
+    kit::Vec2 last_size;
+    bool redraw_queued = false;
+    std::string last_message;
+    double toast_clock = 0;
+
+    // ---- widgets of the current tree ----
+    kit::Widget* frame = nullptr;       // replaced by every rebuild
+    kit::Picture* entry_art = nullptr;  // created once, lies below the frame
+    BuiltWidgets built;                 // started afresh by every rebuild
     // The one habitat view: always valid. The main screen owns it; a tree only borrows it.
     kit::Widget* habitat = nullptr;
 
@@ -105,16 +120,34 @@ public:
     kit::Ui& ui;
     Device& device;
 
-    // ---- operations the pages, sheets and entry screens call ----
-    void schedule();  // one rebuild at the end of this frame, however often asked
-    void build();     // the rebuild itself; normally run by schedule
+    // ---- navigation: the only ways the view state changes ----
+    // Switches the main tab, closing any sheet, the focus view and the editor.
     void go(const std::string& where);
     void open_sheet(const std::string& name);
     void close_sheet();
+    // The species plate of `id`.
     void show_species(const std::string& id);
+    // Another species on the open plate.
+    void show_detail(const std::string& id);
+    void toggle_focus();
+    void set_editing(bool on);
+    // The decor piece the editor works on, -1 for none; takes effect at the next rebuild.
+    void edit_piece(int i);
+    // What the editor's place button puts down next; takes effect at the next rebuild.
+    void choose_decor(const std::string& item);
+    // The home page's editor, ready to place `item` from the bag.
+    void place_from_bag(const std::string& item);
+    void filter_guide(const std::string& name);
+    // The guide's page as drawn (already within range); no rebuild of its own.
+    void turn_guide(int page);
+    // The whole view at once (the driver and tests set up a screen with it).
+    void restore(const ViewState& view);
+
+    // ---- operations the pages, sheets and entry screens call ----
+    void schedule();  // one rebuild at the end of this frame, however often asked
+    void build();     // the rebuild itself; normally run by schedule
     void message(const std::string& text);
     void on_connected(bool ok, const std::string& text);
-    void toggle_focus();
     // The home page's adoption flow, photo capture and water readings, for the sheets.
     void adopt(const std::string& id);
     void snap_photo();
@@ -148,6 +181,7 @@ public:
     std::uint64_t builds() const { return builds_; }
 
 private:
+    ViewState view_;
     void dock_habitat();
     void release_docked_habitat();
     void draw_toast();

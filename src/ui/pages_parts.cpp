@@ -5,6 +5,7 @@
 
 #include "ui/entry.hpp"
 #include "ui/main.hpp"
+#include "ui/sheets/journal_page.hpp"
 #include "ui/sheets/sheets.hpp"
 #include "ui/specimen_mat.hpp"
 #include "ui/style.hpp"
@@ -25,6 +26,6 @@ kit::Widget* specimen_mat(kit::Widget* parent, float x, float y, float w, float 
 
 void journey_button(MainScreen& host, bool wild) { host.entry->journey(host, wild); }
 
-void draw_journal_page(MainScreen& host) { host.sheets->draw_journal(host.frame); }
+void draw_journal_page(MainScreen& host) { host.sheets->journal().draw(host.sheets->context(), host.frame); }
 
 }  // namespace velmora::pages

@@ -53,13 +53,13 @@ void draw_focus(MainScreen& host) {
     const float w = host.width_ui;
     host.place_habitat(host.frame, 0, 0, w, FRAME_HEIGHT);
     // Always watching here, even with the editor on: the full scene is for looking.
-    if (Habitat* hv = view(host)) hv->configure(host.tab == "自然", scene_sid(host), HabitatMode::Watch);
+    if (Habitat* hv = view(host)) hv->configure(host.view_state().tab == "自然", scene_sid(host), HabitatMode::Watch);
 
-    style::button(host.frame, "返回", "back", 24, 22, 108, 44, [h] { h->toggle_focus(); }, "glass");
-    style::button(host.frame, "", "minus", w - 24 - 44 - 10 - 44, 22, 44, 44, [h] { zoom_by(*h, -ZOOM_STEP); }, "glass");
-    style::button(host.frame, "", "plus", w - 24 - 44, 22, 44, 44, [h] { zoom_by(*h, ZOOM_STEP); }, "glass");
+    style::button(host.frame, "返回", "back", 24, 22, 108, 44, [h] { h->toggle_focus(); }, style::ButtonKind::Glass);
+    style::button(host.frame, "", "minus", w - 24 - 44 - 10 - 44, 22, 44, 44, [h] { zoom_by(*h, -ZOOM_STEP); }, style::ButtonKind::Glass);
+    style::button(host.frame, "", "plus", w - 24 - 44, 22, 44, 44, [h] { zoom_by(*h, ZOOM_STEP); }, style::ButtonKind::Glass);
     style::button(host.frame, "留影", "camera", w - 24 - 108, FRAME_HEIGHT - 22 - 44, 108, 44, [h] { snap_photo(*h); },
-                  "glass");
+                  style::ButtonKind::Glass);
 }
 
 void zoom_by(MainScreen& host, double delta) {
@@ -97,7 +97,7 @@ kit::Rect crop_rect(const kit::Rect& rect, kit::Vec2 window, kit::Vec2 image) {
 
 void snap_photo(MainScreen& host) {
     Velmora& v = host.velmora;
-    if (host.tab == "龟房" && as_text(get(v.state, "active")).empty()) {
+    if (host.view_state().tab == "龟房" && as_text(get(v.state, "active")).empty()) {
         host.message("领养伙伴后就可以为它拍照");
         return;
     }
@@ -105,7 +105,7 @@ void snap_photo(MainScreen& host) {
     // What is photographed is what is on screen now: the scene's place, its species and its spot.
     const kit::Rect rect = host.habitat->window_rect();
     const std::string id = scene_sid(host);
-    const std::string place = host.tab == "龟房" ? std::string("龟房") : region_name(v);
+    const std::string place = host.view_state().tab == "龟房" ? std::string("龟房") : region_name(v);
     MainScreen* h = &host;
     host.device.capture_next_frame(host.guarded([h, rect, id, place](std::optional<kit::Image> image) {
         if (!image || image->empty()) return;

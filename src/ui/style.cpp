@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "kit/assert.hpp"
+
 namespace style {
 
 namespace {
@@ -52,6 +54,7 @@ kit::BoxStyle box(Color colour, float radius, Color border, float border_width) 
 
 kit::Widget* at(kit::Widget* parent, std::unique_ptr<kit::Widget> widget, float x, float y, float w,
                 float h) {
+    VELMORA_ASSERT(parent, "style builder without a parent: build the widget inside the current tree");
     kit::Widget* raw = parent ? parent->attach(std::move(widget)) : widget.release();
     raw->position = {x, y};
     raw->size = {std::max(0.f, w), std::max(0.f, h)};
@@ -117,18 +120,22 @@ kit::Picture* icon(kit::Widget* parent, const std::string& icon_id, float x, flo
     return p;
 }
 
-Kind kind_of(const std::string& kind) {
-    if (kind == "primary") return {DEEP, WHITE, CLEAR, 0};
-    if (kind == "active") return {MINT, DEEP, CLEAR, 0};
-    if (kind == "outlined") return {WHITE, INK, EDGE, 1};
-    if (kind == "glass") return {Color::hex("#fffcf1ed"), DEEP, CLEAR, 0};
-    if (kind == "warm") return {Color::hex("#f1e7d1"), Color::hex("#775a2e"), CLEAR, 0};
+Kind kind_of(ButtonKind kind) {
+    switch (kind) {
+        case ButtonKind::Plain: return {CLEAR, SOFT, CLEAR, 0};
+        case ButtonKind::Primary: return {DEEP, WHITE, CLEAR, 0};
+        case ButtonKind::Active: return {MINT, DEEP, CLEAR, 0};
+        case ButtonKind::Outlined: return {WHITE, INK, EDGE, 1};
+        case ButtonKind::Glass: return {Color::hex("#fffcf1ed"), DEEP, CLEAR, 0};
+        case ButtonKind::Warm: return {Color::hex("#f1e7d1"), Color::hex("#775a2e"), CLEAR, 0};
+    }
+    // Only a value cast from outside the enumeration gets here; it keeps the quiet look.
+    VELMORA_ASSERT(false, "style::button() with no such ButtonKind: use Plain, Primary, Active, Outlined, Glass or Warm");
     return {CLEAR, SOFT, CLEAR, 0};
 }
 
 kit::Button* button(kit::Widget* parent, const std::string& text, const std::string& icon_id, float x,
-                    float y, float w, float h, std::function<void()> action, const std::string& kind,
-                    float size) {
+                    float y, float w, float h, std::function<void()> action, ButtonKind kind, float size) {
     auto b = std::make_unique<kit::Button>();
     b->label = text;
     b->icon_id = icon_id;

@@ -57,20 +57,30 @@ kit::Picture* picture(kit::Widget* parent, kit::TextureRef texture, float x, flo
 kit::Picture* icon(kit::Widget* parent, const std::string& icon_id, float x, float y, float side,
                    Color tint = GREEN);
 
+// What a button is for, which decides its fill, text colour and border.
+enum class ButtonKind {
+    Plain,     // quiet actions, tool icons, paging arrows
+    Primary,   // the main action of a panel or screen
+    Active,    // the selected tab, filter or choice; a toggled-on tool
+    Outlined,  // ordinary actions
+    Glass,     // controls that float over the animated scene
+    Warm,      // voucher notices
+};
+
 kit::Button* button(kit::Widget* parent, const std::string& text, const std::string& icon_id, float x,
                     float y, float w, float h, std::function<void()> action = nullptr,
-                    const std::string& kind = "plain", float size = 16);
+                    ButtonKind kind = ButtonKind::Plain, float size = 16);
 
 kit::Panel* line(kit::Widget* parent, float x, float y, float w, float height = 1, Color colour = EDGE);
 kit::Panel* chip(kit::Widget* parent, const std::string& text, float x, float y, float w, Color fill = MINT,
                  Color text_colour = GREEN);
 
-// The fill, text colour and border of a button kind (unknown kinds look "plain").
+// The fill, text colour and border of a button kind.
 struct Kind {
     Color fill, text, border;
     float border_width;
 };
-Kind kind_of(const std::string& kind);
+Kind kind_of(ButtonKind kind);
 
 // The tooltip look of the whole game.
 void install(kit::Ui& ui);

@@ -38,7 +38,7 @@ const char* ERROR_TEXT = "暂时无法读取体重榜，请稍后重试。";
 
 // Whether the host's sheets object still holds this board (the login screen replaces both).
 bool holds(const MainScreen& host, const WeightBoard* board) {
-    return host.sheets && host.sheets->board.get() == board;
+    return host.sheets && &host.sheets->board() == board;
 }
 
 std::string format_int(const char* pattern, std::int64_t value) {
@@ -71,7 +71,7 @@ void WeightBoard::fetch(MainScreen& host, int number) {
     host.velmora.request(path, json::object(), Velmora::Method::GET, [this, h, alive, ticket](const json& reply) {
         // Overtaken by a newer request, or arriving for a board nobody looks at any more.
         if (alive.expired() || ticket != request_id) return;
-        if (!h->velmora.online || h->opened != TITLE || !holds(*h, this)) return;
+        if (!h->velmora.online || h->view_state().opened != TITLE || !holds(*h, this)) return;
         loading = false;
         if (is_true(get(reply, "ok")) && get(reply, "rows").is_array()) {
             data = reply;
@@ -107,15 +107,15 @@ void WeightBoard::draw(MainScreen& host, kit::Widget* body) {
         style::label(body, "本地试玩的龟不参与全服排名。", 0, 198, BODY_W, 30, 16, style::SOFT, false,
                      style::Align::Centre);
         style::button(body, "登录账号", "users", (BODY_W - 180) / 2, 250, 180, 46, [h] { h->velmora.open_gate(); },
-                      "primary");
+                      style::ButtonKind::Primary);
         return;
     }
 
-    style::button(body, "全服", "users", 0, 0, 96, TOP_H, [this, h] { choose(*h, false); }, mine ? "outlined" : "active");
+    style::button(body, "全服", "users", 0, 0, 96, TOP_H, [this, h] { choose(*h, false); }, mine ? style::ButtonKind::Outlined : style::ButtonKind::Active);
     style::button(body, "我的龟", "turtle", 106, 0, 112, TOP_H, [this, h] { choose(*h, true); },
-                  mine ? "active" : "outlined");
+                  mine ? style::ButtonKind::Active : style::ButtonKind::Outlined);
     kit::Button* refresh =
-        style::button(body, "刷新", "rotate", BODY_W - 100, 0, 100, TOP_H, [this, h] { fetch(*h, page); }, "outlined");
+        style::button(body, "刷新", "rotate", BODY_W - 100, 0, 100, TOP_H, [this, h] { fetch(*h, page); }, style::ButtonKind::Outlined);
     refresh->enabled = !loading;
 
     if (loading || !error.empty() || data.empty()) {
@@ -123,7 +123,7 @@ void WeightBoard::draw(MainScreen& host, kit::Widget* body) {
                      style::Align::Centre);
         if (!loading && !error.empty())
             style::button(body, "重试", "rotate", (BODY_W - 132) / 2, 214, 132, 44, [this, h] { fetch(*h, page); },
-                          "primary");
+                          style::ButtonKind::Primary);
         return;
     }
     table(host, body);
@@ -189,13 +189,13 @@ void WeightBoard::table(MainScreen& host, kit::Widget* body) {
     style::label(body, "每只龟单独排名，同重并列。榜单每 30 秒更新。", 0, FOOT_Y + 12, 520, 40, 14, style::SOFT);
     const float arrows_x = BODY_W - 44 - 84 - 44;
     kit::Button* left =
-        style::button(body, "", "left", arrows_x, FOOT_Y + 12, 44, 40, [this, h] { fetch(*h, page - 1); }, "outlined");
+        style::button(body, "", "left", arrows_x, FOOT_Y + 12, 44, 40, [this, h] { fetch(*h, page - 1); }, style::ButtonKind::Outlined);
     left->enabled = page > 1;
     char position[48];
     std::snprintf(position, sizeof position, "%d / %d", page, pages);
     style::label(body, position, arrows_x + 44, FOOT_Y + 12, 84, 40, 16, style::INK, false, style::Align::Centre);
     kit::Button* right = style::button(body, "", "right", arrows_x + 44 + 84, FOOT_Y + 12, 44, 40,
-                                       [this, h] { fetch(*h, page + 1); }, "outlined");
+                                       [this, h] { fetch(*h, page + 1); }, style::ButtonKind::Outlined);
     right->enabled = page < pages;
 }
 

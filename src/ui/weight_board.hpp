@@ -9,15 +9,16 @@
 
 #include "game/rules/json.hpp"
 #include "kit/widgets.hpp"
+#include "ui/sheets/sheet.hpp"
 
 namespace velmora {
 
 class MainScreen;
 
-class WeightBoard {
+class WeightBoard final : public Sheet {
 public:
     // The sheet's name, with which it is opened and dispatched.
-    static inline const std::string TITLE = "全服体重榜";
+    static constexpr const char* TITLE = "全服体重榜";
     static constexpr std::int64_t REFRESH_MS = 30'000;
 
     json data = json::object();  // the last good rankings reply
@@ -33,6 +34,7 @@ public:
     void tick(MainScreen& host);  // every frame while the sheet is open
     void choose(MainScreen& host, bool own);
     void draw(MainScreen& host, kit::Widget* body);
+    void draw(const SheetContext& c, kit::Widget* body) override { draw(c.host, body); }
 
 private:
     void table(MainScreen& host, kit::Widget* body);

@@ -56,7 +56,7 @@ protected:
     // Buttons inside the open sheet's body that show only this icon.
     std::vector<kit::Button*> icon_buttons(const std::string& icon, kit::Widget* under = nullptr) {
         std::vector<kit::Button*> out;
-        kit::Widget* root = under ? under : main->modal_body;
+        kit::Widget* root = under ? under : main->built.modal_body;
         if (!root) return out;
         walk(*root, [&](kit::Widget& w) {
             if (auto* b = dynamic_cast<kit::Button*>(&w); b && b->icon_id == icon && b->label.empty()) out.push_back(b);
@@ -66,7 +66,7 @@ protected:
     template <class W>
     std::vector<W*> all_of(kit::Widget* under = nullptr) {
         std::vector<W*> out;
-        kit::Widget* root = under ? under : main->modal_body;
+        kit::Widget* root = under ? under : main->built.modal_body;
         if (!root) return out;
         walk(*root, [&](kit::Widget& w) {
             if (auto* t = dynamic_cast<W*>(&w)) out.push_back(t);

@@ -89,9 +89,13 @@ protected:
     // A button's kind, read back from its look.
     static std::string kind(const kit::Button* b) {
         const kit::BoxStyle& normal = b->styles[std::size_t(kit::ButtonState::Normal)];
-        for (const char* k : {"primary", "active", "outlined", "glass", "warm", "plain"}) {
+        using style::ButtonKind;
+        const std::pair<const char*, ButtonKind> kinds[] = {
+            {"primary", ButtonKind::Primary}, {"active", ButtonKind::Active}, {"outlined", ButtonKind::Outlined},
+            {"glass", ButtonKind::Glass},     {"warm", ButtonKind::Warm},     {"plain", ButtonKind::Plain}};
+        for (const auto& [name, k] : kinds) {
             style::Kind want = style::kind_of(k);
-            if (normal.fill == want.fill && normal.border == want.border && b->text_color == want.text) return k;
+            if (normal.fill == want.fill && normal.border == want.border && b->text_color == want.text) return name;
         }
         return "custom";
     }
@@ -103,7 +107,7 @@ protected:
         return {a.x, a.y, b.x - a.x, b.y - a.y};
     }
     const json& tank() { return state()["tanks"][Rules::slot(state())]; }
-    std::string toast() { return main->toast && main->toast->visible ? main->toast_text->text() : std::string(); }
+    std::string toast() { return main->built.toast && main->built.toast->visible ? main->built.toast_text->text() : std::string(); }
 
     // ---- online play against a scripted server ----
     std::shared_ptr<ScriptedServer> server;

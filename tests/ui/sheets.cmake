@@ -1,14 +1,23 @@
 # The sheets: one test program per sheet group file (test_sheets_*.cpp), each joining by itself.
 file(GLOB VELMORA_SHEET_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/test_sheets_*.cpp)
+# The sheet screenshots only keep pictures to look at: a program of their own, run by the
+# `sheets-shots` target (pictures under sheets_shots/ in the build folder), not a test.
+list(REMOVE_ITEM VELMORA_SHEET_TESTS ${CMAKE_CURRENT_LIST_DIR}/test_sheets_shots.cpp)
+add_executable(sheet_pictures ${CMAKE_CURRENT_LIST_DIR}/test_sheets_shots.cpp)
+target_link_libraries(sheet_pictures PRIVATE velmora_main GTest::gtest GTest::gtest_main GTest::gmock velmora_warnings)
+add_custom_target(sheets-shots
+  COMMAND ${CMAKE_COMMAND} -E env SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=offscreen $<TARGET_FILE:sheet_pictures>
+  DEPENDS sheet_pictures
+  COMMENT "Drawing the sheet screenshots into ${CMAKE_CURRENT_BINARY_DIR}/sheets_shots")
 foreach(source ${VELMORA_SHEET_TESTS})
   get_filename_component(name ${source} NAME_WE)
   velmora_test(${name} ${source} LIBS velmora_main)
 endforeach()
-if(TARGET test_sheets_shots)
-  target_compile_definitions(test_sheets_shots PRIVATE
+target_compile_definitions(sheet_pictures PRIVATE
+    VELMORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    VELMORA_TEST_DIR="${CMAKE_CURRENT_LIST_DIR}"
     VELMORA_PACKAGE_DIR="${VELMORA_PACKAGE_DIR}"
     VELMORA_SHOTS_DIR="${CMAKE_CURRENT_BINARY_DIR}/sheets_shots")
-endif()
 
 # The weight board: one test program per test_weight_board*.cpp.
 file(GLOB VELMORA_BOARD_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/test_weight_board*.cpp)

@@ -58,17 +58,23 @@ protected:
     // Every visible text inside the open sheet's body, in drawing order.
     std::vector<std::string> body_texts() {
         std::vector<std::string> out;
-        if (!main->modal_body) return out;
-        walk(*main->modal_body, [&](kit::Widget& w) {
+        if (!main->built.modal_body) return out;
+        walk(*main->built.modal_body, [&](kit::Widget& w) {
             if (!w.text().empty()) out.push_back(w.text());
         });
         return out;
     }
     // A button's kind, read back from its look.
     static std::string kind(const kit::Button* b) {
-        for (const char* k : {"primary", "active", "outlined", "plain"}) {
+        using style::ButtonKind;
+        const std::pair<const char*, ButtonKind> kinds[] = {{"primary", ButtonKind::Primary},
+                                                            {"active", ButtonKind::Active},
+                                                            {"outlined", ButtonKind::Outlined},
+                                                            {"plain", ButtonKind::Plain}};
+        for (const auto& [name, k] : kinds) {
             style::Kind want = style::kind_of(k);
-            if (b->styles[0].fill == want.fill && b->styles[0].border == want.border && b->text_color == want.text) return k;
+            if (b->styles[0].fill == want.fill && b->styles[0].border == want.border && b->text_color == want.text)
+                return name;
         }
         return "other";
     }
@@ -94,24 +100,24 @@ protected:
     }
 
     const json& catalog() { return session->rules.catalog; }
-    std::size_t body_children() { return main->modal_body ? main->modal_body->children().size() : 0; }
+    std::size_t body_children() { return main->built.modal_body ? main->built.modal_body->children().size() : 0; }
     // Buttons of the open sheet when one is open (the page beneath has buttons of the same names).
     kit::Button* button(const std::string& text) {
-        for (kit::Widget* w : with_text(text, main->dialog))
+        for (kit::Widget* w : with_text(text, main->built.dialog))
             if (auto* b = dynamic_cast<kit::Button*>(w)) return b;
         return nullptr;
     }
     std::vector<kit::Button*> buttons(const std::string& text) {
         std::vector<kit::Button*> out;
-        for (kit::Widget* w : with_text(text, main->dialog))
+        for (kit::Widget* w : with_text(text, main->built.dialog))
             if (auto* b = dynamic_cast<kit::Button*>(w)) out.push_back(b);
         return out;
     }
     // Buttons inside the open sheet that show only this icon.
     std::vector<kit::Button*> icon_buttons(const std::string& icon) {
         std::vector<kit::Button*> out;
-        if (!main->dialog) return out;
-        walk(*main->dialog, [&](kit::Widget& w) {
+        if (!main->built.dialog) return out;
+        walk(*main->built.dialog, [&](kit::Widget& w) {
             if (auto* b = dynamic_cast<kit::Button*>(&w); b && b->icon_id == icon && b->label.empty()) out.push_back(b);
         });
         return out;
@@ -123,7 +129,7 @@ protected:
     }
     // The widget's rectangle in the sheet body's units.
     kit::Rect in_body(kit::Widget* w) {
-        const kit::Affine to_body = main->modal_body->world_transform().inverse();
+        const kit::Affine to_body = main->built.modal_body->world_transform().inverse();
         const kit::Rect r = w->window_rect();
         const kit::Vec2 a = to_body.apply(r.pos()), b = to_body.apply({r.right(), r.bottom()});
         return {a.x, a.y, b.x - a.x, b.y - a.y};

@@ -2,6 +2,7 @@
 // and what each of them sends, the size steps and their limits, the busy and refusal paths, and the
 // editor started from the inventory with a chosen item.
 #include "pages_fixture.hpp"
+#include "ui/sheets/bag.hpp"
 #include "ui/sheets/sheets.hpp"
 
 namespace velmora::testing_pages {
@@ -40,7 +41,7 @@ protected:
         pages::open_editor(*main);
         rebuild();
     }
-    kit::Label* percent() { return main->scale_text; }
+    kit::Label* percent() { return main->built.scale_text; }
     // The tools' icon-only size step buttons.
     kit::Button* step_button(const std::string& icon) {
         for (kit::Button* b : icon_buttons(icon))
@@ -72,7 +73,7 @@ TEST_F(Editor, PickerShowsTheFourBasicItemsWithTheirCounts) {
     EXPECT_EQ(design_rect(card_of("晒背石")).h, 84);
     tap(card_of("晒背石"));
     rebuild();
-    EXPECT_EQ(main->decor_item, "stone3");
+    EXPECT_EQ(main->view_state().decor_item, "stone3");
     EXPECT_EQ(kind(card_of("晒背石")), "active");
 
     state()["bag"].erase("stone4");
@@ -87,18 +88,18 @@ TEST_F(Editor, PlacingSelectsTheNewPieceAndShowsItsTools) {
     EXPECT_EQ(as_text(tank()[0]["item"]), "plant3");
     EXPECT_DOUBLE_EQ(as_real(tank()[0]["x"]), 0.34);
     EXPECT_DOUBLE_EQ(as_real(tank()[0]["y"]), 0.63);
-    EXPECT_EQ(main->inspect_piece, 0);
+    EXPECT_EQ(main->view_state().inspect_piece, 0);
     rebuild();
     EXPECT_TRUE(shows("朝向"));
     EXPECT_TRUE(shows("0°"));
     EXPECT_TRUE(shows("拖动移位  ·  双指缩放"));
     ASSERT_NE(percent(), nullptr);
     EXPECT_EQ(percent()->text(), "100%");
-    ASSERT_NE(main->scale_slider, nullptr);
-    EXPECT_EQ(main->scale_slider->min, 40);
-    EXPECT_EQ(main->scale_slider->max, 200);
-    EXPECT_EQ(main->scale_slider->value(), 100);
-    EXPECT_FALSE(main->scale_slider->focusable());
+    ASSERT_NE(main->built.scale_slider, nullptr);
+    EXPECT_EQ(main->built.scale_slider->min, 40);
+    EXPECT_EQ(main->built.scale_slider->max, 200);
+    EXPECT_EQ(main->built.scale_slider->value(), 100);
+    EXPECT_FALSE(main->built.scale_slider->focusable());
 
     // A second piece goes to the next free spot.
     pages::piece_selected(*main, -1);
@@ -106,7 +107,7 @@ TEST_F(Editor, PlacingSelectsTheNewPieceAndShowsItsTools) {
     pages::place_item(*main);
     ASSERT_EQ(tank().size(), 2u);
     EXPECT_DOUBLE_EQ(as_real(tank()[1]["x"]), 0.71);
-    EXPECT_EQ(main->inspect_piece, 1);
+    EXPECT_EQ(main->view_state().inspect_piece, 1);
 }
 
 TEST_F(Editor, TurnsResetAndTakeBackActOnTheSelectedPiece) {
@@ -130,7 +131,7 @@ TEST_F(Editor, TurnsResetAndTakeBackActOnTheSelectedPiece) {
     tap(button("收回背包"));
     EXPECT_TRUE(tank().empty());
     EXPECT_EQ(as_int(state()["bag"]["plant3"]), plants + 1);
-    EXPECT_EQ(main->inspect_piece, -1) << "back to the picker";
+    EXPECT_EQ(main->view_state().inspect_piece, -1) << "back to the picker";
     rebuild();
     EXPECT_TRUE(shows("放入生态缸"));
 }
@@ -161,7 +162,7 @@ TEST_F(Editor, SliderPreviewsAsItMovesAndSavesOnRelease) {
     open();
     pages::place_item(*main);
     rebuild();
-    kit::Slider* slider = main->scale_slider;
+    kit::Slider* slider = main->built.scale_slider;
     ASSERT_NE(slider, nullptr);
     const kit::Rect r = slider->window_rect();
     // Press at the left end (40), drag to the right end (200), let go.
@@ -192,7 +193,7 @@ TEST_F(Editor, WhileBusyAResizeIsNotSentAndTheStoredSizeShows) {
     session->busy = false;
     EXPECT_EQ(as_int(tank()[0]["size_pct"]), 100);
     EXPECT_EQ(percent()->text(), "100%");
-    EXPECT_EQ(main->scale_slider->value(), 100);
+    EXPECT_EQ(main->built.scale_slider->value(), 100);
     EXPECT_EQ(main->last_message, "上一步操作正在保存");
 }
 
@@ -233,17 +234,17 @@ TEST_F(Editor, PlaceButtonRefusals) {
     pages::place_item(*main);
     EXPECT_EQ(main->last_message, "背包里没有这件造景");
     EXPECT_TRUE(tank().empty());
-    EXPECT_EQ(main->inspect_piece, -1);
+    EXPECT_EQ(main->view_state().inspect_piece, -1);
 }
 
 TEST_F(Editor, LeavingTheEditorDeselectsAndTheInventoryCanStartItWithAnItem) {
     open();
     pages::place_item(*main);
-    ASSERT_EQ(main->inspect_piece, 0);
+    ASSERT_EQ(main->view_state().inspect_piece, 0);
     rebuild();
     tap(button("完成"));
-    EXPECT_FALSE(main->edit);
-    EXPECT_EQ(main->inspect_piece, -1);
+    EXPECT_FALSE(main->view_state().edit);
+    EXPECT_EQ(main->view_state().inspect_piece, -1);
     rebuild();
     EXPECT_TRUE(shows("个体观察"));
 
@@ -252,10 +253,10 @@ TEST_F(Editor, LeavingTheEditorDeselectsAndTheInventoryCanStartItWithAnItem) {
     main->go("图鉴");
     main->open_sheet("背包");
     rebuild();
-    main->sheets->use_item("wood3", true);
+    BagSheet::use_item(main->sheets->context(), "wood3", true);
     rebuild();
-    EXPECT_EQ(main->tab, "龟房");
-    EXPECT_TRUE(main->opened.empty());
+    EXPECT_EQ(main->view_state().tab, "龟房");
+    EXPECT_TRUE(main->view_state().opened.empty());
     EXPECT_TRUE(shows("自由造景"));
     EXPECT_TRUE(shows("放入生态缸"));
     tap(button("放入生态缸"));
@@ -263,8 +264,8 @@ TEST_F(Editor, LeavingTheEditorDeselectsAndTheInventoryCanStartItWithAnItem) {
 
     // Changing tabs leaves the editor.
     main->go("自然");
-    EXPECT_FALSE(main->edit);
-    EXPECT_EQ(main->inspect_piece, -1);
+    EXPECT_FALSE(main->view_state().edit);
+    EXPECT_EQ(main->view_state().inspect_piece, -1);
 }
 
 TEST_F(Editor, APressOnTheSceneHoldsThePanelUntilRelease) {
@@ -272,7 +273,7 @@ TEST_F(Editor, APressOnTheSceneHoldsThePanelUntilRelease) {
     pages::place_item(*main);
     pages::place_item(*main);
     rebuild();
-    ASSERT_EQ(main->inspect_piece, 1);
+    ASSERT_EQ(main->view_state().inspect_piece, 1);
     habitat()->scene().preview_pct = 150;
     pages::piece_selected(*main, 1);
     EXPECT_EQ(habitat()->preview_pct(), 150) << "the same piece keeps its preview";
@@ -283,7 +284,7 @@ TEST_F(Editor, APressOnTheSceneHoldsThePanelUntilRelease) {
     ASSERT_TRUE(habitat()->pointer_down(press));  // the pointer holds the scene
     ASSERT_TRUE(habitat()->down());
     pages::piece_selected(*main, 0);
-    EXPECT_EQ(main->inspect_piece, 0);
+    EXPECT_EQ(main->view_state().inspect_piece, 0);
     EXPECT_EQ(habitat()->selected(), 0);
     EXPECT_EQ(habitat()->preview_pct(), 0) << "another piece drops the preview";
     EXPECT_FALSE(main->redraw_queued) << "no rebuild under a held pointer";
@@ -294,7 +295,11 @@ TEST_F(Editor, APressOnTheSceneHoldsThePanelUntilRelease) {
 
 TEST_F(Editor, ASelectionOutsideTheListShowsThePicker) {
     open();
-    main->inspect_piece = 3;
+    {
+        ViewState view = main->view_state();
+        view.inspect_piece = 3;
+        main->restore(view);
+    }
     rebuild();
     EXPECT_TRUE(shows("放入生态缸"));
     main->last_message.clear();
@@ -320,7 +325,7 @@ TEST_F(OnlineEditor, APlacedPieceIsSelectedOnlyIfTheEditorIsStillOn) {
     EXPECT_TRUE(session->busy);
     reply();
     EXPECT_EQ(tank().size(), 1u);
-    EXPECT_EQ(main->inspect_piece, 0) << "still editing: the new piece's tools";
+    EXPECT_EQ(main->view_state().inspect_piece, 0) << "still editing: the new piece's tools";
     EXPECT_TRUE(shows("朝向"));
 
     pages::piece_selected(*main, -1);
@@ -328,8 +333,8 @@ TEST_F(OnlineEditor, APlacedPieceIsSelectedOnlyIfTheEditorIsStillOn) {
     pages::open_editor(*main);  // left while the reply is on its way
     reply();
     EXPECT_EQ(tank().size(), 2u);
-    EXPECT_FALSE(main->edit);
-    EXPECT_EQ(main->inspect_piece, -1);
+    EXPECT_FALSE(main->view_state().edit);
+    EXPECT_EQ(main->view_state().inspect_piece, -1);
     EXPECT_EQ(habitat()->selected(), -1);
 }
 
@@ -337,14 +342,14 @@ TEST_F(OnlineEditor, SizeStepsWhileAnActionIsInFlightSendNothing) {
     open_online();
     pages::place_item(*main);
     reply();
-    ASSERT_EQ(main->inspect_piece, 0);
+    ASSERT_EQ(main->view_state().inspect_piece, 0);
     pages::edit_action(*main, "rotate", 1);
     ASSERT_TRUE(session->busy);
     tap(step_button("plus"));
     EXPECT_EQ(server->actions_sent(), 2) << "the resize is not sent";
     EXPECT_EQ(main->last_message, "上一步操作正在保存");
     EXPECT_EQ(percent()->text(), "100%");
-    EXPECT_EQ(main->scale_slider->value(), 100);
+    EXPECT_EQ(main->built.scale_slider->value(), 100);
     EXPECT_EQ(habitat()->preview_pct(), 0);
     reply();
     EXPECT_EQ(as_int(tank()[0]["angle"]), 30);
@@ -358,7 +363,7 @@ TEST_F(OnlineEditor, StepsAndDragsThatEndAtTheStoredSizeSendNothing) {
     const int sent = server->actions_sent();
 
     // A drag out and back to where it started previews on the way and ends without an action.
-    kit::Slider* slider = main->scale_slider;
+    kit::Slider* slider = main->built.scale_slider;
     ASSERT_NE(slider, nullptr);
     const kit::Rect r = slider->window_rect();
     const kit::Vec2 knob{r.x + slider->knob_x() * (r.w / slider->size.x), r.y + r.h / 2};

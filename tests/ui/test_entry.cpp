@@ -138,7 +138,7 @@ void expect_color(kit::Color got, kit::Color want, const std::string& what) {
 TEST_F(EntryScreens, TheLoginCardSitsAtTheRightWithItsTitleTabsAndFields) {
     start("Android");
     ASSERT_TRUE(session->gate);
-    kit::Widget* card = main->dialog;
+    kit::Widget* card = main->built.dialog;
     ASSERT_NE(card, nullptr);
     const kit::Rect r = in_frame(card);
     EXPECT_NEAR(r.x, main->width_ui - 546, 0.01);
@@ -158,8 +158,8 @@ TEST_F(EntryScreens, TheLoginCardSitsAtTheRightWithItsTitleTabsAndFields) {
     EXPECT_NE(text("T U R T L E   V E L M O R A"), nullptr);
     EXPECT_NE(text("欢迎回来"), nullptr);
     EXPECT_NE(text("登录账号，回到你的龟房。"), nullptr);
-    EXPECT_EQ(style::kind_of("active").fill, button("账号登录")->styles[0].fill);
-    EXPECT_EQ(style::kind_of("plain").fill, button("新用户注册")->styles[0].fill);
+    EXPECT_EQ(style::kind_of(style::ButtonKind::Active).fill, button("账号登录")->styles[0].fill);
+    EXPECT_EQ(style::kind_of(style::ButtonKind::Plain).fill, button("新用户注册")->styles[0].fill);
 
     kit::TextField* name = account();
     kit::TextField* secret = field("请输入密码");
@@ -226,10 +226,10 @@ TEST_F(EntryScreens, BothCardsKeepTheirPlaceOnEveryWindowShape) {
         main->on_viewport_resize();
         open_gate();
         ASSERT_NEAR(main->width_ui, shape.width_ui, 0.01);
-        const kit::Rect card = in_frame(main->dialog);
+        const kit::Rect card = in_frame(main->built.dialog);
         EXPECT_NEAR(card.x, shape.width_ui - 546, 0.01);
         EXPECT_NEAR(card.y, 70, 0.01);
-        inside(main->dialog, "login card");
+        inside(main->built.dialog, "login card");
         // The title block stands around its axis at 24.2 % of the frame, clear of the card.
         const kit::Rect title = in_frame(text("苔 湾"));
         EXPECT_NEAR(title.centre().x, shape.width_ui * 0.242, 0.5);
@@ -398,7 +398,7 @@ TEST_F(EntryScreens, RegisteringUsesItsOwnTextsAndRoute) {
     EXPECT_NE(text("初次见面"), nullptr);
     EXPECT_NE(text("创建账号，遇见第一位水边伙伴。"), nullptr);
     ASSERT_NE(field("8–128 个字符"), nullptr);
-    EXPECT_EQ(style::kind_of("active").fill, button("新用户注册")->styles[0].fill);
+    EXPECT_EQ(style::kind_of(style::ButtonKind::Active).fill, button("新用户注册")->styles[0].fill);
     account()->set_text("newbie");
     password()->set_text("12345678");
     tap(button("注册并进入苔湾"));
@@ -812,7 +812,7 @@ TEST_F(Journey, ShowsTheFirstStateThatApplies) {
         ASSERT_NE(b, nullptr);
         EXPECT_EQ(b->label, c.text);
         EXPECT_EQ(b->icon_id, c.icon);
-        EXPECT_EQ(b->styles[0].fill, style::kind_of(c.kind).fill);
+        EXPECT_EQ(b->styles[0].fill, style::kind_of(c.kind == "warm" ? style::ButtonKind::Warm : style::ButtonKind::Active).fill);
         EXPECT_EQ(b->font_size, 16);
         const kit::Rect r = in_frame(b);
         EXPECT_NEAR(r.x, main->width_ui - 599, 0.01);
@@ -825,7 +825,7 @@ TEST_F(Journey, PressingLeadsToTheNextThingToDo) {
     start();
     // On the home tab the gathering is in the natural world.
     tap(draw(at({{"photo", 1}}), false));
-    EXPECT_EQ(main->tab, "自然");
+    EXPECT_EQ(main->view_state().tab, "自然");
 
     // Both trips done: the voucher is claimed through the rules.
     tap(draw(at({{"photo", 1}, {"gather", 1}}), false));
@@ -834,7 +834,7 @@ TEST_F(Journey, PressingLeadsToTheNextThingToDo) {
 
     // A held voucher opens the habitats sheet.
     tap(draw(session->state, false));
-    EXPECT_EQ(main->opened, "生态缸");
+    EXPECT_EQ(main->view_state().opened, "生态缸");
 }
 
 }  // namespace velmora

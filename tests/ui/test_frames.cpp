@@ -44,7 +44,7 @@ protected:
 
 TEST_F(Frames, AStillPageDrawsNoFrameAndSleepsUntilTheJobCheck) {
     still_page();
-    ASSERT_EQ(main().tab, "图鉴");
+    ASSERT_EQ(main().view_state().tab, "图鉴");
     EXPECT_EQ(passes(300), 0u);
     // Nothing animates: the loop may sleep until the session's next job check, at most 3 s away.
     const double sleep = loop->sleep_seconds();
@@ -62,12 +62,12 @@ TEST_F(Frames, InputAndTheToastTimerDrawAFrame) {
 
     main().message("已保存");
     EXPECT_EQ(passes(1), 1u);  // the toast appears
-    ASSERT_TRUE(main().toast && main().toast->visible);
+    ASSERT_TRUE(main().built.toast && main().built.toast->visible);
     // The loop sleeps no longer than the toast's clock, and the toast going away is a frame.
     EXPECT_LE(loop->sleep_seconds(), TOAST_SECONDS);
     EXPECT_EQ(passes(3, 1.0), 0u);
     EXPECT_EQ(passes(1, 0.5), 1u);
-    EXPECT_FALSE(main().toast->visible);
+    EXPECT_FALSE(main().built.toast->visible);
     EXPECT_EQ(passes(20), 0u);
 }
 

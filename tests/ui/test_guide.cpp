@@ -70,28 +70,36 @@ TEST_F(Guide, PagingWrapsAtBothEnds) {
     EXPECT_EQ(cards().size(), 10u);
     tap(icon_button("left"));
     rebuild();
-    EXPECT_EQ(main->guide_page, 1) << "left on page 1 shows page 2";
+    EXPECT_EQ(main->view_state().guide_page, 1) << "left on page 1 shows page 2";
     EXPECT_EQ(page_text(), "2 / 2");
     EXPECT_EQ(cards().size(), 10u);
     tap(icon_button("right"));
     rebuild();
-    EXPECT_EQ(main->guide_page, 0) << "right on page 2 shows page 1";
+    EXPECT_EQ(main->view_state().guide_page, 0) << "right on page 2 shows page 1";
 
     // A page beyond the filter's pages is clamped by the rebuild; choosing a filter starts at page 1.
-    main->guide_page = 1;
-    main->guide_filter = "特别稀有";
+    {
+        ViewState view = main->view_state();
+        view.guide_page = 1;
+        view.guide_filter = "特别稀有";
+        main->restore(view);
+    }
     rebuild();
-    EXPECT_EQ(main->guide_page, 0);
+    EXPECT_EQ(main->view_state().guide_page, 0);
     EXPECT_EQ(page_text(), "1 / 1");
-    main->guide_page = 1;
+    {
+        ViewState view = main->view_state();
+        view.guide_page = 1;
+        main->restore(view);
+    }
     pages::set_filter(*main, "全部");
-    EXPECT_EQ(main->guide_page, 0);
+    EXPECT_EQ(main->view_state().guide_page, 0);
     pages::change_page(*main, 1);
-    EXPECT_EQ(main->guide_page, 1);
+    EXPECT_EQ(main->view_state().guide_page, 1);
     pages::change_page(*main, 3);
-    EXPECT_EQ(main->guide_page, 0);
+    EXPECT_EQ(main->view_state().guide_page, 0);
     pages::change_page(*main, -3);
-    EXPECT_EQ(main->guide_page, 1);
+    EXPECT_EQ(main->view_state().guide_page, 1);
 }
 
 TEST_F(Guide, EmptyFiltersShowOnePageAndTheirNote) {
@@ -167,8 +175,8 @@ TEST_F(Guide, OwnedSpeciesWearABadgeAndCardsOpenThePlate) {
         if (!dynamic_cast<kit::Button*>(w)) ++badges;
     EXPECT_EQ(badges, 1);
     tap(cards().at(3));
-    EXPECT_EQ(main->opened, "物种详情");
-    EXPECT_EQ(main->detail_id, "N04");
+    EXPECT_EQ(main->view_state().opened, "物种详情");
+    EXPECT_EQ(main->view_state().detail_id, "N04");
 }
 
 TEST_F(Guide, FooterButtonsOpenTheirSheets) {
@@ -178,23 +186,23 @@ TEST_F(Guide, FooterButtonsOpenTheirSheets) {
     EXPECT_EQ(kind(button("全服体重榜")), "primary");
     EXPECT_EQ(kind(button("研究与保育")), "outlined");
     tap(button("研究与保育"));
-    EXPECT_EQ(main->opened, "研究");
+    EXPECT_EQ(main->view_state().opened, "研究");
     main->close_sheet();
     rebuild();
     tap(button("全服体重榜"));
-    EXPECT_EQ(main->opened, "全服体重榜");
-    EXPECT_FALSE(main->sheets->board->loading) << "offline, the board asks nothing of the server";
+    EXPECT_EQ(main->view_state().opened, "全服体重榜");
+    EXPECT_FALSE(main->sheets->board().loading) << "offline, the board asks nothing of the server";
 
     // Online the board loads its first page as it opens.
     main->close_sheet();
     rebuild();
     session->online = true;
     session->account = "turtle_fan";
-    main->sheets->board->page = 3;
+    main->sheets->board().page = 3;
     tap(button("全服体重榜"));
-    EXPECT_EQ(main->opened, "全服体重榜");
-    EXPECT_TRUE(main->sheets->board->loading);
-    EXPECT_EQ(main->sheets->board->page, 1);
+    EXPECT_EQ(main->view_state().opened, "全服体重榜");
+    EXPECT_TRUE(main->sheets->board().loading);
+    EXPECT_EQ(main->sheets->board().page, 1);
     session->online = false;
 }
 

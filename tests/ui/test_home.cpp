@@ -86,7 +86,7 @@ TEST_F(Pages, FirstMeetingPanelAdoptsThePreviewedStarter) {
     EXPECT_EQ(kind(button("领养这只龟")), "primary");
     ASSERT_NE(icon_button("right"), nullptr);
     EXPECT_EQ(kind(icon_button("right")), "outlined");
-    EXPECT_EQ(main->activity_label, nullptr) << "no turtle of the player's swims yet";
+    EXPECT_EQ(main->built.activity_label, nullptr) << "no turtle of the player's swims yet";
 
     tap(icon_button("right"));
     rebuild();
@@ -99,20 +99,24 @@ TEST_F(Pages, FirstMeetingPanelAdoptsThePreviewedStarter) {
     EXPECT_TRUE(shows("查看 赤豆 的档案"));
     EXPECT_TRUE(shows("健康"));
     EXPECT_TRUE(shows("适中")) << "satiety 64 at adoption";
-    ASSERT_NE(main->activity_label, nullptr);
+    ASSERT_NE(main->built.activity_label, nullptr);
 }
 
 TEST_F(Pages, AdoptingFromASheetClosesItAndGoesHomeButARefusalChangesNothing) {
     start();
-    main->tab = "图鉴";
-    main->opened = "物种详情";
+    {
+        ViewState view = main->view_state();
+        view.tab = "图鉴";
+        view.opened = "物种详情";
+        main->restore(view);
+    }
     pages::adopt(*main, "SR01");  // a rare species cannot be adopted at the start
-    EXPECT_EQ(main->tab, "图鉴");
-    EXPECT_EQ(main->opened, "物种详情");
+    EXPECT_EQ(main->view_state().tab, "图鉴");
+    EXPECT_EQ(main->view_state().opened, "物种详情");
     EXPECT_TRUE(as_text(state()["active"]).empty());
     pages::adopt(*main, "N04");
-    EXPECT_EQ(main->tab, "龟房");
-    EXPECT_TRUE(main->opened.empty());
+    EXPECT_EQ(main->view_state().tab, "龟房");
+    EXPECT_TRUE(main->view_state().opened.empty());
     EXPECT_EQ(as_text(state()["active"]), "N04");
 }
 
@@ -129,8 +133,8 @@ TEST_F(Pages, OccupiedPanelShowsChipsAndTheConditionRow) {
     ASSERT_NE(expand, nullptr);
     EXPECT_EQ(kind(expand), "plain");
     tap(expand);
-    EXPECT_EQ(main->opened, "物种详情");
-    EXPECT_EQ(main->detail_id, "N01");
+    EXPECT_EQ(main->view_state().opened, "物种详情");
+    EXPECT_EQ(main->view_state().detail_id, "N01");
 
     session->rules.species["N01"]["features"] = json::array({"性情温和"});
     main->close_sheet();
@@ -161,12 +165,12 @@ TEST_F(Pages, EmptyTankPanelLeadsToTheGuide) {
     EXPECT_TRUE(shows("空置生态缸"));
     EXPECT_TRUE(shows("泥滩浅水缸"));
     EXPECT_TRUE(shows("栖息地已经准备好。打开图鉴，选择与这里水环境相容的伙伴。"));
-    EXPECT_EQ(main->activity_label, nullptr) << "an empty tank has no activity label";
+    EXPECT_EQ(main->built.activity_label, nullptr) << "an empty tank has no activity label";
     kit::Button* open = button("打开龟类图鉴");
     ASSERT_NE(open, nullptr);
     EXPECT_EQ(kind(open), "primary");
     tap(open);
-    EXPECT_EQ(main->tab, "图鉴");
+    EXPECT_EQ(main->view_state().tab, "图鉴");
 }
 
 TEST_F(Pages, SceneOverlaysNameWhatIsShown) {
@@ -177,21 +181,21 @@ TEST_F(Pages, SceneOverlaysNameWhatIsShown) {
     kit::Button* focus = focus_button();
     ASSERT_NE(focus, nullptr);
     EXPECT_EQ(kind(focus), "glass");
-    ASSERT_NE(main->activity_label, nullptr);
-    EXPECT_FLOAT_EQ(main->activity_label->outline_size, 4);
-    EXPECT_EQ(main->activity_label->color, style::WHITE);
+    ASSERT_NE(main->built.activity_label, nullptr);
+    EXPECT_FLOAT_EQ(main->built.activity_label->outline_size, 4);
+    EXPECT_EQ(main->built.activity_label->color, style::WHITE);
 
     pages::open_editor(*main);
     rebuild();
     EXPECT_TRUE(shows("造景编辑中"));
-    EXPECT_EQ(main->activity_label, nullptr) << "no activity label while editing";
+    EXPECT_EQ(main->built.activity_label, nullptr) << "no activity label while editing";
 
     main->go("自然");
     rebuild();
     EXPECT_TRUE(shows("野外调查中"));
     EXPECT_TRUE(shows("荷塘湿地 · 浅水区")) << "the place caption names the site";
     tap(focus_button());
-    EXPECT_TRUE(main->focus_view);
+    EXPECT_TRUE(main->view_state().focus_view);
 }
 
 TEST_F(Pages, NatureTabShowsTheRegionAndItsSpecies) {
@@ -216,7 +220,7 @@ TEST_F(Pages, NatureTabShowsTheRegionAndItsSpecies) {
     EXPECT_EQ(kind(button("研究手册")), "outlined");
     EXPECT_FALSE(shows("水质")) << "the tank's status bar is not on the nature tab";
     tap(button("自然市集"));
-    EXPECT_EQ(main->opened, "自然市集");
+    EXPECT_EQ(main->view_state().opened, "自然市集");
 
     // Each region shows its own species.
     const char* species[] = {"N01", "R04", "N04", "R02", "R05", "SR01", "SR02", "N02", "N03"};
@@ -224,7 +228,11 @@ TEST_F(Pages, NatureTabShowsTheRegionAndItsSpecies) {
         state()["region"] = r;
         EXPECT_EQ(pages::scene_sid(*main), species[r]) << r;
     }
-    main->tab = "龟房";
+    {
+        ViewState view = main->view_state();
+        view.tab = "龟房";
+        main->restore(view);
+    }
     EXPECT_EQ(pages::scene_sid(*main), session->watched());
 }
 
@@ -244,7 +252,7 @@ TEST_F(Pages, TankStatusBarReadsTheWaterConditions) {
     EXPECT_LE(design_rect(button("制作台")).right(), main->width_ui - 36 + 0.01);
     EXPECT_GE(design_rect(manage).y, 658) << "under the bar's rule line";
     tap(manage);
-    EXPECT_EQ(main->opened, "生态缸");
+    EXPECT_EQ(main->view_state().opened, "生态缸");
 }
 
 TEST_F(Pages, FeedingDropsFoodOnlyWhenTheTurtleTakesIt) {

@@ -9,6 +9,7 @@
 #include "game/velmora.hpp"
 #include "ui/entry.hpp"
 #include "ui/main.hpp"
+#include "ui/sheets/bag.hpp"
 #include "ui/sheets/sheets.hpp"
 #include "ui/style.hpp"
 #include "ui_fakes.hpp"
@@ -159,7 +160,7 @@ TEST_F(Main, TheFirstFrameIsBuiltAtOnceScaledAndCentredInTheWindow) {
     EXPECT_EQ(main->frame->pointer, kit::PointerMode::Ignore) << "the frame itself is pass-through";
     // Local trial without an introduction: no backdrop, a paper background, the home tab.
     EXPECT_FALSE(main->entry_art->visible);
-    EXPECT_EQ(main->tab, "龟房");
+    EXPECT_EQ(main->view_state().tab, "龟房");
     EXPECT_FALSE(with_text("我的龟房").empty());
 }
 
@@ -190,34 +191,34 @@ TEST_F(Main, AnActionRebuildsOnceAndItsMessageBecomesAToast) {
     session->action("adopt", {{"id", "N01"}});
     frame();
     EXPECT_EQ(main->builds(), before + 1);
-    ASSERT_NE(main->toast, nullptr);
-    EXPECT_TRUE(main->toast->visible);
+    ASSERT_NE(main->built.toast, nullptr);
+    EXPECT_TRUE(main->built.toast->visible);
     EXPECT_FALSE(main->last_message.empty());
-    EXPECT_EQ(main->toast_text->text(), main->last_message);
+    EXPECT_EQ(main->built.toast_text->text(), main->last_message);
 }
 
 TEST_F(Main, TheToastStaysThreePointTwoSecondsAfterTheLatestMessageAcrossRebuilds) {
     start();
     main->message("");
-    EXPECT_FALSE(main->toast->visible) << "an empty message is ignored";
+    EXPECT_FALSE(main->built.toast->visible) << "an empty message is ignored";
     main->message("第一条");
-    EXPECT_TRUE(main->toast->visible);
+    EXPECT_TRUE(main->built.toast->visible);
     for (int i = 0; i < 60; ++i) frame();  // one second
     main->message("第二条");
-    EXPECT_EQ(main->toast_text->text(), "第二条") << "replaced at once";
+    EXPECT_EQ(main->built.toast_text->text(), "第二条") << "replaced at once";
     for (int i = 0; i < 60; ++i) frame();
     main->schedule();
     frame();  // a rebuild in the middle keeps it
-    EXPECT_TRUE(main->toast->visible);
-    EXPECT_EQ(main->toast_text->text(), "第二条");
+    EXPECT_TRUE(main->built.toast->visible);
+    EXPECT_EQ(main->built.toast_text->text(), "第二条");
     for (int i = 0; i < 130; ++i) frame();  // 3.183 s after the second message
-    EXPECT_TRUE(main->toast->visible);
+    EXPECT_TRUE(main->built.toast->visible);
     frame();
     frame();  // 3.2 s
-    EXPECT_FALSE(main->toast->visible);
+    EXPECT_FALSE(main->built.toast->visible);
     main->schedule();
     frame();
-    EXPECT_FALSE(main->toast->visible) << "a rebuild after the time is up draws it hidden";
+    EXPECT_FALSE(main->built.toast->visible) << "a rebuild after the time is up draws it hidden";
 }
 
 TEST_F(Main, TheHeaderPlacesTheTabsAroundTheCentreAndMarksTheCurrentOne) {
@@ -245,7 +246,7 @@ TEST_F(Main, TheHeaderPlacesTheTabsAroundTheCentreAndMarksTheCurrentOne) {
     EXPECT_EQ(settings->tooltip, "游戏设置与账号");
     tap(settings);
     frame();
-    EXPECT_EQ(main->opened, "设置");
+    EXPECT_EQ(main->view_state().opened, "设置");
     EXPECT_FALSE(with_text("PREFERENCES").empty());
 }
 
@@ -272,42 +273,46 @@ TEST_F(Main, TabsSheetsAndSpeciesNavigateAsAsked) {
     start();
     tap(button("自然"));
     frame();
-    EXPECT_EQ(main->tab, "自然");
+    EXPECT_EQ(main->view_state().tab, "自然");
     EXPECT_FALSE(with_text("自然生态世界").empty());
-    main->sheets->list_page = 3;
+    main->sheets->sheet<BagSheet>().page = 3;
     main->show_species("R04");
     frame();
-    EXPECT_EQ(main->opened, "物种详情");
-    EXPECT_EQ(main->detail_id, "R04");
-    EXPECT_EQ(main->sheets->list_page, 0) << "opening a sheet starts its list at the first page";
+    EXPECT_EQ(main->view_state().opened, "物种详情");
+    EXPECT_EQ(main->view_state().detail_id, "R04");
+    EXPECT_EQ(main->sheets->sheet<BagSheet>().page, 3) << "each sheet keeps its own page";
     EXPECT_FALSE(with_text("SPECIES PLATE").empty());
-    ASSERT_NE(main->overlay, nullptr);
-    ASSERT_NE(main->modal_body, nullptr);
-    EXPECT_EQ(main->modal_body->size, (kit::Vec2{830, 442}));
+    ASSERT_NE(main->built.overlay, nullptr);
+    ASSERT_NE(main->built.modal_body, nullptr);
+    EXPECT_EQ(main->built.modal_body->size, (kit::Vec2{830, 442}));
 
     // The veil swallows taps: the tab button beneath it does nothing.
     tap(button("龟房"));
     frame();
-    EXPECT_EQ(main->tab, "自然");
-    EXPECT_EQ(main->opened, "物种详情");
+    EXPECT_EQ(main->view_state().tab, "自然");
+    EXPECT_EQ(main->view_state().opened, "物种详情");
 
-    main->edit = true;
-    main->focus_view = true;
-    main->inspect_piece = 2;
+    {
+        ViewState view = main->view_state();
+        view.edit = true;
+        view.focus_view = true;
+        view.inspect_piece = 2;
+        main->restore(view);
+    }
     main->go("手账");
     frame();
-    EXPECT_EQ(main->tab, "手账");
-    EXPECT_TRUE(main->opened.empty());
-    EXPECT_FALSE(main->edit);
-    EXPECT_FALSE(main->focus_view);
-    EXPECT_EQ(main->inspect_piece, -1);
+    EXPECT_EQ(main->view_state().tab, "手账");
+    EXPECT_TRUE(main->view_state().opened.empty());
+    EXPECT_FALSE(main->view_state().edit);
+    EXPECT_FALSE(main->view_state().focus_view);
+    EXPECT_EQ(main->view_state().inspect_piece, -1);
 
     main->open_sheet("不存在的");
     frame();
     EXPECT_FALSE(with_text("TURTLE VELMORA").empty()) << "an unknown sheet gets the game's caption";
     tap(icon_button("close"));
     frame();
-    EXPECT_TRUE(main->opened.empty());
+    EXPECT_TRUE(main->view_state().opened.empty());
 }
 
 TEST_F(Main, EscapeClosesTheSheetThenLeavesTheFocusViewThenGoesHome) {
@@ -321,29 +326,33 @@ TEST_F(Main, EscapeClosesTheSheetThenLeavesTheFocusViewThenGoesHome) {
 
     EXPECT_TRUE(escape());
     frame();
-    EXPECT_TRUE(main->opened.empty());
-    EXPECT_TRUE(main->focus_view);
+    EXPECT_TRUE(main->view_state().opened.empty());
+    EXPECT_TRUE(main->view_state().focus_view);
     EXPECT_TRUE(escape());
     frame();
-    EXPECT_FALSE(main->focus_view);
-    EXPECT_EQ(main->tab, "自然");
+    EXPECT_FALSE(main->view_state().focus_view);
+    EXPECT_EQ(main->view_state().tab, "自然");
     EXPECT_TRUE(escape());
     frame();
-    EXPECT_EQ(main->tab, "龟房");
+    EXPECT_EQ(main->view_state().tab, "龟房");
 
-    main->edit = true;
-    main->inspect_piece = 1;
+    {
+        ViewState view = main->view_state();
+        view.edit = true;
+        view.inspect_piece = 1;
+        main->restore(view);
+    }
     EXPECT_TRUE(escape());
     frame();
-    EXPECT_FALSE(main->edit) << "the editor is left before going home";
-    EXPECT_EQ(main->inspect_piece, -1);
+    EXPECT_FALSE(main->view_state().edit) << "the editor is left before going home";
+    EXPECT_EQ(main->view_state().inspect_piece, -1);
 
     kit::KeyEvent back;
     back.key = kit::Key::Back;
     main->open_sheet("养护");
     frame();
     EXPECT_TRUE(main->key(back));
-    EXPECT_TRUE(main->opened.empty()) << "the back request follows the same chain";
+    EXPECT_TRUE(main->view_state().opened.empty()) << "the back request follows the same chain";
     kit::KeyEvent other;
     other.key = kit::Key::Left;
     EXPECT_FALSE(main->key(other));
@@ -354,26 +363,30 @@ TEST_F(Main, TheGateForgetsTheViewStateAndIgnoresEscape) {
     main->go("图鉴");
     frame();
     main->open_sheet("研究");
-    main->focus_view = true;
-    main->edit = true;
+    {
+        ViewState view = main->view_state();
+        view.focus_view = true;
+        view.edit = true;
+        main->restore(view);
+    }
     main->message("进度已保存");
     frame();
     Sheets* old_sheets = main->sheets.get();
     session->open_gate();
     frame();
-    EXPECT_TRUE(main->opened.empty());
-    EXPECT_EQ(main->tab, "龟房");
-    EXPECT_FALSE(main->focus_view);
-    EXPECT_FALSE(main->edit);
+    EXPECT_TRUE(main->view_state().opened.empty());
+    EXPECT_EQ(main->view_state().tab, "龟房");
+    EXPECT_FALSE(main->view_state().focus_view);
+    EXPECT_FALSE(main->view_state().edit);
     EXPECT_NE(main->sheets.get(), old_sheets) << "every sheet's page and mode start afresh";
     EXPECT_EQ(main->toast_clock, 0);
-    EXPECT_EQ(main->toast, nullptr) << "the login screen has no toast";
+    EXPECT_EQ(main->built.toast, nullptr) << "the login screen has no toast";
     EXPECT_TRUE(main->entry_art->visible);
     expect_color(main->entry_art->tint, style::NO_TINT, "untinted in gate mode");
     EXPECT_EQ(main->entry_art->fit, kit::Fit::Cover);
     EXPECT_EQ(main->entry_art->rect(), (kit::Rect{-2, -2, 1924, 1084}))
         << "2 units beyond each edge of the window";
-    EXPECT_NE(main->dialog, nullptr) << "the login card is the dialog";
+    EXPECT_NE(main->built.dialog, nullptr) << "the login card is the dialog";
     EXPECT_TRUE(with_text("龟房").empty()) << "no header in gate mode";
 
     const auto builds = main->builds();
@@ -399,7 +412,7 @@ TEST_F(Main, ASuccessfulConnectionReplacesTheEntryScreensAndClosesTheSheet) {
     main->on_connected(true, "");
     EXPECT_NE(main->entry.get(), old_entry);
     frame();
-    EXPECT_TRUE(main->opened.empty());
+    EXPECT_TRUE(main->view_state().opened.empty());
     // A status for a card that is gone is dropped, not written into a dead tree.
     main->entry->status("迟到的消息");
     EXPECT_TRUE(with_text("迟到的消息").empty());
@@ -412,7 +425,7 @@ TEST_F(Main, TheIntroductionDimsTheBackdropAndShowsNoHeaderOrSheet) {
     frame();
     EXPECT_TRUE(main->entry_art->visible);
     expect_color(main->entry_art->tint, kit::Color::hex("#a6b8b4"), "dimmed");
-    EXPECT_TRUE(main->opened.empty());
+    EXPECT_TRUE(main->view_state().opened.empty());
     EXPECT_TRUE(with_text("龟房").empty());
     EXPECT_FALSE(with_text("第一餐，从一小份开始").empty());
     EXPECT_TRUE(escape()) << "the chain ends in going home, which leaves the card as it is";
@@ -516,9 +529,9 @@ TEST_F(Main, OnAndroidTheDialogRisesJustAboveTheKeyboardAndReturnsToRest) {
     device.screen = {2400, 1080};  // screen pixels equal window units here
     start({2400, 1080});
     ASSERT_TRUE(session->gate);
-    ASSERT_NE(main->dialog, nullptr);
-    EXPECT_FLOAT_EQ(main->dialog->position.y, 70);
-    auto* field = main->dialog->add<kit::TextField>();
+    ASSERT_NE(main->built.dialog, nullptr);
+    EXPECT_FLOAT_EQ(main->built.dialog->position.y, 70);
+    auto* field = main->built.dialog->add<kit::TextField>();
     field->set_rect(40, 500, 372, 52);  // bottom 622 design units down the frame, at rest
     ui.focus(field);
 
@@ -530,13 +543,13 @@ TEST_F(Main, OnAndroidTheDialogRisesJustAboveTheKeyboardAndReturnsToRest) {
 
     device.keyboard = 100;  // low keyboard: the field is clear of it at rest
     frame();
-    EXPECT_FLOAT_EQ(main->dialog->position.y, 70) << "never below its rest position";
+    EXPECT_FLOAT_EQ(main->built.dialog->position.y, 70) << "never below its rest position";
 
     device.keyboard = 500;
     frame();
     ui.focus(nullptr);
     frame();
-    EXPECT_FLOAT_EQ(main->dialog->position.y, 70);
+    EXPECT_FLOAT_EQ(main->built.dialog->position.y, 70);
 }
 
 TEST_F(Main, OffAndroidTheDialogNeverMoves) {
@@ -544,12 +557,12 @@ TEST_F(Main, OffAndroidTheDialogNeverMoves) {
     start();
     main->open_sheet("设置");
     frame();
-    auto* field = main->dialog->add<kit::TextField>();
+    auto* field = main->built.dialog->add<kit::TextField>();
     field->set_rect(40, 500, 372, 52);
     ui.focus(field);
     device.keyboard = 500;
     frame();
-    EXPECT_FLOAT_EQ(main->dialog->position.y, 70);
+    EXPECT_FLOAT_EQ(main->built.dialog->position.y, 70);
 }
 
 }  // namespace velmora

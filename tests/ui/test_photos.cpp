@@ -167,7 +167,7 @@ TEST_F(Photos, FocusViewFillsTheFrameWithFloatingButtons) {
     start({2400, 1080});
     adopt();
     tap(focus_button());
-    EXPECT_TRUE(main->focus_view);
+    EXPECT_TRUE(main->view_state().focus_view);
     rebuild();
     EXPECT_EQ(design_rect(main->habitat), (kit::Rect{0, 0, 1600, 720}));
     EXPECT_FALSE(shows("我的龟房")) << "no header or headline";
@@ -194,7 +194,7 @@ TEST_F(Photos, FocusViewFillsTheFrameWithFloatingButtons) {
     EXPECT_EQ(saved->height, 1080);
 
     tap(button("返回"));
-    EXPECT_FALSE(main->focus_view);
+    EXPECT_FALSE(main->view_state().focus_view);
 }
 
 TEST_F(Photos, FocusZoomButtonsStepAndStopAtTheViewLimits) {
@@ -227,11 +227,15 @@ TEST_F(Photos, FocusViewOnlyOnTheSceneTabsAndLeftByAnyTabChange) {
     EXPECT_TRUE(shows("返回"));
     main->go("自然");
     rebuild();
-    EXPECT_FALSE(main->focus_view) << "a tab change leaves it";
+    EXPECT_FALSE(main->view_state().focus_view) << "a tab change leaves it";
     EXPECT_TRUE(shows("自然生态世界"));
     // The flag means nothing on the guide and journal tabs.
     main->go("图鉴");
-    main->focus_view = true;
+    {
+        ViewState view = main->view_state();
+        view.focus_view = true;
+        main->restore(view);
+    }
     rebuild();
     EXPECT_TRUE(shows("龟类图鉴"));
     EXPECT_FALSE(shows("返回"));

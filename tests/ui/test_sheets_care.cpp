@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "sheets_fixture.hpp"
+#include "ui/sheets/bag.hpp"
 
 namespace velmora::sheets_test {
 namespace {
@@ -75,7 +76,7 @@ TEST_F(CareSheet, ShowsTheTankAndItsReadings) {
 TEST_F(CareSheet, ButtonsChangeTheReadingsAndTheSheetStaysOpen) {
     water({{"level", 0.63}, {"flow", 0.32}});
     press("水位 · 中");
-    EXPECT_EQ(main->opened, "养护");
+    EXPECT_EQ(main->view_state().opened, "养护");
     EXPECT_EQ(main->last_message, "已保存");
     EXPECT_TRUE(button("水位 · 深") != nullptr);
     press("水流 · 缓");
@@ -99,7 +100,7 @@ TEST_F(StockSheet, AnEmptyBagListsNothingAndStaysOnItsOnlyPage) {
     EXPECT_TRUE(buttons("查看配方").empty());
     for (const char* arrow : {"left", "right"}) {
         tap(icon_buttons(arrow).at(0));
-        EXPECT_EQ(sheets().list_page, 0);
+        EXPECT_EQ(sheets().sheet<BagSheet>().page, 0);
         EXPECT_TRUE(shows("1 / 1 页"));
     }
     EXPECT_EQ(as_int(state()["bag"]["plant0"]), -2);  // kept, only not listed
@@ -138,7 +139,7 @@ TEST_F(StockSheet, UsingUpTheLastItemOfTheLastPageClampsToTheNewLastPage) {
     main->schedule();
     frame();
     EXPECT_TRUE(shows("1 / 1 页"));
-    EXPECT_EQ(sheets().list_page, 0);
+    EXPECT_EQ(sheets().sheet<BagSheet>().page, 0);
 }
 
 TEST_F(StockSheet, InventoryRowsTellPlaceableItemsFromMaterials) {
@@ -150,19 +151,23 @@ TEST_F(StockSheet, InventoryRowsTellPlaceableItemsFromMaterials) {
     EXPECT_EQ(buttons("查看配方").size(), 1u);
     EXPECT_EQ(kind(button("制作台")), "active");
     press("查看配方");
-    EXPECT_EQ(main->opened, "制作台");
+    EXPECT_EQ(main->view_state().opened, "制作台");
 }
 
 TEST_F(StockSheet, UseForLandscapingOpensTheEditorWithThatItem) {
     with_state([](json& s) { s["bag"] = {{"wood3", 1}}; });
-    main->inspect_piece = 2;
+    {
+        ViewState view = main->view_state();
+        view.inspect_piece = 2;
+        main->restore(view);
+    }
     open("背包");
     press("用于造景");
-    EXPECT_TRUE(main->opened.empty());
-    EXPECT_EQ(main->tab, "龟房");
-    EXPECT_TRUE(main->edit);
-    EXPECT_EQ(main->inspect_piece, -1);
-    EXPECT_EQ(main->decor_item, "wood3");
+    EXPECT_TRUE(main->view_state().opened.empty());
+    EXPECT_EQ(main->view_state().tab, "龟房");
+    EXPECT_TRUE(main->view_state().edit);
+    EXPECT_EQ(main->view_state().inspect_piece, -1);
+    EXPECT_EQ(main->view_state().decor_item, "wood3");
 }
 
 TEST_F(StockSheet, WorkshopListsEveryRecipeWithMaterialsTimeAndFee) {
@@ -177,8 +182,8 @@ TEST_F(StockSheet, WorkshopListsEveryRecipeWithMaterialsTimeAndFee) {
     EXPECT_TRUE(shows("水草扦插苗 ×1、水草 ×1   ·   432 秒   ·   2 TC"));
     EXPECT_EQ(kind(button("背包")), "active");
     press("背包");
-    EXPECT_EQ(main->opened, "背包");
-    EXPECT_EQ(sheets().list_page, 0);
+    EXPECT_EQ(main->view_state().opened, "背包");
+    EXPECT_EQ(sheets().sheet<BagSheet>().page, 0);
 }
 
 TEST_F(StockSheet, AFullWorkshopStillOffersEveryRecipeAndTheRulesRefuse) {

@@ -5,6 +5,7 @@
 
 #include "sheets_fixture.hpp"
 #include "ui/growth_chart.hpp"
+#include "ui/sheets/growth.hpp"
 #include "ui/specimen_mat.hpp"
 
 namespace velmora::sheets_test {
@@ -29,15 +30,15 @@ using SheetFrame = SheetsTest;
 
 TEST_F(SheetFrame, DialogIsCentredWithItsBodyAndAVeilOverTheWholeFrame) {
     open("养护");
-    ASSERT_NE(main->dialog, nullptr);
-    ASSERT_NE(main->overlay, nullptr);
-    ASSERT_NE(main->modal_body, nullptr);
-    EXPECT_EQ(main->overlay->size, kit::Vec2(main->width_ui, 720));
-    EXPECT_EQ(main->dialog->size, kit::Vec2(878, 569));
-    EXPECT_FLOAT_EQ(main->dialog->position.x, (main->width_ui - 878) / 2);
-    EXPECT_FLOAT_EQ(main->dialog->position.y, 70);
-    EXPECT_EQ(main->modal_body->size, kit::Vec2(830, 442));
-    EXPECT_EQ(main->modal_body->parent(), main->dialog);
+    ASSERT_NE(main->built.dialog, nullptr);
+    ASSERT_NE(main->built.overlay, nullptr);
+    ASSERT_NE(main->built.modal_body, nullptr);
+    EXPECT_EQ(main->built.overlay->size, kit::Vec2(main->width_ui, 720));
+    EXPECT_EQ(main->built.dialog->size, kit::Vec2(878, 569));
+    EXPECT_FLOAT_EQ(main->built.dialog->position.x, (main->width_ui - 878) / 2);
+    EXPECT_FLOAT_EQ(main->built.dialog->position.y, 70);
+    EXPECT_EQ(main->built.modal_body->size, kit::Vec2(830, 442));
+    EXPECT_EQ(main->built.modal_body->parent(), main->built.dialog);
     EXPECT_TRUE(shows("HABITAT CARE"));
 }
 
@@ -50,8 +51,8 @@ TEST_F(SheetFrame, UnknownNameShowsTheGameTitleAnEmptyBodyAndStillCloses) {
     ASSERT_EQ(close.size(), 1u);
     EXPECT_EQ(kind(close[0]), "outlined");
     tap(close[0]);
-    EXPECT_TRUE(main->opened.empty());
-    EXPECT_EQ(main->dialog, nullptr);
+    EXPECT_TRUE(main->view_state().opened.empty());
+    EXPECT_EQ(main->built.dialog, nullptr);
 }
 
 TEST_F(SheetFrame, ATapOnTheVeilNeitherClosesNorReachesThePage) {
@@ -60,18 +61,18 @@ TEST_F(SheetFrame, ATapOnTheVeilNeitherClosesNorReachesThePage) {
     std::vector<kit::Widget*> tabs = with_text("自然");
     ASSERT_FALSE(tabs.empty());
     tap(tabs.front());
-    EXPECT_EQ(main->opened, "背包");
-    EXPECT_EQ(main->tab, "龟房");
+    EXPECT_EQ(main->view_state().opened, "背包");
+    EXPECT_EQ(main->view_state().tab, "龟房");
     // Beside the dialog, on the veil itself.
     tap_at(main->frame->world_transform().apply({20, 400}));
-    EXPECT_EQ(main->opened, "背包");
+    EXPECT_EQ(main->view_state().opened, "背包");
 }
 
 TEST_F(SheetFrame, RowPutsKeyAndValueInTheirColumnsWithARuleBelow) {
     open("养护");
-    kit::Widget* body = main->modal_body;
+    kit::Widget* body = main->built.modal_body;
     const std::size_t before = body->children().size();
-    sheets().row(body, 10, 20, 300, "钥匙", "数值");
+    SheetParts::row(body, 10, 20, 300, "钥匙", "数值");
     ASSERT_EQ(body->children().size(), before + 3);
     auto* key = dynamic_cast<kit::Label*>(body->children()[before].get());
     auto* value = dynamic_cast<kit::Label*>(body->children()[before + 1].get());
@@ -99,7 +100,7 @@ TEST(SheetDate, IsTheChinaStandardTimeDateWithPoints) {
         {std::numeric_limits<std::int64_t>::max(), "292277026596.12.04"},
         {std::numeric_limits<std::int64_t>::min(), "-292277022657.01.27"},
     };
-    for (const auto& [t, want] : cases) EXPECT_EQ(Sheets::date(t), want) << t;
+    for (const auto& [t, want] : cases) EXPECT_EQ(SheetParts::date(t), want) << t;
 }
 
 // ---- specimen mat -----------------------------------------------------------------------------
@@ -253,7 +254,7 @@ TEST_F(GrowthSheet, AnEmptyHistoryShowsTodayAsOneRecordedDay) {
     open("成长曲线");
     EXPECT_TRUE(shows("小青 的成长记录"));
     EXPECT_TRUE(shows("共 1 个实际记录日"));
-    GrowthChart* chart = find_chart(main->modal_body);
+    GrowthChart* chart = find_chart(main->built.modal_body);
     ASSERT_NE(chart, nullptr);
     EXPECT_EQ(chart->size, kit::Vec2(822, 262));
     ASSERT_EQ(chart->values.size(), 1u);
@@ -272,9 +273,9 @@ TEST_F(GrowthSheet, SwitchingToWeightRedrawsTheSameDaysAndPersists) {
     EXPECT_EQ(kind(button("体重")), "outlined");
     EXPECT_TRUE(shows("游戏厘米"));
     press("体重");
-    EXPECT_EQ(sheets().growth_field, "weight");
+    EXPECT_EQ(sheets().sheet<velmora::GrowthSheet>().field, "weight");
     EXPECT_EQ(kind(button("体重")), "active");
-    GrowthChart* chart = find_chart(main->modal_body);
+    GrowthChart* chart = find_chart(main->built.modal_body);
     ASSERT_NE(chart, nullptr);
     EXPECT_EQ(chart->field, "weight");
     EXPECT_EQ(chart->unit, "游戏克");

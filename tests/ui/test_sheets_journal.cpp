@@ -1,6 +1,7 @@
 // The journal tab's page (timeline paging, the newest photograph), the album with its one-entry
 // photo cache, the tutorial, and the ways between them, as a player reaches them.
 #include "sheets_fixture.hpp"
+#include "ui/sheets/album.hpp"
 
 #include <algorithm>
 #include <fstream>
@@ -62,8 +63,8 @@ protected:
     // The photographs the open sheet's body shows (icons excepted).
     std::vector<kit::Picture*> all_pictures() {
         std::vector<kit::Picture*> out;
-        if (!main->modal_body) return out;
-        walk(*main->modal_body, [&](kit::Widget& w) {
+        if (!main->built.modal_body) return out;
+        walk(*main->built.modal_body, [&](kit::Widget& w) {
             if (auto* p = dynamic_cast<kit::Picture*>(&w); p && p->icon_id.empty()) out.push_back(p);
         });
         return out;
@@ -92,7 +93,7 @@ TEST_F(Journal, SixEntriesMakeTwoPagesAndTheSecondHasOneEntryWithoutAThread) {
     EXPECT_TRUE(shows("记录4"));
     EXPECT_FALSE(shows("记录5"));
     EXPECT_EQ(threads(), 4);  // between five discs
-    EXPECT_TRUE(shows(Sheets::date(T0)));
+    EXPECT_TRUE(shows(SheetParts::date(T0)));
     EXPECT_TRUE(shows("第 0 条"));
 
     tap(arrow("right"));
@@ -144,7 +145,7 @@ TEST_F(Journal, TheNewestPhotoShowsItsCaptionAndDateAndLeadsToTheAlbum) {
     });
     // Its file is on another device: the caption and date stand without a picture.
     EXPECT_TRUE(shows("荷塘湿地  ·  中华草龟"));
-    EXPECT_TRUE(shows(Sheets::date(T0 - 60)));
+    EXPECT_TRUE(shows(SheetParts::date(T0 - 60)));
     int pictures_in_right_panel = 0;
     walk(*main->frame, [&](kit::Widget& w) {
         if (auto* p = dynamic_cast<kit::Picture*>(&w); p && p->fit == kit::Fit::Cover)
@@ -170,10 +171,10 @@ TEST_F(Journal, TheNewestPhotoShowsItsCaptionAndDateAndLeadsToTheAlbum) {
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(kind(view), "primary");
     EXPECT_EQ(view->icon_id, "camera");
-    sheets().list_page = 1;
+    sheets().sheet<AlbumSheet>().page = 1;
     tap(view);
-    EXPECT_EQ(main->opened, "影像");
-    EXPECT_EQ(sheets().list_page, 0);
+    EXPECT_EQ(main->view_state().opened, "影像");
+    EXPECT_EQ(sheets().sheet<AlbumSheet>().page, 0);
     EXPECT_TRUE(shows("荷塘湿地  ·  中华草龟"));
 }
 
@@ -187,7 +188,7 @@ TEST_F(Journal, TheFriendsButtonUnderThePanelsOpensTheCommunity) {
     EXPECT_EQ(kind(social), "outlined");
     EXPECT_EQ(social->icon_id, "users");
     tap(social);
-    EXPECT_EQ(main->opened, "好友与展览");
+    EXPECT_EQ(main->view_state().opened, "好友与展览");
     EXPECT_EQ(transport->sent, 0);  // offline: the notice, and nothing is asked of the server
 }
 
@@ -205,7 +206,7 @@ protected:
             photo_file(c, 180);
         }
         with_state([&](json& s) { s["photos"] = json::array({a, b, c}); });
-        sheets().open_album();
+        main->open_sheet(AlbumSheet::TITLE);
         frame();
     }
     kit::Button* album_arrow(const std::string& icon) {
@@ -235,18 +236,18 @@ TEST_F(Album, APhotoWithoutItsFileShowsTheSynchronisedRecordText) {
 
 TEST_F(Album, AnEmptyAlbumLeavesTheBodyEmpty) {
     with_state([](json& s) { s["photos"] = json::array(); });
-    sheets().open_album();
+    main->open_sheet(AlbumSheet::TITLE);
     frame();
-    EXPECT_EQ(main->opened, "影像");
+    EXPECT_EQ(main->view_state().opened, "影像");
     EXPECT_EQ(body_children(), 0u);
 }
 
 TEST_F(Album, EachPhotoIsDecodedOncePerSwitchAndNotAgainWhileItStays) {
     open_album(true);
     ASSERT_EQ(all_pictures().size(), 1u);
-    const std::shared_ptr<kit::Texture> first = sheets().photo_cache;
+    const std::shared_ptr<kit::Texture> first = sheets().photo_cache().texture;
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(sheets().photo_cache_path, photo_path(a));
+    EXPECT_EQ(sheets().photo_cache().path, photo_path(a));
     EXPECT_EQ(first->width(), 64);
 
     // The file on disk no longer decodes: a rebuild that read it again would lose the picture.
@@ -258,19 +259,19 @@ TEST_F(Album, EachPhotoIsDecodedOncePerSwitchAndNotAgainWhileItStays) {
         main->schedule();
         frame();
     }
-    EXPECT_EQ(sheets().photo_cache, first);
+    EXPECT_EQ(sheets().photo_cache().texture, first);
     ASSERT_EQ(all_pictures().size(), 1u);
 
     tap(album_arrow("right"));
-    EXPECT_EQ(sheets().photo_cache_path, photo_path(b));
-    EXPECT_NE(sheets().photo_cache, first);
+    EXPECT_EQ(sheets().photo_cache().path, photo_path(b));
+    EXPECT_NE(sheets().photo_cache().texture, first);
     // Back to the broken file: no picture, and the cache keeps what it held.
-    const std::shared_ptr<kit::Texture> second = sheets().photo_cache;
+    const std::shared_ptr<kit::Texture> second = sheets().photo_cache().texture;
     tap(album_arrow("left"));
     EXPECT_TRUE(all_pictures().empty());
     EXPECT_TRUE(shows("影像记录已同步，原图保存在拍摄设备。"));
-    EXPECT_EQ(sheets().photo_cache, second);
-    EXPECT_EQ(sheets().photo_cache_path, photo_path(b));
+    EXPECT_EQ(sheets().photo_cache().texture, second);
+    EXPECT_EQ(sheets().photo_cache().path, photo_path(b));
 }
 
 TEST_F(Album, ThePictureIsFittedWholeAboveTheCaption) {
@@ -280,7 +281,7 @@ TEST_F(Album, ThePictureIsFittedWholeAboveTheCaption) {
     EXPECT_EQ(pictures[0]->fit, kit::Fit::Contain);
     const kit::Rect r = in_body(pictures[0]);
     EXPECT_NEAR(r.x + r.w / 2, 415, 1);
-    kit::Widget* caption = with_text("荷塘湿地  ·  中华草龟", main->modal_body).at(0);
+    kit::Widget* caption = with_text("荷塘湿地  ·  中华草龟", main->built.modal_body).at(0);
     EXPECT_LE(r.bottom(), in_body(caption).y + 1);
 }
 
@@ -291,17 +292,17 @@ TEST_F(SheetsTest, TheTutorialFromThePreferencesShowsFiveStepsAndLeadsHome) {
     frame();
     open("设置");
     press("新手指引");
-    EXPECT_EQ(main->opened, "教学");
+    EXPECT_EQ(main->view_state().opened, "教学");
     const std::vector<std::string> titles = {"选择伙伴", "投喂与观察", "布置生态缸", "走进自然", "带回龟房"};
     std::vector<float> ys;
     for (const std::string& t : titles) {
-        auto found = with_text(t, main->modal_body);
+        auto found = with_text(t, main->built.modal_body);
         ASSERT_EQ(found.size(), 1u) << t;
         ys.push_back(in_body(found[0]).y);
     }
     for (std::size_t i = 1; i < ys.size(); ++i) EXPECT_NEAR(ys[i] - ys[i - 1], 76, 0.5) << titles[i];
     std::vector<std::string> icons;
-    walk(*main->modal_body, [&](kit::Widget& w) {
+    walk(*main->built.modal_body, [&](kit::Widget& w) {
         if (auto* p = dynamic_cast<kit::Picture*>(&w); p && !p->icon_id.empty()) icons.push_back(p->icon_id);
     });
     for (const char* icon : {"turtle", "feed", "plant", "compass", "craft"})
@@ -314,8 +315,8 @@ TEST_F(SheetsTest, TheTutorialFromThePreferencesShowsFiveStepsAndLeadsHome) {
     EXPECT_EQ(kind(home), "primary");
     EXPECT_EQ(home->icon_id, "home");
     tap(home);
-    EXPECT_EQ(main->opened, "");
-    EXPECT_EQ(main->tab, "龟房");
+    EXPECT_EQ(main->view_state().opened, "");
+    EXPECT_EQ(main->view_state().tab, "龟房");
 }
 
 }  // namespace

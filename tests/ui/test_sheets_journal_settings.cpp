@@ -16,7 +16,7 @@ class Preferences : public OnlineSheets {
 protected:
     kit::Button* switch_after(const std::string& label) {
         // Each setting's button shares its row with its label.
-        auto labels = with_text(label, main->modal_body);
+        auto labels = with_text(label, main->built.modal_body);
         if (labels.empty()) return nullptr;
         const float y = labels[0]->window_rect().centre().y;
         for (const char* text : {"已开启", "已关闭"})
@@ -79,7 +79,7 @@ TEST_F(Preferences, TheLocalTrialOffersSigningIn) {
     EXPECT_EQ(sign_in->icon_id, "cloud");
     tap(sign_in);
     EXPECT_TRUE(session->gate);
-    EXPECT_EQ(main->opened, "");
+    EXPECT_EQ(main->view_state().opened, "");
 }
 
 TEST_F(Preferences, SignedInTheAccountColumnCarriesTheNameAndSignsOut) {
@@ -91,7 +91,7 @@ TEST_F(Preferences, SignedInTheAccountColumnCarriesTheNameAndSignsOut) {
     EXPECT_EQ(button("登录或注册"), nullptr);
 
     press("进入好友与展览");
-    EXPECT_EQ(main->opened, "好友与展览");
+    EXPECT_EQ(main->view_state().opened, "好友与展览");
     EXPECT_EQ(server->paths().back(), "/community");
     reply("/community", json{{"ok", true}});
 
@@ -121,7 +121,7 @@ TEST_F(Preferences, TheLeftColumnLeadsToTheTutorialTheCommunityAndTheCredits) {
         EXPECT_EQ(b->icon_id, c.icon);
         EXPECT_EQ(kind(b), c.kind);
         tap(b);
-        EXPECT_EQ(main->opened, c.opens);
+        EXPECT_EQ(main->view_state().opened, c.opens);
     }
     open("设置");
     EXPECT_TRUE(shows("在线进度随账号保存。照片原图只保存在当前设备，请妥善备份。"));
@@ -170,8 +170,8 @@ TEST_F(Credits, AFileThatCannotBeReadAddsNoText) {
 
 TEST_F(OnlineSheets, AMaskedFieldShowsNoCharactersButReturnsTheTypedText) {
     open("设置");
-    kit::TextField* plain = Sheets::input(main->modal_body, "25", "单价 TC", 10, 20, 118);
-    kit::TextField* secret = Sheets::input(main->modal_body, "", "请输入密码", 10, 80, 200, true);
+    kit::TextField* plain = SheetParts::input(main->built.modal_body, "25", "单价 TC", 10, 20, 118);
+    kit::TextField* secret = SheetParts::input(main->built.modal_body, "", "请输入密码", 10, 80, 200, true);
     EXPECT_EQ(plain->rect(), (kit::Rect{10, 20, 118, 41}));
     EXPECT_EQ(plain->text(), "25");
     EXPECT_EQ(plain->placeholder, "单价 TC");

@@ -8,6 +8,8 @@
 
 #include "shots_fixture.hpp"
 #include "ui/home.hpp"
+#include "ui/sheets/community.hpp"
+#include "ui/sheets/visit.hpp"
 #include "ui/weight_board.hpp"
 
 #if VELMORA_LIVE_SERVER
@@ -53,7 +55,7 @@ TEST_F(Shots, JournalAlbumTutorialPreferencesAndCredits) {
     shot("tutorial.png");
     open("制作信息");
     shot("credits.png");
-    sheets().board->open(main());
+    sheets().board().open(main());
     frames(2);
     shot("weight_board_offline.png");
     main().close_sheet();
@@ -152,7 +154,7 @@ TEST_F(OnlineShots, ListingsCommunityVisitAndRankings) {
     ASSERT_TRUE(until_shows("bob   ·   12 TC"));
     shot("market_listings.png");
 
-    sheets().open_social();
+    CommunitySheet::open(sheets().context());
     ASSERT_TRUE(until_shows("bob 的龟房"));
     frames(2);
     shot("community_exhibits.png");
@@ -163,13 +165,13 @@ TEST_F(OnlineShots, ListingsCommunityVisitAndRankings) {
     ASSERT_TRUE(until_shows("0 / 100"));
     shot("community_shoreline.png");
 
-    sheets().open_visit("bob");
-    ASSERT_TRUE(until([&] { return main().opened == "参观龟房"; }));
+    VisitSheet::open(sheets().context(), "bob");
+    ASSERT_TRUE(until([&] { return main().view_state().opened == "参观龟房"; }));
     frames(2);
     shot("visit.png");
 
     game_server->app().service().refresh_rankings(true);
-    sheets().board->open(main());
+    sheets().board().open(main());
     ASSERT_TRUE(until_shows("全服共 6 只   ·   我的最高名次  第 2 名"));
     frames(2);
     shot("weight_board.png");

@@ -5,6 +5,8 @@
 
 #include "online_fixture.hpp"
 #include "sheets_fixture.hpp"
+#include "ui/sheets/market.hpp"
+#include "ui/sheets/research.hpp"
 
 namespace velmora::sheets_test {
 namespace {
@@ -34,7 +36,7 @@ protected:
 TEST_F(MarketSheet, GoodsListFoodFirstAndOnlyOnce) {
     with_state([](json&) {});
     open("自然市集");
-    EXPECT_EQ(main->opened, "自然市集");
+    EXPECT_EQ(main->view_state().opened, "自然市集");
     std::vector<std::string> ids;
     const json& items = catalog()["items"];
     for (auto it = items.begin(); it != items.end(); ++it) ids.push_back(it.key());
@@ -68,7 +70,7 @@ TEST_F(MarketSheet, BuyingChargesTheShownPriceAndAddsOne) {
     press(buy_label("food"));
     EXPECT_EQ(as_int(state()["bag"]["food"]), 4);
     EXPECT_EQ(as_int(state()["tc"]), 500 - price);
-    EXPECT_EQ(main->opened, "自然市集") << "the sheet stays open";
+    EXPECT_EQ(main->view_state().opened, "自然市集") << "the sheet stays open";
     EXPECT_TRUE(shows("持有 4 件"));
 }
 
@@ -108,13 +110,13 @@ TEST_F(MarketSheet, TabsPersistAndEveryTabChangeStartsAtTheFirstPage) {
     with_state([](json&) {});
     open("自然市集");
     tap(icon_buttons("right").back());
-    EXPECT_EQ(sheets().list_page, 1);
+    EXPECT_EQ(sheets().sheet<velmora::MarketSheet>().page, 1);
     press("采购订单");
-    EXPECT_EQ(sheets().list_page, 0);
+    EXPECT_EQ(sheets().sheet<velmora::MarketSheet>().page, 0);
     main->close_sheet();
     frame();
     open("自然市集");
-    EXPECT_EQ(sheets().market_mode, "采购订单");
+    EXPECT_EQ(sheets().sheet<velmora::MarketSheet>().mode, "采购订单");
     EXPECT_EQ(kind(button("采购订单")), "active");
     EXPECT_EQ(kind(button("物资")), "outlined");
 }
@@ -125,7 +127,7 @@ TEST_F(MarketSheet, PlayerListingsWhileOfflineShowTheAccountNoticeAndSendNothing
     const int before = transport->sent;
     press("玩家挂牌");
     EXPECT_EQ(transport->sent, before);
-    EXPECT_EQ(sheets().market_mode, "玩家挂牌");
+    EXPECT_EQ(sheets().sheet<velmora::MarketSheet>().mode, "玩家挂牌");
     const std::vector<std::string> texts = body_texts();
     EXPECT_TRUE(std::none_of(texts.begin(), texts.end(),
                              [](const std::string& t) { return t.rfind("购入", 0) == 0; }));
@@ -160,8 +162,8 @@ TEST_F(ResearchSheet, TasksSortClaimableThenInProgressThenClaimed) {
     const std::vector<std::string> first_page = task_titles();
     ASSERT_FALSE(first_page.empty());
     EXPECT_EQ(first_page.front(), ready);
-    EXPECT_EQ(sheets().rank_task(tasks[0]), 2);
-    EXPECT_EQ(sheets().rank_task(tasks[2]), 0);
+    EXPECT_EQ(velmora::ResearchSheet::rank_task(state(), tasks[0]), 2);
+    EXPECT_EQ(velmora::ResearchSheet::rank_task(state(), tasks[2]), 0);
     // The finished task reads target / target though its count is beyond it.
     const std::int64_t target = as_int(tasks[2]["target"]);
     char progress[160];
@@ -206,7 +208,7 @@ TEST_F(ResearchSheet, MaterialStudyIsOncePerUtcDay) {
         s["tc"] = 100;
         s["bag"]["wood0"] = 5;
     });
-    sheets().research_mode = "材料研究";
+    sheets().sheet<velmora::ResearchSheet>().mode = "材料研究";
     open("研究");
     const std::string offer = "使用 " + std::to_string(session->rules.economy_int("study_units")) + " 份 + " +
                               std::to_string(session->rules.economy_int("study_fee")) + " TC";
@@ -234,7 +236,7 @@ TEST_F(ResearchSheet, MaterialStudyIsOncePerUtcDay) {
 
 TEST_F(ResearchSheet, ProjectsApplyAndOnceDoneAdopt) {
     with_state([](json& s) { s["tc"] = 5000; });
-    sheets().research_mode = "保育项目";
+    sheets().sheet<velmora::ResearchSheet>().mode = "保育项目";
     open("研究");
     EXPECT_EQ(buttons("申请保育").size(), 2u);
     EXPECT_TRUE(shows(as_text(session->rules.species_record("SR01")["chinese_name"])));
@@ -261,7 +263,7 @@ TEST_F(ResearchSheet, ProjectsApplyAndOnceDoneAdopt) {
     tap(buttons("领养").front());
     EXPECT_FALSE(has(state()["turtles"], "SR02"));
     EXPECT_FALSE(main->last_message.empty());
-    EXPECT_EQ(main->opened, "研究");
+    EXPECT_EQ(main->view_state().opened, "研究");
 }
 
 // ---- the quote against a server whose price has moved -----------------------------------------
@@ -273,7 +275,7 @@ TEST_F(OnlineMarket, TheShopSendsTheShownPriceAndAMovedPriceIsRefused) {
     open("自然市集");
     const std::int64_t shown = session->rules.shop_price(state(), "food", session->now());
     kit::Button* buy = nullptr;
-    walk(*main->modal_body, [&](kit::Widget& w) {
+    walk(*main->built.modal_body, [&](kit::Widget& w) {
         if (auto* b = dynamic_cast<kit::Button*>(&w);
             b && b->label == text_of("购入  %lld TC", shown) && !buy)
             buy = b;
@@ -295,7 +297,7 @@ TEST_F(OnlineMarket, TheShopSendsTheShownPriceAndAMovedPriceIsRefused) {
     frame();
     EXPECT_EQ(main->last_message, "价格已更新，请确认新价格后再购买");
     EXPECT_EQ(as_int(state()["tc"]), 300);
-    EXPECT_EQ(main->opened, "自然市集");
+    EXPECT_EQ(main->view_state().opened, "自然市集");
 }
 
 }  // namespace

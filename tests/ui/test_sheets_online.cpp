@@ -1,6 +1,9 @@
 // The sheets that talk to the game server: the players' market tab, the community sheet with its
 // four tabs, and the visiting sheet; over a scripted server that the tests answer by hand.
 #include "online_fixture.hpp"
+#include "ui/sheets/community.hpp"
+#include "ui/sheets/market.hpp"
+#include "ui/sheets/visit.hpp"
 
 #include <algorithm>
 
@@ -53,7 +56,7 @@ TEST_F(OnlineSheets, OfflineTheListingsTabAndTheCommunityShowTheAccountNoticeAnd
     press("玩家挂牌");
     for (const char* sheet : {"自然市集", "好友与展览"}) {
         SCOPED_TRACE(sheet);
-        if (std::string(sheet) == "好友与展览") sheets().open_social(), frame();
+        if (std::string(sheet) == "好友与展览") CommunitySheet::open(sheets().context()), frame();
         EXPECT_TRUE(shows("连接在线龟房"));
         EXPECT_TRUE(shows("使用账号后可参观好友龟房、展示造景和交易素材。"));
         EXPECT_FALSE(shows("成交费率 5%"));
@@ -61,7 +64,7 @@ TEST_F(OnlineSheets, OfflineTheListingsTabAndTheCommunityShowTheAccountNoticeAnd
     }
     EXPECT_TRUE(server->sent.empty());
     press("账号与连接");
-    EXPECT_EQ(main->opened, "设置");
+    EXPECT_EQ(main->view_state().opened, "设置");
 }
 
 TEST_F(PlayersMarket, ShowsTheFeeAndOnlyTradableStockInTheBagsOrder) {
@@ -164,7 +167,7 @@ TEST_F(PlayersMarket, SearchFiltersByItemNameOnlyWhenApplied) {
     type_into(field("搜索商品"), "木");
     EXPECT_EQ(buttons("购买").size(), 2u);  // typed, not applied
     tap(icon_buttons("search").front());
-    EXPECT_EQ(sheets().filter_market, "木");
+    EXPECT_EQ(sheets().sheet<MarketSheet>().online.filter, "木");
     EXPECT_EQ(buttons("购买").size(), 1u);
     EXPECT_TRUE(shows("枯木枝"));
     EXPECT_EQ(field("搜索商品")->text(), "木");
@@ -205,7 +208,7 @@ class Community : public OnlineSheets {
 protected:
     void open_community(const json& data) {
         sign_in();
-        sheets().open_social();
+        CommunitySheet::open(sheets().context());
         frame();
         ASSERT_EQ(server->paths().back(), "/community");
         reply("/community", data);
@@ -359,31 +362,31 @@ protected:
 
 TEST_F(Visiting, TheHandleTravelsAsOnePercentEncodedPathSegment) {
     sign_in();
-    sheets().open_visit("a/b c?..");
+    VisitSheet::open(sheets().context(), "a/b c?..");
     EXPECT_EQ(server->paths().back(), "/community/visit/a%2Fb%20c%3F%2E%2E");
 }
 
 TEST_F(Visiting, AFailedVisitToastsAndLeavesTheOpenSheet) {
     sign_in();
     open("设置");
-    sheets().open_visit("ghost");
+    VisitSheet::open(sheets().context(), "ghost");
     reply("/community/visit/ghost", json{{"ok", false}, {"message", "对方尚未展出"}});
     EXPECT_EQ(main->last_message, "对方尚未展出");
-    EXPECT_EQ(main->opened, "设置");
-    sheets().open_visit("ghost");
+    EXPECT_EQ(main->view_state().opened, "设置");
+    VisitSheet::open(sheets().context(), "ghost");
     reply("/community/visit/ghost", json{{"ok", false}});
     EXPECT_EQ(main->last_message, "这间龟房暂未开放");
 }
 
 TEST_F(Visiting, TheRoomOpensWhenTheReplyArrivesWithTheOwnersNameAndTheTurtle) {
     sign_in();
-    sheets().open_social();
+    CommunitySheet::open(sheets().context());
     frame();
     reply("/community", community(json::array({{{"handle", "bob"}, {"habitat", "pond"}}})));
     press("参观");
-    EXPECT_EQ(main->opened, "好友与展览");  // not before the reply
+    EXPECT_EQ(main->view_state().opened, "好友与展览");  // not before the reply
     reply("/community/visit/bob", room_reply("bob", json::array()));
-    EXPECT_EQ(main->opened, "参观龟房");
+    EXPECT_EQ(main->view_state().opened, "参观龟房");
     EXPECT_TRUE(shows("bob 的龟房"));
     EXPECT_TRUE(shows("池塘生态缸"));
     auto pictures = all_of<kit::Picture>();
@@ -399,7 +402,7 @@ TEST_F(Visiting, TheRoomOpensWhenTheReplyArrivesWithTheOwnersNameAndTheTurtle) {
 
 TEST_F(Visiting, ARoomWithoutASpeciesShowsTheTankWithoutATurtle) {
     sign_in();
-    sheets().open_visit("bob");
+    VisitSheet::open(sheets().context(), "bob");
     reply("/community/visit/bob", room_reply("bob", json::array(), ""));
     for (kit::Picture* p : all_of<kit::Picture>()) EXPECT_NE(p->rect(), (kit::Rect{317, 149, 181, 97}));
     EXPECT_TRUE(shows("bob 的龟房"));
@@ -412,7 +415,7 @@ TEST_F(Visiting, DecorIsDrawnThroughTheProjectionInto825By321) {
         {{"item", "stone3"}, {"art", "missing_art"}, {"x", 0.5}, {"y", 0.5}},
     });
     sign_in();
-    sheets().open_visit("bob");
+    VisitSheet::open(sheets().context(), "bob");
     reply("/community/visit/bob", room_reply("bob", pieces));
     auto canvases = all_of<kit::Canvas>();
     ASSERT_EQ(canvases.size(), 1u);
@@ -445,7 +448,7 @@ TEST_F(Visiting, DecorIsDrawnThroughTheProjectionInto825By321) {
 
 TEST_F(Visiting, ShareCopiesTheHandleAndLikeAndStarNameTheVisitedRoom) {
     sign_in();
-    sheets().open_visit("bob");
+    VisitSheet::open(sheets().context(), "bob");
     reply("/community/visit/bob", room_reply("bob", json::array()));
     press("分享账号");
     EXPECT_EQ(kit_platform.copied, "bob");
@@ -464,7 +467,7 @@ TEST_F(Visiting, ShareCopiesTheHandleAndLikeAndStarNameTheVisitedRoom) {
 
 TEST_F(OnlineSheets, AMutationPressedWhileAnotherIsInFlightDoesNothingVisible) {
     sign_in();
-    sheets().open_social();
+    CommunitySheet::open(sheets().context());
     frame();
     reply("/community", community());
     press("展示当前生态缸");
@@ -477,7 +480,7 @@ TEST_F(OnlineSheets, AMutationPressedWhileAnotherIsInFlightDoesNothingVisible) {
 
 TEST_F(OnlineSheets, SigningOutForgetsEveryFetchedListWithTheSheetsObject) {
     sign_in();
-    sheets().open_social();
+    CommunitySheet::open(sheets().context());
     frame();
     reply("/community", community(json::array({{{"handle", "bob"}, {"habitat", "pond"}}})));
     session->logout();
@@ -549,7 +552,7 @@ protected:
     }
     // The button on the same row as the visible text `beside`.
     kit::Button* button_beside(const std::string& label, const std::string& beside) {
-        auto anchors = with_text(beside, main->modal_body);
+        auto anchors = with_text(beside, main->built.modal_body);
         if (anchors.empty()) return nullptr;
         const float y = anchors[0]->window_rect().y;
         for (kit::Button* b : buttons(label))
@@ -604,7 +607,7 @@ TEST_F(LiveServer, FriendsInviteAndAcceptThenExhibitsArePublishedLikedStarredAnd
     ASSERT_TRUE(is_true(game_server->mutate("/community/friend", {{"handle", "alice"}}, bob).body["ok"]));
     game_server->join("cara");
 
-    sheets().open_social();
+    CommunitySheet::open(sheets().context());
     ASSERT_TRUE(until_shows("bob 的龟房"));
     press("展示当前生态缸");
     ASSERT_TRUE(until_shows("alice 的龟房"));
@@ -624,14 +627,14 @@ TEST_F(LiveServer, FriendsInviteAndAcceptThenExhibitsArePublishedLikedStarredAnd
 
     // A visit from the friend row, then appreciation and a save from the room.
     tap(button_beside("参观", "bob"));
-    ASSERT_TRUE(until([&] { return main->opened == "参观龟房"; }));
+    ASSERT_TRUE(until([&] { return main->view_state().opened == "参观龟房"; }));
     EXPECT_TRUE(shows("bob 的龟房"));
     EXPECT_TRUE(shows("池塘生态缸"));
     press("赞赏");
     settle();
     press("收藏造景");
     settle();
-    sheets().open_social();
+    CommunitySheet::open(sheets().context());
     frame();
     press("展览");
     ASSERT_TRUE(until_shows("池塘生态缸  ·  1 次赞赏  ·  1 人收藏"));
@@ -643,7 +646,7 @@ TEST_F(LiveServer, FriendsInviteAndAcceptThenExhibitsArePublishedLikedStarredAnd
 
 TEST_F(LiveServer, TheRestorationProjectCountsEachContribution) {
     register_alice();
-    sheets().open_social();
+    CommunitySheet::open(sheets().context());
     settle();
     press("水岸共建");
     ASSERT_TRUE(until_shows("0 / 100"));
@@ -670,7 +673,7 @@ TEST_F(LiveServer, TheWeightBoardPagesAndRefreshes) {
     // The board reads a snapshot of the places; the set-up above went straight into the database.
     game_server->app().service().refresh_rankings(true);
 
-    sheets().board->open(*main);
+    sheets().board().open(*main);
     ASSERT_TRUE(until_shows("全服共 7 只   ·   我的最高名次  第 2 名"));
     EXPECT_TRUE(shows("300.5"));
     EXPECT_TRUE(shows("1 / 2"));

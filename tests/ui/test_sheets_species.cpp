@@ -1,6 +1,8 @@
 // The species plate and the life record: both faces, the section switch and its persistence, the
 // previous and next species with wrap-around, the main button's five cases, and the day count.
 #include "sheets_fixture.hpp"
+#include "ui/sheets/research.hpp"
+#include "ui/sheets/species_plate.hpp"
 
 namespace velmora::sheets_test {
 namespace {
@@ -50,7 +52,7 @@ TEST_F(SpeciesSheet, FeatureChipsAreSizedByTheirCharacters) {
     float x = 0;
     for (const json& f : sp["features"]) {
         const std::string text = as_text(f);
-        auto labels = with_text(text, main->modal_body);
+        auto labels = with_text(text, main->built.modal_body);
         ASSERT_EQ(labels.size(), 1u) << text;
         const kit::Rect chip = in_body(labels[0]->parent());
         EXPECT_NEAR(chip.w, 14 * float(utf8_length(text)) + 18, 1e-3) << text;
@@ -63,7 +65,7 @@ TEST_F(SpeciesSheet, EcologySectionComposesItsThreeNotes) {
     with_state([](json& s) { s["seen"]["N01"] = true; });
     show("N01");
     press("生态资料");
-    EXPECT_EQ(sheets().detail_section, "生态资料");
+    EXPECT_EQ(sheets().sheet<SpeciesPlateSheet>().section, "生态资料");
     EXPECT_TRUE(shows("常见别名　乌龟, 草龟, 金线龟, 墨龟。　食性　杂食，爱吃小鱼虾、螺类和水草嫩叶。"));
     EXPECT_TRUE(shows("游戏行为　喜欢在浅水处慢慢搜寻食物，受惊时缩起头颈沉到水底。　解锁需要 0 RP。"));
     EXPECT_TRUE(shows("观察记录　已收录。当前保护评估和成体尺寸见物种资料。"));
@@ -79,9 +81,9 @@ TEST_F(SpeciesSheet, TheSectionSurvivesClosingAndAnotherSpecies) {
     frame();
     show("N03");
     EXPECT_TRUE(shows("生态资料"));
-    EXPECT_EQ(sheets().detail_section, "生态资料");
+    EXPECT_EQ(sheets().sheet<SpeciesPlateSheet>().section, "生态资料");
     press("辨识手记");
-    EXPECT_EQ(sheets().detail_section, "辨识手记");
+    EXPECT_EQ(sheets().sheet<SpeciesPlateSheet>().section, "辨识手记");
 }
 
 TEST_F(SpeciesSheet, ArrowsStepThroughTheRegistryWithWrapAround) {
@@ -89,12 +91,12 @@ TEST_F(SpeciesSheet, ArrowsStepThroughTheRegistryWithWrapAround) {
     ASSERT_GE(ids.size(), 3u);
     show(ids.front());
     tap(icon_buttons("left").at(0));
-    EXPECT_EQ(main->detail_id, ids.back());
+    EXPECT_EQ(main->view_state().detail_id, ids.back());
     EXPECT_TRUE(shows(as_text(session->rules.species_record(ids.back())["chinese_name"])));
     tap(icon_buttons("right").at(0));
-    EXPECT_EQ(main->detail_id, ids.front());
+    EXPECT_EQ(main->view_state().detail_id, ids.front());
     tap(icon_buttons("right").at(0));
-    EXPECT_EQ(main->detail_id, ids[1]);
+    EXPECT_EQ(main->view_state().detail_id, ids[1]);
 }
 
 TEST_F(SpeciesSheet, SourcesButtonOpensTheFirstSource) {
@@ -113,8 +115,8 @@ TEST_F(SpeciesSheet, ProjectSpeciesLeadsToTheConservationTab) {
     ASSERT_NE(primary(), nullptr);
     EXPECT_EQ(primary()->label, "查看保育项目");
     tap(primary());
-    EXPECT_EQ(main->opened, "研究");
-    EXPECT_EQ(sheets().research_mode, "保育项目");
+    EXPECT_EQ(main->view_state().opened, "研究");
+    EXPECT_EQ(sheets().sheet<ResearchSheet>().mode, "保育项目");
     EXPECT_TRUE(shows("申请保育"));
 }
 
@@ -127,7 +129,7 @@ TEST_F(SpeciesSheet, ProjectDoneButTooFewPointsOnlyToastsTheNeed) {
     ASSERT_NE(primary(), nullptr);
     EXPECT_EQ(primary()->label, "前往领养");
     tap(primary());
-    EXPECT_EQ(main->opened, "物种详情");
+    EXPECT_EQ(main->view_state().opened, "物种详情");
     EXPECT_EQ(main->last_message, "研究达到 80 RP 可领养");
     EXPECT_FALSE(has(state()["turtles"], "SR01"));
 }
@@ -137,7 +139,7 @@ TEST_F(SpeciesSheet, AnUnsuitableTankOpensTheHabitatsAndNamesTheNeededOne) {
     with_state([](json& s) { s["rp"] = 100; });
     show("R02");  // an estuary species; the current tank is a pond
     tap(primary());
-    EXPECT_EQ(main->opened, "生态缸");
+    EXPECT_EQ(main->view_state().opened, "生态缸");
     EXPECT_EQ(main->last_message, "请先准备" + as_text(session->rules.species_record("R02")["habitat_label"]));
 }
 
@@ -147,8 +149,8 @@ TEST_F(SpeciesSheet, AdoptingFromThePlateGoesHome) {
     show("N03");
     tap(primary());
     EXPECT_TRUE(has(state()["turtles"], "N03"));
-    EXPECT_TRUE(main->opened.empty());
-    EXPECT_EQ(main->tab, "龟房");
+    EXPECT_TRUE(main->view_state().opened.empty());
+    EXPECT_EQ(main->view_state().tab, "龟房");
 }
 
 TEST_F(SpeciesSheet, AnOwnedSpeciesSelectsItAndOpensItsRecord) {
@@ -164,7 +166,7 @@ TEST_F(SpeciesSheet, AnOwnedSpeciesSelectsItAndOpensItsRecord) {
     EXPECT_EQ(primary()->label, "查看个体档案");
     tap(primary());
     EXPECT_EQ(as_text(state()["active"]), "N01");
-    EXPECT_EQ(main->opened, "档案");
+    EXPECT_EQ(main->view_state().opened, "档案");
     EXPECT_TRUE(shows("LIFE RECORD"));
     EXPECT_TRUE(shows(as_text(state()["turtles"]["N01"]["name"])));
     EXPECT_TRUE(shows("中华草龟  ·  Mauremys reevesii"));
@@ -203,7 +205,7 @@ TEST_F(SpeciesSheet, LifeRecordRowsReadTheTurtle) {
         EXPECT_TRUE(has_text(c.temperament)) << c.bold;
         EXPECT_TRUE(has_text("5.0 游戏厘米"));
         EXPECT_TRUE(has_text("38.3 游戏克"));
-        EXPECT_TRUE(has_text(Sheets::date(adopted)));
+        EXPECT_TRUE(has_text(SheetParts::date(adopted)));
     }
 }
 
@@ -213,18 +215,18 @@ TEST_F(SpeciesSheet, LifeRecordLeadsToTheGrowthChartAndTheJournal) {
     EXPECT_EQ(kind(button("成长曲线")), "primary");
     EXPECT_EQ(kind(button("全服体重榜")), "outlined");
     press("成长曲线");
-    EXPECT_EQ(main->opened, "成长曲线");
+    EXPECT_EQ(main->view_state().opened, "成长曲线");
     open("档案");
     press("生活手账");
-    EXPECT_TRUE(main->opened.empty());
-    EXPECT_EQ(main->tab, "手账");
+    EXPECT_TRUE(main->view_state().opened.empty());
+    EXPECT_EQ(main->view_state().tab, "手账");
 }
 
 TEST_F(SpeciesSheet, WeightBoardButtonOpensTheBoard) {
     adopt("N01");
     open("档案");
     press("全服体重榜");
-    EXPECT_EQ(main->opened, "全服体重榜");
+    EXPECT_EQ(main->view_state().opened, "全服体重榜");
     EXPECT_TRUE(shows("WEIGHT RANKINGS"));
 }
 

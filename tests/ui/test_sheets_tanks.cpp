@@ -41,8 +41,8 @@ TEST_F(TankSheet, WithOneTankBothArrowsChooseItForFreeAndGoHome) {
         press(arrow);
         EXPECT_EQ(as_int(state()["tc"]), 100) << arrow;
         EXPECT_EQ(Rules::slot(state()), "pond");
-        EXPECT_TRUE(main->opened.empty());
-        EXPECT_EQ(main->tab, "龟房");
+        EXPECT_TRUE(main->view_state().opened.empty());
+        EXPECT_EQ(main->view_state().tab, "龟房");
     }
 }
 
@@ -56,7 +56,7 @@ TEST_F(TankSheet, InAFurtherTankItsTypeIsLitAndItsCardLeadsToTheFirstTank) {
     EXPECT_TRUE(shows("我的缸  2 / 2"));
     tap(card_of("池塘生态缸"));
     EXPECT_EQ(Rules::slot(state()), "pond");
-    EXPECT_EQ(main->tab, "龟房");
+    EXPECT_EQ(main->view_state().tab, "龟房");
 }
 
 TEST_F(TankSheet, BuildingAnotherTankOfTheTypeMakesItCurrentAndLast) {
@@ -66,7 +66,7 @@ TEST_F(TankSheet, BuildingAnotherTankOfTheTypeMakesItCurrentAndLast) {
     press("加建同型缸  ·  " + std::to_string(price) + " TC");
     EXPECT_EQ(Rules::slot(state()), "pond~2");
     EXPECT_EQ(as_int(state()["tc"]), 500 - price);
-    EXPECT_TRUE(main->opened.empty());
+    EXPECT_TRUE(main->view_state().opened.empty());
     open("生态缸");
     EXPECT_TRUE(shows("我的缸  2 / 2"));
     press("下一缸");  // wraps to the first
@@ -84,7 +84,7 @@ TEST_F(TankSheet, BuildingANewTypeIsChargedAtTheShownPrice) {
     tap(card_of("溪流生态缸"));
     EXPECT_EQ(as_text(state()["habitat"]), "stream");
     EXPECT_EQ(as_int(state()["tc"]), 500 - price);
-    EXPECT_EQ(main->tab, "龟房");
+    EXPECT_EQ(main->view_state().tab, "龟房");
 }
 
 TEST_F(TankSheet, ThePriceIsQuotedAtThePressNotAtTheDrawing) {
@@ -103,7 +103,7 @@ TEST_F(TankSheet, TooLittleMoneyIsRefusedByTheRules) {
     with_state([](json& s) { s["tc"] = 3; });
     open("生态缸");
     tap(card_of("深水生态缸"));
-    EXPECT_EQ(main->opened, "生态缸");
+    EXPECT_EQ(main->view_state().opened, "生态缸");
     EXPECT_EQ(main->last_message, "新建生态缸需要 " + std::to_string(session->rules.tank_price(state())) + " TC");
 }
 
@@ -132,15 +132,15 @@ TEST_F(FieldMap, EnteringAnOpenRegionShowsTheNatureTab) {
     const json& regions = catalog()["regions"];
     tap(card_of(as_text(regions[2]["name"])));
     EXPECT_EQ(as_int(state()["region"]), 2);
-    EXPECT_TRUE(main->opened.empty());
-    EXPECT_EQ(main->tab, "自然");
+    EXPECT_TRUE(main->view_state().opened.empty());
+    EXPECT_EQ(main->view_state().tab, "自然");
 }
 
 TEST_F(FieldMap, ALockedRegionLeavesTheMapOpenWithTheRefusal) {
     open("区域地图");
     const json& regions = catalog()["regions"];
     tap(card_of(as_text(regions[5]["name"])));
-    EXPECT_EQ(main->opened, "区域地图");
+    EXPECT_EQ(main->view_state().opened, "区域地图");
     EXPECT_EQ(as_int(state()["region"]), 0);
     EXPECT_FALSE(main->last_message.empty());
     EXPECT_GT(main->toast_clock, 0);
@@ -149,10 +149,10 @@ TEST_F(FieldMap, ALockedRegionLeavesTheMapOpenWithTheRefusal) {
 // ---- tab buttons ------------------------------------------------------------------------------
 
 TEST(SheetMenu, TabWidthsGrowWithTheirNames) {
-    EXPECT_FLOAT_EQ(Sheets::menu_width(2), 86);
-    EXPECT_FLOAT_EQ(Sheets::menu_width(3), 86);
-    EXPECT_FLOAT_EQ(Sheets::menu_width(4), 98);
-    EXPECT_FLOAT_EQ(Sheets::menu_width(5), 115);
+    EXPECT_FLOAT_EQ(SheetParts::menu_width(2), 86);
+    EXPECT_FLOAT_EQ(SheetParts::menu_width(3), 86);
+    EXPECT_FLOAT_EQ(SheetParts::menu_width(4), 98);
+    EXPECT_FLOAT_EQ(SheetParts::menu_width(5), 115);
 }
 
 using SheetMenuRow = SheetsTest;
@@ -160,7 +160,7 @@ using SheetMenuRow = SheetsTest;
 TEST_F(SheetMenuRow, ButtonsSitSideBySideAndCallBackWithTheirName) {
     open("养护");
     std::string chosen;
-    sheets().menu(main->modal_body, {"物资", "采购订单"}, "采购订单", [&](const std::string& n) { chosen = n; });
+    sheets().context().parts.menu(main->built.modal_body, {"物资", "采购订单"}, "采购订单", [&](const std::string& n) { chosen = n; });
     kit::Button* a = buttons("物资").back();
     kit::Button* b = buttons("采购订单").back();
     auto expect_rect = [](kit::Rect got, kit::Rect want) {

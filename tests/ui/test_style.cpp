@@ -4,7 +4,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
 
+#include "kit/assert.hpp"
 #include "kit/window.hpp"
 #include "ui/style.hpp"
 
@@ -33,11 +37,12 @@ protected:
     void SetUp() override { ui.resize({1280, 720}); }
 };
 
-void expect_color(Color got, Color want, const char* what) {
-    EXPECT_NEAR(got.r, want.r, 1e-5) << what;
-    EXPECT_NEAR(got.g, want.g, 1e-5) << what;
-    EXPECT_NEAR(got.b, want.b, 1e-5) << what;
-    EXPECT_NEAR(got.a, want.a, 1e-5) << what;
+// `within` is 1e-3 for colours worked out by hand to four places.
+void expect_color(Color got, Color want, const char* what, float within = 1e-5f) {
+    EXPECT_NEAR(got.r, want.r, within) << what;
+    EXPECT_NEAR(got.g, want.g, within) << what;
+    EXPECT_NEAR(got.b, want.b, within) << what;
+    EXPECT_NEAR(got.a, want.a, within) << what;
 }
 
 }  // namespace
@@ -118,41 +123,50 @@ TEST_F(Style, ALabelTooWideShowsItsBeginningAndAnEllipsis) {
     EXPECT_LE(layout.widths[0], 90 * 1.5f);
 }
 
+// The design's colours of each kind in every state: the kind's own fill, that fill lightened by
+// 12 % when hovered and darkened by 9 % when pressed (MINT and MINT darkened by 5 % for the clear
+// fill of "plain"), worked out here channel by channel from the stated hex values.
 TEST_F(Style, ButtonKindsChooseFillTextAndBorderForEveryState) {
     struct Case {
-        const char* kind;
-        Color fill, text, border;
+        const char* name;
+        style::ButtonKind kind;
+        Color fill, hover, pressed, text, border;
     };
+    const Color mint_hover = Color::hex("#e3eadb");
+    const Color mint_pressed{0.8457f, 0.8718f, 0.8159f, 1};
     const Case cases[] = {
-        {"plain", style::CLEAR, style::SOFT, style::CLEAR},
-        {"primary", style::DEEP, style::WHITE, style::CLEAR},
-        {"active", style::MINT, style::DEEP, style::CLEAR},
-        {"outlined", style::WHITE, style::INK, style::EDGE},
-        {"glass", Color::hex("#fffcf1ed"), style::DEEP, style::CLEAR},
-        {"warm", Color::hex("#f1e7d1"), Color::hex("#775a2e"), style::CLEAR},
-        {"no such kind", style::CLEAR, style::SOFT, style::CLEAR},
+        {"plain", style::ButtonKind::Plain, Color{0, 0, 0, 0}, mint_hover, mint_pressed, Color::hex("#5e7162"),
+         Color{0, 0, 0, 0}},
+        {"primary", style::ButtonKind::Primary, Color::hex("#234d3f"), Color{0.2408f, 0.3857f, 0.3374f, 1},
+         Color{0.1249f, 0.2748f, 0.2248f, 1}, Color::hex("#fffcf2"), Color{0, 0, 0, 0}},
+        {"active", style::ButtonKind::Active, Color::hex("#e3eadb"), Color{0.9034f, 0.9275f, 0.8758f, 1},
+         Color{0.8101f, 0.8351f, 0.7815f, 1}, Color::hex("#234d3f"), Color{0, 0, 0, 0}},
+        {"outlined", style::ButtonKind::Outlined, Color::hex("#fffcf2"), Color{1, 0.9896f, 0.9551f, 1},
+         Color{0.91f, 0.8993f, 0.8636f, 1}, Color::hex("#203e34"), Color::hex("#d5d9c8")},
+        {"glass", style::ButtonKind::Glass, Color::hex("#fffcf1ed"), Color{1, 0.9896f, 0.9517f, 0xed / 255.f},
+         Color{0.91f, 0.8993f, 0.86f, 0xed / 255.f}, Color::hex("#234d3f"), Color{0, 0, 0, 0}},
+        {"warm", style::ButtonKind::Warm, Color::hex("#f1e7d1"), Color{0.9517f, 0.9172f, 0.8413f, 1},
+         Color{0.86f, 0.8244f, 0.7458f, 1}, Color::hex("#775a2e"), Color{0, 0, 0, 0}},
     };
+    auto near = [](Color got, Color want, const char* what) { expect_color(got, want, what, 1e-3f); };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.kind);
+        SCOPED_TRACE(c.name);
         auto* b = style::button(root(), "确定", "", 0, 0, 100, 40, nullptr, c.kind);
-        const bool clear = c.fill.a == 0;
-        Color hover = clear ? style::MINT : style::lighten(c.fill, 0.12f);
-        Color pressed = clear ? style::darken(style::MINT, 0.05f) : style::darken(c.fill, 0.09f);
-        expect_color(b->styles[std::size_t(ButtonState::Normal)].fill, c.fill, "normal");
-        expect_color(b->styles[std::size_t(ButtonState::Hover)].fill, hover, "hover");
-        expect_color(b->styles[std::size_t(ButtonState::HoverPressed)].fill, hover, "hover while pressed");
-        expect_color(b->styles[std::size_t(ButtonState::Pressed)].fill, pressed, "pressed");
+        near(b->styles[std::size_t(ButtonState::Normal)].fill, c.fill, "normal");
+        near(b->styles[std::size_t(ButtonState::Hover)].fill, c.hover, "hover");
+        near(b->styles[std::size_t(ButtonState::HoverPressed)].fill, c.hover, "hover while pressed");
+        near(b->styles[std::size_t(ButtonState::Pressed)].fill, c.pressed, "pressed");
         EXPECT_EQ(b->styles[std::size_t(ButtonState::Disabled)], b->styles[std::size_t(ButtonState::Normal)]);
         for (const BoxStyle& s : b->styles) {
             EXPECT_EQ(s.radius, 9);
-            expect_color(s.border, c.border, "border");
+            near(s.border, c.border, "border");
             EXPECT_EQ(s.border_width, c.border.a > 0 ? 1 : 0);
         }
-        expect_color(b->text_color, c.text, "text");
-        expect_color(b->icon_tint, c.text, "icon tint");
+        near(b->text_color, c.text, "text");
+        near(b->icon_tint, c.text, "icon tint");
         EXPECT_EQ(b->focus_style.border_width, 2);
-        expect_color(b->focus_style.border, Color::hex("#ae8b53"), "focus ring");
-        expect_color(b->focus_style.fill, style::CLEAR, "focus ring fill");
+        near(b->focus_style.border, Color::hex("#ae8b53"), "focus ring");
+        near(b->focus_style.fill, Color{0, 0, 0, 0}, "focus ring fill");
         EXPECT_EQ(b->cursor, kit::Cursor::Hand);
     }
 }
@@ -163,13 +177,13 @@ TEST_F(Style, APlainButtonIsInvisibleUntilHoveredOrPressed) {
     ui.pointer_move({20, 20});
     expect_color(b->styles[std::size_t(b->state())].fill, style::MINT, "hovered");
     ui.pointer_down({20, 20});
-    expect_color(b->styles[std::size_t(b->state())].fill, style::darken(style::MINT, 0.05f), "pressed");
+    expect_color(b->styles[std::size_t(b->state())].fill, Color{0.8457f, 0.8718f, 0.8159f, 1}, "pressed", 1e-3f);
 }
 
 TEST_F(Style, ADisabledButtonLooksEnabledAndIgnoresPresses) {
     int fired = 0;
     auto* b = style::button(
-        root(), "刷新", "rotate", 0, 0, 100, 40, [&] { ++fired; }, "outlined");
+        root(), "刷新", "rotate", 0, 0, 100, 40, [&] { ++fired; }, style::ButtonKind::Outlined);
     b->enabled = false;
     EXPECT_EQ(b->styles[std::size_t(b->state())], b->styles[std::size_t(ButtonState::Normal)]);
     ui.pointer_down({50, 20});
@@ -185,7 +199,7 @@ TEST_F(Style, MarginsAndIconPlacementFollowTheButtonsContent) {
     };
     for (const Case& c : {Case{"投喂", "heart", 12, 20}, Case{"", "heart", 3, 22}, Case{"投喂", "", 3, 20}}) {
         SCOPED_TRACE(c.text + "/" + c.icon);
-        auto* b = style::button(root(), c.text, c.icon, 0, 0, 131, 46, nullptr, "primary", 17);
+        auto* b = style::button(root(), c.text, c.icon, 0, 0, 131, 46, nullptr, style::ButtonKind::Primary, 17);
         EXPECT_EQ(b->margin_left, c.margin);
         EXPECT_EQ(b->margin_right, c.margin);
         EXPECT_EQ(b->margin_top, 0);
@@ -252,6 +266,29 @@ TEST_F(Style, PicturesFitByDefaultUntintedAndChipsCentreTheirLabelOneUnitHigher)
     expect_color(rule->style.fill, style::EDGE, "rule line");
 }
 
+#if VELMORA_DEV_BUILD
+
+namespace {
+std::vector<std::string> reported;
+void report(const char* message, const char*, int) { reported.emplace_back(message); }
+}  // namespace
+
+// Misuse that a release build papers over (a widget nobody owns, the "plain" look) is reported in
+// a development build, naming the call.
+TEST_F(Style, ABuilderWithoutAParentAndAButtonKindThatDoesNotExistAreReported) {
+    reported.clear();
+    const kit::AssertHook previous = kit::set_assert_hook(report);
+    std::unique_ptr<kit::Widget> orphan(style::area(nullptr, 0, 0, 10, 10));
+    auto* b = style::button(root(), "确定", "", 0, 0, 100, 40, nullptr, static_cast<style::ButtonKind>(42));
+    kit::set_assert_hook(previous);
+    ASSERT_EQ(reported.size(), 2u);
+    EXPECT_NE(reported[0].find("without a parent"), std::string::npos) << reported[0];
+    EXPECT_NE(reported[1].find("no such ButtonKind"), std::string::npos) << reported[1];
+    expect_color(b->styles[std::size_t(ButtonState::Normal)].fill, Color{0, 0, 0, 0}, "the quiet look stays");
+}
+
+#endif
+
 // A page of builders drawn on the offscreen GL driver, kept as /tmp/style_demo.png for a look.
 TEST(StyleScreenshot, DrawsADemoPage) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -274,7 +311,7 @@ TEST(StyleScreenshot, DrawsADemoPage) {
     const char* tabs[] = {"龟房", "自然", "图鉴", "手账"};
     for (int i = 0; i < 4; ++i)
         style::button(frame, tabs[i], "home", 640 - 224 + 111 * float(i), 14, 99, 40, nullptr,
-                      i == 0 ? "active" : "plain", 17);
+                      i == 0 ? style::ButtonKind::Active : style::ButtonKind::Plain, 17);
     style::label(frame, "1,234 TC", 1100, 18, 100, 32, 17, style::INK, false, style::Align::Right);
     auto* card = style::panel(frame, 36, 151, 600, 494, style::WHITE, 15, style::EDGE);
     card->style.shadow = Color::hex("#1739304d");
@@ -287,10 +324,13 @@ TEST(StyleScreenshot, DrawsADemoPage) {
         "Turtle Velmora keeps words whole when they wrap.",
         24, 80, 300, 160);
     style::label(card, "这一行文字太长了，放不下的部分会被省略号代替", 24, 250, 260, 30);
-    const char* kinds[] = {"primary", "outlined", "active", "glass", "warm", "plain"};
+    const std::pair<const char*, style::ButtonKind> kinds[] = {
+        {"primary", style::ButtonKind::Primary}, {"outlined", style::ButtonKind::Outlined},
+        {"active", style::ButtonKind::Active},   {"glass", style::ButtonKind::Glass},
+        {"warm", style::ButtonKind::Warm},       {"plain", style::ButtonKind::Plain}};
     for (int i = 0; i < 6; ++i)
-        style::button(card, kinds[i], "", 24 + 95 * float(i), 300, 88, 46, nullptr, kinds[i], 15);
-    auto* focused = style::button(card, "聚焦", "", 24, 370, 131, 46, nullptr, "outlined", 17);
+        style::button(card, kinds[i].first, "", 24 + 95 * float(i), 300, 88, 46, nullptr, kinds[i].second, 15);
+    auto* focused = style::button(card, "聚焦", "", 24, 370, 131, 46, nullptr, style::ButtonKind::Outlined, 17);
     window->ui().focus(focused);
     style::chip(card, "水栖", 180, 380, 60);
     style::chip(card, "温和", 247, 380, 60);

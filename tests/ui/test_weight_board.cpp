@@ -22,7 +22,7 @@ json page_reply(int page, int pages, json rows, json best = nullptr, int total =
 
 class Board : public OnlineSheets {
 protected:
-    WeightBoard& board() { return *sheets().board; }
+    WeightBoard& board() { return sheets().board(); }
     void open_board() {
         board().open(*main);
         frame();
@@ -47,7 +47,7 @@ protected:
 
 TEST_F(Board, OfflineTheBoardIsTheSignInNoticeAndAsksForNothing) {
     open_board();
-    EXPECT_EQ(main->opened, "全服体重榜");
+    EXPECT_EQ(main->view_state().opened, "全服体重榜");
     EXPECT_TRUE(shows("WEIGHT RANKINGS"));
     EXPECT_TRUE(shows("登录后查看全服体重榜"));
     EXPECT_TRUE(shows("本地试玩的龟不参与全服排名。"));
@@ -97,11 +97,11 @@ TEST_F(Board, RowsMarkTheirPlaceOwnerAndSpecies) {
     EXPECT_TRUE(shows("ZZ99"));  // a species the table lacks shows its raw id, and no picture
     EXPECT_TRUE(shows("410.0"));
     const std::string n01 = as_text(get(session->rules.species_record("N01"), "chinese_name"));
-    EXPECT_EQ(with_text(n01, main->modal_body).size(), 2u);
+    EXPECT_EQ(with_text(n01, main->built.modal_body).size(), 2u);
 
     // Places 1 to 3 are gold, the others ink.
     for (auto [text, colour] : {std::pair{"1", style::GOLD}, {"3", style::GOLD}, {"4", style::INK}}) {
-        auto found = with_text(text, main->modal_body);
+        auto found = with_text(text, main->built.modal_body);
         ASSERT_FALSE(found.empty()) << text;
         EXPECT_EQ(dynamic_cast<kit::Label*>(found[0])->color, colour) << text;
     }

@@ -96,9 +96,13 @@ long whole(const std::string& word, const char* what, long min) {
 // A button's kind, read back from the look the style kit gave it.
 std::string kind_of(const kit::Button& b) {
     const kit::BoxStyle& normal = b.styles[std::size_t(kit::ButtonState::Normal)];
-    for (const char* k : {"primary", "active", "outlined", "glass", "warm", "plain"}) {
+    using style::ButtonKind;
+    const std::pair<const char*, ButtonKind> kinds[] = {
+        {"primary", ButtonKind::Primary}, {"active", ButtonKind::Active}, {"outlined", ButtonKind::Outlined},
+        {"glass", ButtonKind::Glass},     {"warm", ButtonKind::Warm},     {"plain", ButtonKind::Plain}};
+    for (const auto& [name, k] : kinds) {
         style::Kind want = style::kind_of(k);
-        if (normal.fill == want.fill && normal.border == want.border && b.text_color == want.text) return k;
+        if (normal.fill == want.fill && normal.border == want.border && b.text_color == want.text) return name;
     }
     return "custom";
 }
@@ -247,8 +251,8 @@ public:
         } else if (cmd == "expect-toast") {
             args(1), started();
             MainScreen& m = shell_->main();
-            bool shown = m.toast && m.toast->visible_in_tree();
-            std::string now = shown && m.toast_text ? m.toast_text->text() : std::string();
+            bool shown = m.built.toast && m.built.toast->visible_in_tree();
+            std::string now = shown && m.built.toast_text ? m.built.toast_text->text() : std::string();
             if (!shown) fail("no toast is shown (the last one was \"" + m.last_message + "\")");
             if (now != w[1]) fail("the toast reads \"" + now + "\", not \"" + w[1] + "\"");
         } else {

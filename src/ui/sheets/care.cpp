@@ -1,8 +1,8 @@
-// The habitat care sheet "养护" (water devices, lighting, tidying, the winter plan) and the action
-// shortcut every list sheet presses its buttons through.
+#include "ui/sheets/care.hpp"
+
 #include "game/velmora.hpp"
 #include "ui/main.hpp"
-#include "ui/sheets/sheets.hpp"
+#include "ui/sheets/parts.hpp"
 #include "ui/style.hpp"
 
 namespace velmora {
@@ -20,19 +20,9 @@ struct WaterDevice {
 
 }  // namespace
 
-void Sheets::do_act(const std::string& op, const std::string& id) {
-    Velmora& v = velmora();
-    json args{{"id", id}};
-    // The price the player saw: the rules refuse the action when theirs differs by now.
-    if (op == "order")
-        args["quote"] = v.rules.order_price(v.state, id);
-    else if (op == "shop")
-        args["quote"] = v.rules.shop_price(v.state, id, v.now());
-    v.action(op, args, true);
-}
-
-void Sheets::care(kit::Widget* body) {
-    Velmora& v = velmora();
+void CareSheet::draw(const SheetContext& c, kit::Widget* body) {
+    Velmora& v = c.velmora;
+    SheetParts* parts = &c.parts;
     json& st = v.state;
     const std::string habitat = as_text(get(st, "habitat"));
     const json& entry = get(get(v.rules.catalog, "habitats"), habitat);
@@ -42,7 +32,9 @@ void Sheets::care(kit::Widget* body) {
     kit::Panel* frame = style::panel(body, 0, 0, LEFT_W, 214, style::MINT, 12);
     frame->clip = true;
     frame->clip_radius = 12;
-    if (!art.empty()) style::picture(frame, kit::TextureRef("assets/art/" + art + ".webp"), 0, 0, LEFT_W, 214)->fit = kit::Fit::Cover;
+    if (!art.empty())
+        style::picture(frame, kit::TextureRef("assets/art/" + art + ".webp"), 0, 0, LEFT_W, 214)->fit =
+            kit::Fit::Cover;
     style::label(body, name, 0, 222, LEFT_W, 42, 26, style::INK, true);
 
     const json& env = Rules::environment(st);
@@ -50,7 +42,10 @@ void Sheets::care(kit::Widget* body) {
     const double flow = as_real(get(env, "flow"));
     const double salinity = as_real(get(env, "salinity"));
     std::vector<WaterDevice> devices = {
-        {std::string("水位 · ") + (level > 0.7 ? "深" : level < 0.5 ? "浅" : "中"), "wave", "level"},
+        {std::string("水位 · ") + (level > 0.7   ? "深"
+                                   : level < 0.5 ? "浅"
+                                                 : "中"),
+         "wave", "level"},
         {std::string("水流 · ") + (flow < 0.5 ? "缓" : "急"), "drop", "flow"},
         {std::string("温控 · ") + (is_true(get(env, "heater")) ? "开启" : "自然"), "temp", "heater"},
     };
@@ -59,20 +54,26 @@ void Sheets::care(kit::Widget* body) {
     for (std::size_t i = 0; i < devices.size(); ++i) {
         const float x = i % 2 == 0 ? 0 : 194, y = 276 + 54 * float(i / 2);
         const std::string which = devices[i].which;
-        style::button(body, devices[i].text, devices[i].icon, x, y, 186, 44, [this, which] { do_act("water", which); },
-                      "outlined");
+        style::button(
+            body, devices[i].text, devices[i].icon, x, y, 186, 44,
+            [parts, which] { parts->do_act("water", which); }, style::ButtonKind::Outlined);
     }
 
-    row(body, RIGHT_X, 0, RIGHT_W, "水质", host.water_quality());
-    row(body, RIGHT_X, 50, RIGHT_W, "环境", host.comfort());
-    row(body, RIGHT_X, 100, RIGHT_W, "光照", is_true(get(Rules::environment(st), "light")) ? "开启" : "关闭");
-    row(body, RIGHT_X, 150, RIGHT_W, "季节护理", v.rules.winter_plan(st));
+    SheetParts::row(body, RIGHT_X, 0, RIGHT_W, "水质", c.host.water_quality());
+    SheetParts::row(body, RIGHT_X, 50, RIGHT_W, "环境", c.host.comfort());
+    SheetParts::row(body, RIGHT_X, 100, RIGHT_W, "光照",
+                    is_true(get(Rules::environment(st), "light")) ? "开启" : "关闭");
+    SheetParts::row(body, RIGHT_X, 150, RIGHT_W, "季节护理", v.rules.winter_plan(st));
 
-    style::button(body, "整理生态缸", "drop", RIGHT_X, 222, RIGHT_W, 48, [this] { do_act("care", ""); }, "primary", 17);
+    style::button(
+        body, "整理生态缸", "drop", RIGHT_X, 222, RIGHT_W, 48, [parts] { parts->do_act("care", ""); },
+        style::ButtonKind::Primary, 17);
     const float half = (RIGHT_W - 12) / 2;
-    style::button(body, "切换光照", "sun", RIGHT_X, 282, half, 44, [this] { do_act("light", ""); }, "outlined");
-    style::button(body, "越冬方案", "leaf", RIGHT_X + half + 12, 282, half, 44, [this] { do_act("winter", ""); },
-                  "outlined");
+    style::button(
+        body, "切换光照", "sun", RIGHT_X, 282, half, 44, [parts] { parts->do_act("light", ""); }, style::ButtonKind::Outlined);
+    style::button(
+        body, "越冬方案", "leaf", RIGHT_X + half + 12, 282, half, 44,
+        [parts] { parts->do_act("winter", ""); }, style::ButtonKind::Outlined);
 }
 
 }  // namespace velmora

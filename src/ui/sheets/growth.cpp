@@ -1,27 +1,34 @@
-// The growth record "成长曲线": the active turtle's length or weight by measured day.
+#include "ui/sheets/growth.hpp"
+
 #include <cstdio>
 
 #include "game/velmora.hpp"
 #include "ui/growth_chart.hpp"
 #include "ui/main.hpp"
-#include "ui/sheets/sheets.hpp"
 #include "ui/style.hpp"
 
 namespace velmora {
 
-void Sheets::growth(kit::Widget* body) {
-    Velmora& v = velmora();
+void GrowthSheet::draw(const SheetContext& c, kit::Widget* body) {
+    Velmora& v = c.velmora;
     const json& st = v.state;
     const std::string active = as_text(get(st, "active"));
     if (active.empty() || !has(get(st, "turtles"), active)) return;
     const json& turtle = get(get(st, "turtles"), active);
 
     style::label(body, as_text(get(turtle, "name")) + " 的成长记录", 0, 0, 560, 40, 24, style::INK, true);
-    const bool weight = growth_field == "weight";
-    style::button(body, "背甲长度", "ruler", 830 - 260, 2, 128, 38, [this] { set_growth("length"); },
-                  weight ? "outlined" : "active", 15);
-    style::button(body, "体重", "heart", 830 - 120, 2, 120, 38, [this] { set_growth("weight"); },
-                  weight ? "active" : "outlined", 15);
+    const bool weight = field == "weight";
+    MainScreen* h = &c.host;
+    auto show = [this, h](const char* key) {
+        return [this, h, key] {
+            field = key;
+            h->schedule();
+        };
+    };
+    style::button(body, "背甲长度", "ruler", 830 - 260, 2, 128, 38, show("length"),
+                  weight ? style::ButtonKind::Outlined : style::ButtonKind::Active, 15);
+    style::button(body, "体重", "heart", 830 - 120, 2, 120, 38, show("weight"),
+                  weight ? style::ButtonKind::Active : style::ButtonKind::Outlined, 15);
 
     json values = get(turtle, "history");
     if (!values.is_array() || values.empty()) {
@@ -39,11 +46,6 @@ void Sheets::growth(kit::Widget* body) {
     std::snprintf(text, sizeof text, "共 %zu 个实际记录日", count);
     style::label(body, text, 4, 330, 500, 28, 17, style::INK);
     style::para(body, "每个有观测的日期保留一项测量，后续记录将逐渐连成曲线。", 4, 366, 822, 48, 15);
-}
-
-void Sheets::set_growth(const std::string& key) {
-    growth_field = key;
-    host.schedule();
 }
 
 }  // namespace velmora

@@ -1,6 +1,5 @@
-// The sheets' link to the game server beyond the player's own actions: reading a path and keeping
-// its reply, sending a mutation and reading its path again; and the players' market, the third tab
-// of the nature market.
+#include "ui/sheets/online_market.hpp"
+
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -8,6 +7,7 @@
 
 #include "game/velmora.hpp"
 #include "ui/main.hpp"
+#include "ui/sheets/parts.hpp"
 #include "ui/sheets/sheets.hpp"
 #include "ui/style.hpp"
 
@@ -15,8 +15,7 @@ namespace velmora {
 
 namespace {
 
-constexpr float BODY_W = 830;
-constexpr int LISTINGS_PAGE = 4;
+constexpr float BODY_W = SheetParts::BODY_W;
 constexpr float CONTROLS_Y = 52, CONTROL_H = 41;
 constexpr float LISTING_TOP = 104, LISTING_STEP = 68;
 
@@ -41,50 +40,20 @@ std::optional<std::int64_t> whole_price(const std::string& text) {
 
 }  // namespace
 
-// ---- server link ------------------------------------------------------------------------------
-
-void Sheets::fetch_data(const std::string& path, std::function<void()> done) {
-    velmora().request(path, json::object(), Velmora::Method::GET,
-                      guarded([this, path, done = std::move(done)](const json& reply) {
-                          if (!is_true(get(reply, "ok"))) {
-                              // The last data stays on screen; only the toast tells of the failure.
-                              const std::string text = as_text(get(reply, "message"));
-                              host.message(text.empty() ? std::string("读取失败") : text);
-                          } else {
-                              network_data[path] = reply;
-                              // Stored whatever is open, but only these sheets show it.
-                              if (host.opened == "好友与展览" || host.opened == "自然市集") host.schedule();
-                          }
-                          if (done) done();
-                      }));
-}
-
-void Sheets::remote_post(const std::string& path, const json& body, const std::string& refresh,
-                         std::function<void(const json&)> done) {
-    velmora().mutate(path, body, true, guarded([this, refresh, done = std::move(done)](const json& reply) {
-        if (is_true(get(reply, "ok")) && !refresh.empty()) {
-            fetch_data(refresh, [this, reply, done] {
-                host.schedule();
-                if (done) done(reply);
-            });
-            return;
-        }
-        host.schedule();
-        if (done) done(reply);
-    }));
-}
-
 // ---- players' market --------------------------------------------------------------------------
 
-void Sheets::market_online(kit::Widget* body) {
-    Velmora& v = velmora();
+void OnlineMarketSheet::draw(const SheetContext& c, kit::Widget* body) {
+    Velmora& v = c.velmora;
     if (!v.online) {
-        need_account(body);
+        c.parts.need_account(body);
         return;
     }
 
+    Sheets* sheets = &c.sheets;
+    MainScreen* h = &c.host;
     char fee[48];
-    std::snprintf(fee, sizeof fee, "成交费率 %lld%%", static_cast<long long>(v.rules.economy_int("market_fee_percent")));
+    std::snprintf(fee, sizeof fee, "成交费率 %lld%%",
+                  static_cast<long long>(v.rules.economy_int("market_fee_percent")));
     style::label(body, fee, BODY_W - 200, 0, 200, 38, 15, style::MUTED, false, style::Align::Right);
 
     // What may be listed: tradable goods the bag holds, in the bag's order.
@@ -97,7 +66,8 @@ void Sheets::market_online(kit::Widget* body) {
             if (count <= 0 || !is_true(get(v.rules.item(it.key()), "tradable"))) continue;
             stock.push_back(it.key());
             char entry[160];
-            std::snprintf(entry, sizeof entry, "%s ×%lld", item_name(v, it.key()).c_str(), static_cast<long long>(count));
+            std::snprintf(entry, sizeof entry, "%s ×%lld", item_name(v, it.key()).c_str(),
+                          static_cast<long long>(count));
             entries.push_back(entry);
         }
 
@@ -112,43 +82,50 @@ void Sheets::market_online(kit::Widget* body) {
     dropdown->set_items(entries);
     kit::DropDown* choice = style::at(body, std::move(dropdown), 0, CONTROLS_Y, 226, CONTROL_H);
 
-    kit::TextField* price = input(body, "25", "单价 TC", 236, CONTROLS_Y, 118);
-    style::button(body, "挂牌一份", "plus", 364, CONTROLS_Y, 134, CONTROL_H, [this, choice, price, stock] {
-        const int index = choice->selected();
-        if (stock.empty() || index < 0 || std::size_t(index) >= stock.size()) return;
-        const std::optional<std::int64_t> value = whole_price(price->text());
-        if (!value) {
-            host.message("单价请填写整数 TC");
-            return;
-        }
-        remote_post("/market/list", json{{"item", stock[std::size_t(index)]}, {"price", *value}}, "/market");
-    }, "primary");
-    kit::TextField* search = input(body, filter_market, "搜索商品", 560, CONTROLS_Y, 210);
-    style::button(body, "", "search", BODY_W - 52, CONTROLS_Y, 52, CONTROL_H, [this, search] {
-        filter_market = search->text();
-        list_page = 0;
-        host.schedule();
-    }, "outlined");
+    kit::TextField* price = SheetParts::input(body, "25", "单价 TC", 236, CONTROLS_Y, 118);
+    style::button(
+        body, "挂牌一份", "plus", 364, CONTROLS_Y, 134, CONTROL_H,
+        [sheets, h, choice, price, stock] {
+            const int index = choice->selected();
+            if (stock.empty() || index < 0 || std::size_t(index) >= stock.size()) return;
+            const std::optional<std::int64_t> value = whole_price(price->text());
+            if (!value) {
+                h->message("单价请填写整数 TC");
+                return;
+            }
+            sheets->remote_post("/market/list", json{{"item", stock[std::size_t(index)]}, {"price", *value}},
+                                "/market");
+        },
+        style::ButtonKind::Primary);
+    kit::TextField* search = SheetParts::input(body, filter, "搜索商品", 560, CONTROLS_Y, 210);
+    style::button(
+        body, "", "search", BODY_W - 52, CONTROLS_Y, 52, CONTROL_H,
+        [this, h, search] {
+            filter = search->text();
+            page = 0;
+            h->schedule();
+        },
+        style::ButtonKind::Outlined);
 
     std::vector<json> listings;
-    const json& kept = get(get(network_data, "/market"), "listings");
+    const json& kept = get(get(c.sheets.network_data, "/market"), "listings");
     if (kept.is_array())
         for (const json& listing : kept)
-            if (filter_market.empty() ||
-                item_name(v, as_text(get(listing, "item"))).find(filter_market) != std::string::npos)
+            if (filter.empty() ||
+                item_name(v, as_text(get(listing, "item"))).find(filter) != std::string::npos)
                 listings.push_back(listing);
 
     const int count = int(listings.size());
     const int pages = std::max(1, (count + LISTINGS_PAGE - 1) / LISTINGS_PAGE);
-    list_page = std::clamp(list_page, 0, pages - 1);
-    const int first = LISTINGS_PAGE * list_page;
+    page = std::clamp(page, 0, pages - 1);
+    const int first = LISTINGS_PAGE * page;
     for (int i = first; i < std::min(count, first + LISTINGS_PAGE); ++i) {
         const json& listing = listings[std::size_t(i)];
         const float y = LISTING_TOP + LISTING_STEP * float(i - first);
         const std::string item = as_text(get(listing, "item"));
         const std::string seller = as_text(get(listing, "seller"));
         kit::Panel* tile = style::panel(body, 0, y + 8, 52, 52, style::MINT, 10);
-        style::picture(tile, item_art(item), 4, 4, 44, 44);
+        style::picture(tile, c.parts.item_art(item), 4, 4, 44, 44);
         style::label(body, item_name(v, item), 68, y + 6, 560, 30, 18, style::INK, true);
         char line[200];
         std::snprintf(line, sizeof line, "%s   ·   %lld TC", seller.c_str(),
@@ -157,15 +134,20 @@ void Sheets::market_online(kit::Widget* body) {
         const bool own = seller == v.account;
         const json id = get(listing, "id");
         const std::string path = own ? "/market/cancel" : "/market/buy";
-        style::button(body, own ? "收回挂牌" : "购买", "", BODY_W - 132, y + 14, 132, 40,
-                      [this, path, id] { remote_post(path, json{{"id", id}}, "/market"); }, "outlined");
+        style::button(
+            body, own ? "收回挂牌" : "购买", "", BODY_W - 132, y + 14, 132, 40,
+            [sheets, path, id] {
+                sheets->remote_post(path, json{{"id", id}}, "/market");
+            },
+            style::ButtonKind::Outlined);
         style::line(body, 0, y + LISTING_STEP - 1, BODY_W);
     }
     if (count == 0)
-        style::label(body, "暂无符合条件的挂牌", 0, 210, BODY_W, 36, 17, style::MUTED, false, style::Align::Centre);
+        style::label(body, "暂无符合条件的挂牌", 0, 210, BODY_W, 36, 17, style::MUTED, false,
+                     style::Align::Centre);
 
     // The shared pager counts pages of five, so it is given five entries for each page of four.
-    pager(body, pages * PAGE, 389);
+    c.parts.pager(body, page, pages * SheetParts::PAGE, 389);
 }
 
 }  // namespace velmora

@@ -1,22 +1,23 @@
-// The species plate "物种详情" and the turtle's life record "档案": two faces of one builder that
-// share the left column (mat, names, feature chips), and the plate's buttons.
+#include "ui/sheets/species_plate.hpp"
+
 #include <algorithm>
 #include <cstdio>
 
 #include "game/velmora.hpp"
 #include "ui/main.hpp"
+#include "ui/sheets/host.hpp"
+#include "ui/sheets/parts.hpp"
+#include "ui/sheets/research.hpp"
 #include "ui/sheets/sheets.hpp"
 #include "ui/specimen_mat.hpp"
 #include "ui/style.hpp"
-
-#include "ui/weight_board.hpp"
 
 namespace velmora {
 
 namespace {
 
 constexpr float MAT_W = 320, MAT_H = 236;
-constexpr float RIGHT_X = 356, RIGHT_W = 830 - RIGHT_X;
+constexpr float RIGHT_X = 356, RIGHT_W = SheetParts::BODY_W - RIGHT_X;
 constexpr const char* IDEO_SPACE = "\u3000";
 
 std::string join(const json& list, const std::string& sep) {
@@ -27,12 +28,6 @@ std::string join(const json& list, const std::string& sep) {
         out += as_text(v);
     }
     return out;
-}
-
-std::string printf_text(const char* format, double value) {
-    char text[96];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
 }
 
 std::string printf_int(const char* format, long long value) {
@@ -48,16 +43,12 @@ bool listed(const json& list, const std::string& value) {
 
 }  // namespace
 
-void Sheets::species_sheet(kit::Widget* body, bool profile) {
-    Velmora& v = velmora();
-    json& st = v.state;
-    const std::string id = profile ? as_text(get(st, "active")) : host.detail_id;
-    const json& sp = v.rules.species_record(id);
-    if (!sp.is_object()) return;
+void specimen_column(const SheetContext& c, kit::Widget* body, const std::string& id, bool profile) {
+    json& st = c.velmora.state;
+    const json& sp = c.velmora.rules.species_record(id);
     const json& turtle = get(get(st, "turtles"), id);
     const bool owned = has(get(st, "turtles"), id);
 
-    // ---- left column, common to both faces ----
     SpecimenMat* mat = specimen_mat(body, 0, 0, MAT_W, MAT_H);
     style::picture(mat, kit::TextureRef(as_text(get(sp, "art"))), 24, 30, MAT_W - 48, MAT_H - 70);
     style::label(mat, id, 16, 10, 120, 22, 13, style::GREEN);
@@ -67,8 +58,9 @@ void Sheets::species_sheet(kit::Widget* body, bool profile) {
 
     const std::string title = profile ? as_text(get(turtle, "name")) : as_text(get(sp, "chinese_name"));
     style::label(body, title, 0, MAT_H + 10, MAT_W + 20, 40, 26, style::INK, true);
-    const std::string sub = profile ? as_text(get(sp, "chinese_name")) + "  ·  " + as_text(get(sp, "scientific_name"))
-                                    : as_text(get(sp, "scientific_name"));
+    const std::string sub =
+        profile ? as_text(get(sp, "chinese_name")) + "  ·  " + as_text(get(sp, "scientific_name"))
+                : as_text(get(sp, "scientific_name"));
     style::label(body, sub, 0, MAT_H + 50, MAT_W + 20, 24, 15, style::SOFT, true);
 
     float chip_x = 0;
@@ -80,48 +72,30 @@ void Sheets::species_sheet(kit::Widget* body, bool profile) {
             style::chip(body, text, chip_x, MAT_H + 84, w);
             chip_x += w + 6;
         }
+}
 
-    if (profile) {
-        // ---- right column, life record ----
-        style::label(body, "成长记录", RIGHT_X, 0, 200, 38, 22, style::INK, true);
-        style::button(
-            body, "全服体重榜", "ruler", 830 - 148, 0, 148, 38,
-            [this] { board->open(host); },
-            "outlined", 15);
+void SpeciesPlateSheet::draw(const SheetContext& c, kit::Widget* body) {
+    Velmora& v = c.velmora;
+    json& st = v.state;
+    const std::string id = c.host.view_state().detail_id;
+    const json& sp = v.rules.species_record(id);
+    if (!sp.is_object()) return;
+    const bool owned = has(get(st, "turtles"), id);
+    specimen_column(c, body, id, false);
 
-        const std::int64_t adopted = as_int(get(turtle, "adopted"));
-        const std::int64_t days = std::max<std::int64_t>(1, (v.now() - adopted) / Rules::DAY + 1);
-        const std::string rows[][2] = {
-            {"陪伴天数", printf_int("第 %lld 天", static_cast<long long>(days))},
-            {"当前背甲长", printf_text("%.1f 游戏厘米", as_real(get(turtle, "length")))},
-            {"当前体重", printf_text("%.1f 游戏克", as_real(get(turtle, "weight")))},
-            {"个体性格", as_real(get(turtle, "bold")) > 0.5 ? "乐于探索" : "谨慎安静"},
-            {"领养日期", date(adopted)},
-        };
-        float y = 52;
-        for (const auto& r : rows) {
-            row(body, RIGHT_X, y, RIGHT_W, r[0], r[1]);
-            y += 46;
-        }
-        const float half = (RIGHT_W - 14) / 2;
-        style::button(body, "成长曲线", "ruler", RIGHT_X, 300, half, 46, [this] { host.open_sheet("成长曲线"); },
-                      "primary");
-        style::button(body, "生活手账", "journal", RIGHT_X + half + 14, 300, half, 46, [this] { host.go("手账"); },
-                      "outlined");
-        return;
-    }
-
-    // ---- right column, species plate ----
-    const bool ecology = detail_section == "生态资料";
+    const bool ecology = section == "生态资料";
     const std::string other = ecology ? "辨识手记" : "生态资料";
-    style::label(body, detail_section, RIGHT_X, 0, 240, 38, 22, style::INK, true);
-    style::button(body, other, "book", 830 - 132, 0, 132, 38, [this] { flip_detail(); }, "outlined", 15);
+    Sheets* sheets = &c.sheets;
+    style::label(body, section, RIGHT_X, 0, 240, 38, 22, style::INK, true);
+    style::button(
+        body, other, "book", 830 - 132, 0, 132, 38, [this, sheets] { flip_section(sheets->context()); },
+        style::ButtonKind::Outlined, 15);
 
     const json& unlock = get(sp, "unlock_conditions");
     std::string notes[3];
     if (ecology) {
-        notes[0] = std::string("常见别名") + IDEO_SPACE + join(get(sp, "aliases"), ", ") + "。" + IDEO_SPACE + "食性" +
-                   IDEO_SPACE + as_text(get(sp, "diet_profile")) + "。";
+        notes[0] = std::string("常见别名") + IDEO_SPACE + join(get(sp, "aliases"), ", ") + "。" + IDEO_SPACE +
+                   "食性" + IDEO_SPACE + as_text(get(sp, "diet_profile")) + "。";
         notes[1] = std::string("游戏行为") + IDEO_SPACE + as_text(get(sp, "feeding_behavior")) + "，" +
                    as_text(get(sp, "hiding_behavior")) + "。" + IDEO_SPACE + "解锁需要 " +
                    std::to_string(as_int(get(unlock, "rp"))) + " RP。";
@@ -141,29 +115,36 @@ void Sheets::species_sheet(kit::Widget* body, bool profile) {
     }
 
     style::line(body, RIGHT_X, 282, RIGHT_W);
-    row(body, RIGHT_X, 290, RIGHT_W, "原产地区", as_text(get(sp, "range")));
-    row(body, RIGHT_X, 330, RIGHT_W, "游戏栖息地", as_text(get(sp, "habitat_label")));
+    SheetParts::row(body, RIGHT_X, 290, RIGHT_W, "原产地区", as_text(get(sp, "range")));
+    SheetParts::row(body, RIGHT_X, 330, RIGHT_W, "游戏栖息地", as_text(get(sp, "habitat_label")));
 
     std::string primary = owned ? "查看个体档案" : "前往领养";
     if (is_true(get(unlock, "project")) && !has(get(st, "projects"), id)) primary = "查看保育项目";
-    style::button(body, "", "left", RIGHT_X, 390, 48, 46, [this, id] { next_species(id, -1); }, "outlined");
-    style::button(body, primary, "turtle", RIGHT_X + 60, 390, RIGHT_W - 120, 46, [this, id] { guide_primary(id); },
-                  "primary", 17);
-    style::button(body, "", "right", 830 - 48, 390, 48, 46, [this, id] { next_species(id, 1); }, "outlined");
+    auto step = [sheets, id](int dir) {
+        return [sheets, id, dir] { next_species(sheets->context(), id, dir); };
+    };
+    style::button(body, "", "left", RIGHT_X, 390, 48, 46, step(-1), style::ButtonKind::Outlined);
+    style::button(
+        body, primary, "turtle", RIGHT_X + 60, 390, RIGHT_W - 120, 46,
+        [sheets, id] { guide_primary(sheets->context(), id); }, style::ButtonKind::Primary, 17);
+    style::button(body, "", "right", 830 - 48, 390, 48, 46, step(1), style::ButtonKind::Outlined);
 
     const json& sources = get(sp, "scientific_sources");
     const std::string source = sources.is_array() && !sources.empty() ? as_text(sources[0]) : "";
+    Velmora* session = &v;
     if (!source.empty())
-        style::button(body, "资料来源", "book", 0, 398, 120, 38, [this, source] { show_source(source); }, "plain", 15);
+        style::button(
+            body, "资料来源", "book", 0, 398, 120, 38,
+            [session, source] { sheets_host::open_url(*session, source); }, style::ButtonKind::Plain, 15);
 }
 
-void Sheets::flip_detail() {
-    detail_section = detail_section == "生态资料" ? "辨识手记" : "生态资料";
-    host.schedule();
+void SpeciesPlateSheet::flip_section(const SheetContext& c) {
+    section = section == "生态资料" ? "辨识手记" : "生态资料";
+    c.host.schedule();
 }
 
-void Sheets::next_species(const std::string& id, int dir) {
-    const json& table = velmora().rules.species;
+void SpeciesPlateSheet::next_species(const SheetContext& c, const std::string& id, int dir) {
+    const json& table = c.velmora.rules.species;
     if (!table.is_object() || table.empty()) return;
     std::vector<std::string> ids;
     for (auto it = table.begin(); it != table.end(); ++it) ids.push_back(it.key());
@@ -172,24 +153,26 @@ void Sheets::next_species(const std::string& id, int dir) {
     // An id that is no species steps from just outside the list: +1 gives the first, -1 the last.
     const std::int64_t at = found == ids.end() ? (dir > 0 ? -1 : n) : std::int64_t(found - ids.begin());
     const std::int64_t next = ((at + dir) % n + n) % n;
-    host.detail_id = ids[std::size_t(next)];
-    host.schedule();
+    c.host.show_detail(ids[std::size_t(next)]);
 }
 
-void Sheets::guide_primary(const std::string& id) {
-    Velmora& v = velmora();
+void SpeciesPlateSheet::guide_primary(const SheetContext& c, const std::string& id) {
+    Velmora& v = c.velmora;
+    MainScreen& host = c.host;
     const json& st = v.state;
     const json& sp = v.rules.species_record(id);
     if (!sp.is_object()) return;
     const json& unlock = get(sp, "unlock_conditions");
 
     if (has(get(st, "turtles"), id)) {
-        v.action("select", json{{"id", id}}, false, guarded([this](const json&) { host.open_sheet("档案"); }));
+        MainScreen* h = &host;
+        v.action("select", json{{"id", id}}, false,
+                 c.sheets.guarded([h](const json&) { h->open_sheet("档案"); }));
         return;
     }
     if (is_true(get(unlock, "project")) && !has(get(st, "projects"), id)) {
-        research_mode = "保育项目";
-        host.open_sheet("研究");
+        c.sheets.sheet<ResearchSheet>().mode = "保育项目";
+        host.open_sheet(ResearchSheet::TITLE);
         return;
     }
     const std::int64_t need = as_int(get(unlock, "rp"));

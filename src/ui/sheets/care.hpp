@@ -1,0 +1,15 @@
+// The habitat care sheet "养护": water devices, lighting, tidying and the winter plan of the tank
+// the player stands in.
+#pragma once
+
+#include "ui/sheets/sheet.hpp"
+
+namespace velmora {
+
+class CareSheet final : public Sheet {
+public:
+    static constexpr const char* TITLE = "养护";
+    void draw(const SheetContext& c, kit::Widget* body) override;
+};
+
+}  // namespace velmora

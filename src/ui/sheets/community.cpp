@@ -1,0 +1,160 @@
+#include "ui/sheets/community.hpp"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "game/velmora.hpp"
+#include "ui/main.hpp"
+#include "ui/sheets/parts.hpp"
+#include "ui/sheets/sheets.hpp"
+#include "ui/sheets/visit.hpp"
+#include "ui/style.hpp"
+
+namespace velmora {
+
+namespace {
+
+constexpr float BODY_W = SheetParts::BODY_W;
+constexpr float LIST_TOP = 52, ROW_STEP = 64;
+const std::vector<std::string> SOCIAL_TABS = {"展览", "收藏", "好友", "水岸共建"};
+
+std::string habitat_name(const Velmora& v, const std::string& id) {
+    const json& entry = get(get(v.rules.catalog, "habitats"), id);
+    return entry.is_array() && !entry.empty() ? as_text(entry[0], id) : id;
+}
+
+std::string format(const char* pattern, long long a) {
+    char text[160];
+    std::snprintf(text, sizeof text, pattern, a);
+    return text;
+}
+
+}  // namespace
+
+// ---- community --------------------------------------------------------------------------------
+
+void CommunitySheet::open(const SheetContext& c) {
+    c.host.open_sheet(TITLE);
+    if (c.velmora.online) c.sheets.fetch_data("/community");
+}
+
+void CommunitySheet::set_mode(const SheetContext& c, const std::string& tab) {
+    mode = tab;
+    page = 0;
+    c.host.schedule();
+    c.sheets.fetch_data("/community");
+}
+
+void CommunitySheet::draw(const SheetContext& c, kit::Widget* body) {
+    Velmora& v = c.velmora;
+    if (!v.online) {
+        c.parts.need_account(body);
+        return;
+    }
+    Sheets* sheets = &c.sheets;
+    c.parts.menu(body, SOCIAL_TABS, mode,
+                 [this, sheets](const std::string& tab) { set_mode(sheets->context(), tab); });
+    const json& data = get(sheets->network_data, "/community");
+    auto visit = [sheets](const std::string& handle) {
+        return [sheets, handle] { VisitSheet::open(sheets->context(), handle); };
+    };
+
+    if (mode == "水岸共建") {
+        kit::Picture* art =
+            style::picture(body, kit::TextureRef("assets/art/wetland.webp"), 0, LIST_TOP, 300, 330);
+        art->fit = kit::Fit::Cover;
+        const json& project = get(data, "project");
+        const float x = 330, w = BODY_W - 330;
+        style::label(body, "河岸水草修复", x, LIST_TOP + 4, w, 40, 24, style::INK, true);
+        style::para(body,
+                    "与其他调查员共同补植 100 份水草。每周开放一期，每人可贡献五份，初次参与获得 1 RP。", x,
+                    LIST_TOP + 52, w, 72, 16, style::SOFT);
+        SheetParts::row(body, x, LIST_TOP + 136, w, "共同进度",
+                        format("%lld / 100", as_int(get(project, "units"))));
+        SheetParts::row(body, x, LIST_TOP + 180, w, "本期贡献",
+                        format("%lld / 5", as_int(get(project, "mine"))));
+        style::button(
+            body, "贡献 1 份水草", "plant", x, LIST_TOP + 250, 200, 46,
+            [sheets] { sheets->remote_post("/community/contribute", json::object(), "/community"); },
+            style::ButtonKind::Primary);
+        return;
+    }
+
+    if (mode == "好友") {
+        kit::TextField* field = SheetParts::input(body, "", "输入对方账号", 0, LIST_TOP, 340);
+        // Sent as typed, spaces and all: the server decides what a handle may be.
+        style::button(
+            body, "发出好友邀请", "users", 352, LIST_TOP, 176, 41,
+            [sheets, field] {
+                sheets->remote_post("/community/friend", json{{"handle", field->text()}}, "/community");
+            },
+            style::ButtonKind::Outlined);
+        std::vector<json> friends;
+        const json& kept = get(data, "friends");
+        if (kept.is_array()) friends.assign(kept.begin(), kept.end());
+        const int count = int(friends.size());
+        const int pages = std::max(1, (count + FRIENDS_PAGE - 1) / FRIENDS_PAGE);
+        page = std::clamp(page, 0, pages - 1);
+        const int first = FRIENDS_PAGE * page;
+        for (int i = first; i < std::min(count, first + FRIENDS_PAGE); ++i) {
+            const json& f = friends[std::size_t(i)];
+            const float y = LIST_TOP + 54 + ROW_STEP * float(i - first);
+            const std::string handle = as_text(get(f, "handle"));
+            const bool accepted = as_text(get(f, "status")) == "accepted";
+            const bool incoming = !accepted && is_true(get(f, "incoming"));
+            style::label(body, handle, 0, y + 4, 560, 30, 18, style::INK, true);
+            style::label(body,
+                         accepted   ? "已成为好友"
+                         : incoming ? "收到邀请"
+                                    : "已发出邀请",
+                         0, y + 34, 560, 22, 14, style::SOFT);
+            if (accepted)
+                style::button(body, "参观", "eye", BODY_W - 120, y + 11, 120, 40, visit(handle), style::ButtonKind::Outlined);
+            else if (incoming)
+                // Accepting is the same request as inviting back.
+                style::button(
+                    body, "接受邀请", "check", BODY_W - 140, y + 11, 140, 40,
+                    [sheets, handle] {
+                        sheets->remote_post("/community/friend", json{{"handle", handle}}, "/community");
+                    },
+                    style::ButtonKind::Active);
+            style::line(body, 0, y + ROW_STEP - 1, BODY_W);
+        }
+        c.parts.pager(body, page, pages * SheetParts::PAGE);
+        return;
+    }
+
+    // "展览" and "收藏": the exhibits, on "收藏" only the saved ones.
+    style::button(
+        body, "展示当前生态缸", "plus", BODY_W - 196, 0, 196, 38,
+        [sheets] { sheets->remote_post("/community/publish", json::object(), "/community"); }, style::ButtonKind::Primary);
+    std::vector<json> exhibits;
+    const json& kept = get(data, "exhibits");
+    if (kept.is_array())
+        for (const json& e : kept)
+            if (mode != "收藏" || is_true(get(e, "saved"))) exhibits.push_back(e);
+    std::vector<std::string> order;
+    for (std::size_t i = 0; i < exhibits.size(); ++i) order.push_back(std::to_string(i));
+    const std::vector<std::string> shown = SheetParts::page_ids(order, page);
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const json& e = exhibits[std::stoul(shown[i])];
+        const float y = LIST_TOP + ROW_STEP * float(i);
+        const std::string handle = as_text(get(e, "handle"));
+        style::icon(body, "home", 6, y + 19, 24, style::GREEN);
+        style::label(body, handle + " 的龟房", 46, y + 4, 560, 30, 18, style::INK, true);
+        char line[240];
+        std::snprintf(line, sizeof line, "%s  ·  %lld 次赞赏  ·  %lld 人收藏",
+                      habitat_name(v, as_text(get(e, "habitat"))).c_str(),
+                      static_cast<long long>(as_int(get(e, "likes"))),
+                      static_cast<long long>(as_int(get(e, "stars"))));
+        style::label(body, line, 46, y + 34, 600, 22, 14, style::SOFT);
+        style::button(body, "参观", "eye", BODY_W - 120, y + 11, 120, 40, visit(handle), style::ButtonKind::Outlined);
+        style::line(body, 0, y + ROW_STEP - 1, BODY_W);
+    }
+    if (exhibits.empty())
+        style::label(body, "展厅还没有作品，可以展出自己的第一处造景。", 0, 190, BODY_W, 36, 17, style::MUTED,
+                     false, style::Align::Centre);
+    c.parts.pager(body, page, int(exhibits.size()));
+}
+
+}  // namespace velmora

@@ -1,0 +1,70 @@
+#include "ui/sheets/life_record.hpp"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "game/velmora.hpp"
+#include "ui/main.hpp"
+#include "ui/sheets/parts.hpp"
+#include "ui/sheets/sheets.hpp"
+#include "ui/sheets/species_plate.hpp"
+#include "ui/style.hpp"
+#include "ui/weight_board.hpp"
+
+namespace velmora {
+
+namespace {
+
+constexpr float RIGHT_X = 356, RIGHT_W = SheetParts::BODY_W - RIGHT_X;
+
+std::string printf_text(const char* format, double value) {
+    char text[96];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+std::string printf_int(const char* format, long long value) {
+    char text[160];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+}  // namespace
+
+void LifeRecordSheet::draw(const SheetContext& c, kit::Widget* body) {
+    Velmora& v = c.velmora;
+    json& st = v.state;
+    const std::string id = as_text(get(st, "active"));
+    if (!v.rules.species_record(id).is_object()) return;
+    const json& turtle = get(get(st, "turtles"), id);
+    specimen_column(c, body, id, true);
+
+    MainScreen* h = &c.host;
+    Sheets* sheets = &c.sheets;
+    style::label(body, "成长记录", RIGHT_X, 0, 200, 38, 22, style::INK, true);
+    style::button(
+        body, "全服体重榜", "ruler", 830 - 148, 0, 148, 38, [h, sheets] { sheets->board().open(*h); },
+        style::ButtonKind::Outlined, 15);
+
+    const std::int64_t adopted = as_int(get(turtle, "adopted"));
+    const std::int64_t days = std::max<std::int64_t>(1, (v.now() - adopted) / Rules::DAY + 1);
+    const std::string rows[][2] = {
+        {"陪伴天数", printf_int("第 %lld 天", static_cast<long long>(days))},
+        {"当前背甲长", printf_text("%.1f 游戏厘米", as_real(get(turtle, "length")))},
+        {"当前体重", printf_text("%.1f 游戏克", as_real(get(turtle, "weight")))},
+        {"个体性格", as_real(get(turtle, "bold")) > 0.5 ? "乐于探索" : "谨慎安静"},
+        {"领养日期", SheetParts::date(adopted)},
+    };
+    float y = 52;
+    for (const auto& r : rows) {
+        SheetParts::row(body, RIGHT_X, y, RIGHT_W, r[0], r[1]);
+        y += 46;
+    }
+    const float half = (RIGHT_W - 14) / 2;
+    style::button(
+        body, "成长曲线", "ruler", RIGHT_X, 300, half, 46, [h] { h->open_sheet("成长曲线"); }, style::ButtonKind::Primary);
+    style::button(
+        body, "生活手账", "journal", RIGHT_X + half + 14, 300, half, 46, [h] { h->go("手账"); }, style::ButtonKind::Outlined);
+}
+
+}  // namespace velmora

@@ -1,0 +1,25 @@
+// The nature market "自然市集": goods at the day's price, the daily purchase orders, and the tab
+// that hosts the players' listings. It keeps its tab and its page, and the players' market it hosts.
+#pragma once
+
+#include <string>
+
+#include "ui/sheets/online_market.hpp"
+#include "ui/sheets/sheet.hpp"
+
+namespace velmora {
+
+class MarketSheet final : public Sheet {
+public:
+    static constexpr const char* TITLE = "自然市集";
+    std::string mode = "物资";
+    int page = 0;
+    OnlineMarketSheet online;
+
+    void draw(const SheetContext& c, kit::Widget* body) override;
+    void on_open(const SheetContext& c) override;
+    // Another tab starts at its first page; the players' listings are read again on the way in.
+    void set_mode(const SheetContext& c, const std::string& tab);
+};
+
+}  // namespace velmora

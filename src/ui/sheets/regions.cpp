@@ -1,0 +1,66 @@
+#include "ui/sheets/regions.hpp"
+
+#include <cstdio>
+
+#include "game/velmora.hpp"
+#include "ui/main.hpp"
+#include "ui/sheets/parts.hpp"
+#include "ui/sheets/sheets.hpp"
+#include "ui/sheets/tanks.hpp"
+#include "ui/style.hpp"
+
+namespace velmora {
+
+namespace {
+
+std::string printf_int(const char* format, long long value) {
+    char text[160];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+}  // namespace
+
+void RegionsSheet::draw(const SheetContext& c, kit::Widget* body) {
+    Velmora& v = c.velmora;
+    const json& st = v.state;
+    const json& list = get(v.rules.catalog, "regions");
+    if (!list.is_array()) return;
+    const std::int64_t rp = as_int(get(st, "rp"));
+    const std::int64_t current = as_int(get(st, "region"));
+    constexpr int PER_ROW = 3;
+    constexpr float GAP_X = 16, GAP_Y = 14;
+    const float card_w = (SheetParts::BODY_W - GAP_X * (PER_ROW - 1)) / PER_ROW;
+    const float card_h = (SheetParts::BODY_H - GAP_Y * 2) / 3;
+    Sheets* sheets = &c.sheets;
+    for (std::size_t index = 0; index < list.size(); ++index) {
+        const json& r = list[index];
+        const float x = float(index % PER_ROW) * (card_w + GAP_X),
+                    y = float(index / PER_ROW) * (card_h + GAP_Y);
+        const int at = int(index);
+        kit::Button* b = sheet_card(body, x, y, card_w, card_h, std::int64_t(index) == current,
+                                    [sheets, at] { enter_region(sheets->context(), at); });
+        const std::string name = as_text(get(r, "name"));
+        b->tooltip = name;
+        cropped_picture(b, "assets/art/" + as_text(get(r, "art")) + ".webp", 8, 8, 120, card_h - 16);
+        style::label(b, name, 142, card_h / 2 - 34, card_w - 152, 32, 19, style::INK, true);
+        const std::int64_t need = as_int(get(r, "rp"));
+        const bool locked = need > rp;
+        style::label(b, locked ? printf_int("需要 %lld RP", static_cast<long long>(need)) : "可探索", 142,
+                     card_h / 2 + 4, card_w - 152, 24, 14, locked ? style::GOLD : style::GREEN);
+    }
+}
+
+void RegionsSheet::enter_region(const SheetContext& c, int index) {
+    MainScreen* h = &c.host;
+    c.velmora.action("region", json{{"index", index}}, false, c.sheets.guarded([h](const json& reply) {
+        if (is_true(get(reply, "ok"))) {
+            h->go("自然");
+            return;
+        }
+        const std::string text = as_text(get(reply, "message"));
+        h->message(text.empty() ? "区域尚未解锁" : text);
+    }));
+}
+
+}  // namespace velmora

@@ -1,0 +1,142 @@
+#include "ui/sheets/sheets.hpp"
+
+#include <filesystem>
+#include <system_error>
+
+#include "game/velmora.hpp"
+#include "ui/home.hpp"
+#include "ui/main.hpp"
+#include "ui/sheets/journal_page.hpp"
+#include "ui/sheets/registry.hpp"
+#include "ui/style.hpp"
+#include "ui/weight_board.hpp"
+
+namespace velmora {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const kit::Color VEIL = kit::Color::hex("#17392f99");  // dark green at 60 %
+const kit::Color ACCENT = kit::Color::hex("#a49269");
+
+constexpr float DIALOG_W = 878, DIALOG_H = 569, DIALOG_TOP = 70;
+constexpr float BODY_X = 24, BODY_Y = 112;
+
+fs::path utf8_path(const std::string& text) {
+    return fs::path(std::u8string(text.begin(), text.end()));
+}
+
+}  // namespace
+
+Sheets::Sheets(MainScreen& host) : host_(host), parts_(host), journal_(std::make_unique<JournalPage>()) {}
+
+Sheets::~Sheets() = default;
+
+Velmora& Sheets::velmora() const {
+    return host_.velmora;
+}
+
+std::string Sheets::caption(const std::string& title) {
+    const SheetEntry* entry = find_sheet(title);
+    return entry ? entry->caption : "TURTLE VELMORA";
+}
+
+Sheet* Sheets::find(const std::string& title) {
+    if (auto it = live_.find(title); it != live_.end()) return it->second.get();
+    const SheetEntry* entry = find_sheet(title);
+    if (!entry) return nullptr;
+    return live_.emplace(title, entry->make()).first->second.get();
+}
+
+WeightBoard& Sheets::board() {
+    return sheet<WeightBoard>();
+}
+
+void Sheets::opening(const std::string& title) {
+    if (Sheet* sheet = find(title)) {
+        sheet->on_open(context());
+    }
+}
+
+void Sheets::draw(const std::string& title) {
+    MainScreen& h = host_;
+    if (!h.frame) return;
+
+    // The veil and the dialog take the pointer and do nothing with it: the page beneath is out of
+    // reach while a sheet is open, and a tap beside the dialog does not close it.
+    kit::Panel* veil = style::panel(h.frame, 0, 0, h.width_ui, FRAME_HEIGHT, VEIL);
+    veil->pointer = kit::PointerMode::Take;
+    h.built.overlay = veil;
+
+    kit::Panel* dialog = style::panel(h.frame, (h.width_ui - DIALOG_W) / 2, DIALOG_TOP, DIALOG_W, DIALOG_H,
+                                      style::WHITE, 18, style::EDGE);
+    dialog->pointer = kit::PointerMode::Take;
+    h.built.dialog = dialog;
+
+    style::line(dialog, 28, 35, 18, 2, ACCENT);
+    style::label(dialog, caption(title), 54, 26, 500, 20, 12, style::SOFT);
+    style::label(dialog, title, 28, 46, 700, 44, 30, style::INK, true);
+    MainScreen* hp = &h;
+    style::button(
+        dialog, "", "close", DIALOG_W - 28 - 44, 26, 44, 44, [hp] { hp->close_sheet(); }, style::ButtonKind::Outlined);
+    style::line(dialog, BODY_X, 102, SheetParts::BODY_W);
+    kit::Widget* body = style::area(dialog, BODY_X, BODY_Y, SheetParts::BODY_W, SheetParts::BODY_H);
+    h.built.modal_body = body;
+
+    if (Sheet* sheet = find(title)) {
+        sheet->draw(context(), body);
+    }
+}
+
+// ---- server link ------------------------------------------------------------------------------
+
+void Sheets::fetch_data(const std::string& path, std::function<void()> done) {
+    MainScreen* h = &host_;
+    velmora().request(path, json::object(), Velmora::Method::GET,
+                      guarded([this, h, path, done = std::move(done)](const json& reply) {
+                          if (!is_true(get(reply, "ok"))) {
+                              // The last data stays on screen; only the toast tells of the failure.
+                              const std::string text = as_text(get(reply, "message"));
+                              h->message(text.empty() ? std::string("读取失败") : text);
+                          } else {
+                              network_data[path] = reply;
+                              // Stored whatever is open, but only these sheets show it.
+                              if (h->view_state().opened == "好友与展览" || h->view_state().opened == "自然市集") h->schedule();
+                          }
+                          if (done) done();
+                      }));
+}
+
+void Sheets::remote_post(const std::string& path, const json& body, const std::string& refresh,
+                         std::function<void(const json&)> done) {
+    MainScreen* h = &host_;
+    velmora().mutate(path, body, true, guarded([this, h, refresh, done = std::move(done)](const json& reply) {
+                         if (is_true(get(reply, "ok")) && !refresh.empty()) {
+                             fetch_data(refresh, [h, reply, done] {
+                                 h->schedule();
+                                 if (done) done(reply);
+                             });
+                             return;
+                         }
+                         h->schedule();
+                         if (done) done(reply);
+                     }));
+}
+
+// ---- photographs ------------------------------------------------------------------------------
+
+std::shared_ptr<kit::Texture> Sheets::photo_texture(const json& record) {
+    const std::string path = velmora().photos_dir() + "/" + pages::photo_name(velmora(), record);
+    std::error_code ec;
+    if (!fs::exists(utf8_path(path), ec)) return nullptr;
+    if (path != photo_cache_.path) {
+        std::optional<kit::Image> image = kit::Image::load(path);
+        if (!image || image->empty()) return nullptr;
+        photo_cache_.texture = kit::Texture::from_image(*image);
+        photo_cache_.path = path;
+    }
+    return photo_cache_.texture;
+}
+
+}  // namespace velmora
