@@ -1,5 +1,5 @@
 // Renders the habitat view offscreen into PNG files, to look at: a furnished tank with the turtle
-// visiting a piece, the same tank at night, the decor editor with a selected piece, and the nature
+// visiting a piece, the same tank at night and with its light off, the decor editor with a selected piece, and the nature
 // world with the explorer at a site.
 //
 //   habitat_snapshot <output dir> [packaged folder with assets/]   (SDL_VIDEODRIVER=offscreen)
@@ -90,6 +90,15 @@ int main(int argc, char** argv) {
     view.configure(false, "N01", HabitatMode::Watch);
     run(*window, 0.5);
     ok &= shoot(*window, out + "/habitat_night.png");
+
+    // Midday with the tank light off: the evening look, on every layer alike.
+    session.game_time -= 10 * 3600;
+    Rules::environment(session.game)["light"] = false;
+    view.configure(false, "N01", HabitatMode::Watch);
+    run(*window, 0.5);
+    ok &= shoot(*window, out + "/habitat_light_off.png");
+    Rules::environment(session.game)["light"] = true;
+    session.game_time += 10 * 3600;
 
     session.game_time -= 10 * 3600;
     view.scene().selected = 1;
