@@ -333,6 +333,8 @@ void Habitat::arrange_animal() {
     turtle_->mirror_x = scene_.face < 0;
     turtle_->image_rotation = float(scene_.body_turn);
     turtle_->tint = trail.phase == "shelter" ? SHELTERED : mix(UNDERWATER, kit::Color{1, 1, 1, 1}, trail.dry);
+    // It fades as its shelter closes over it, and back as it comes out.
+    turtle_->tint.a = float(scene_.turtle_opacity());
     turtle_->visible = scene_.turtle_visible;
     swimmer_->set("immersion", scene_.immersion());
 }
@@ -507,10 +509,9 @@ void Habitat::draw_piece(kit::Canvas& canvas, int i) const {
 
 void Habitat::draw_ground(kit::Canvas& canvas) const {
     if (scene_.sid.empty()) return;
-    const json& list = pieces();
-    for (int i = 0; i < int(list.size()); ++i) {
-        if (scene_.editing() && i == scene_.selected) continue;
-        if (!scene_.foreground_piece(list[std::size_t(i)])) draw_piece(canvas, i);
+    for (int i : scene_.draw_order(pieces())) {
+        if (i == HabitatScene::TURTLE_SLOT) break;
+        draw_piece(canvas, i);
     }
     if (scene_.turtle_shown()) {
         double dry = scene_.trail.dry;
@@ -519,32 +520,26 @@ void Habitat::draw_ground(kit::Canvas& canvas) const {
         double r = 0.32 * drawn_width();
         // Darker as the turtle leaves the water.
         squashed_discs(canvas, centre, 0.24, {r * 1.2, r * 1.08, r * 0.96, r * 0.84, r * 0.72},
-                       light_.apply(rgba(0.09, 0.2, 0.15, 0.032 + 0.05 * dry)));
+                       light_.apply(rgba(0.09, 0.2, 0.15, (0.032 + 0.05 * dry) * scene_.turtle_opacity())));
     }
 }
 
 void Habitat::draw_surface(kit::Canvas& canvas) const {
     if (scene_.sid.empty()) return;
     Vec2 vs = view_size();
-    const json& list = pieces();
     const Motion& trail = scene_.trail;
-    for (int i = 0; i < int(list.size()); ++i)
-        if ((scene_.editing() && i == scene_.selected) || scene_.foreground_piece(list[std::size_t(i)])) draw_piece(canvas, i);
-
-    for (const auto& [at, t] : scene_.ripples) {
-        double f = t / HabitatScene::RIPPLE_LIFE;
-        oval(canvas, at * vs, {7 + 39 * f, 2 + 11 * f}, light_.apply(rgba(1, 0.98, 0.83, 0.75 * (1 - f))), 1.3);
-    }
-
+    // The turtle's wake and waterline belong to its own depth: drawn before the pieces in front of it,
+    // and not at all while its shelter hides it.
     bool motion = session_.motion();
     const double age = scene_.age;
     const TurtleSprite& sp = scene_.sprite;
-    if (motion && scene_.turtle_shown() && trail.effort > 0.15 && trail.dry < 0.45 && !scene_.editing()) {
+    bool wake = scene_.turtle_shown() && scene_.wake_shown();
+    if (motion && wake && trail.effort > 0.15 && trail.dry < 0.45 && !scene_.editing()) {
         double f = 0.52 * age - std::floor(0.52 * age);
         Vec2 c = sp.pos - trail.heading * (0.35 * scene_.body_width) + Vec2{0.0, 7.0};
         oval(canvas, c, {7 + 29 * f, 2 + 6 * f}, light_.apply(rgba(0.94, 1, 0.88, 0.38 * (1 - f))), 1.0);
     }
-    if (motion && scene_.turtle_shown() && trail.phase != "shelter" && trail.dry < 0.27) {
+    if (motion && wake && trail.phase != "shelter" && trail.dry < 0.27) {
         double s = drawn_width();
         double e = scene_.face < 0 ? -1.0 : 1.0;
         Vec2 contact = sp.pos + Vec2{0.14 * s * e, 0.18 * s};
@@ -555,6 +550,15 @@ void Habitat::draw_surface(kit::Canvas& canvas) const {
             line.push_back(kv(contact + Vec2{(t - 0.5) * 0.33 * s, 2 * std::sin(PI * t) + 0.6 * std::sin(1.4 * age + 2 * t)}));
         }
         canvas.polyline(std::move(line), 1.1f, light_.apply(rgba(0.85, 0.96, 0.78, 0.33)));
+    }
+
+    std::vector<int> order = scene_.draw_order(pieces());
+    for (auto it = std::find(order.begin(), order.end(), HabitatScene::TURTLE_SLOT); it != order.end(); ++it)
+        if (*it != HabitatScene::TURTLE_SLOT) draw_piece(canvas, *it);
+
+    for (const auto& [at, t] : scene_.ripples) {
+        double f = t / HabitatScene::RIPPLE_LIFE;
+        oval(canvas, at * vs, {7 + 39 * f, 2 + 11 * f}, light_.apply(rgba(1, 0.98, 0.83, 0.75 * (1 - f))), 1.3);
     }
 
     for (Vec2 p : scene_.pellets) {

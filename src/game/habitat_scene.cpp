@@ -47,6 +47,8 @@ void HabitatScene::start_turtle(const std::string& species_id, const json& profi
                                 const std::string& world_art) {
     sid = species_id;
     pellets.clear();
+    sheltered = 0.0;
+    shelter = json();
     ripples.clear();
     gait = as_text(get(profile, "animation_profile"), "pond");
     trail.reset(profile, individual, outdoor, world_art);
@@ -100,6 +102,7 @@ SwimmerStroke HabitatScene::move_turtle(double dt, const SceneInput& in) {
     trail.splashes.clear();
 
     const std::string& phase = trail.phase;
+    ease_shelter(dt, in.pieces);
     if (phase == "eat") {
         // One pellet every quarter second of eating; each leaves a ripple where it lay.
         int keep = std::max(0, 5 - int(4.0 * trail.elapsed));
@@ -269,16 +272,64 @@ double HabitatScene::sway_of(int i, const json& q, Vec2 at, bool motion) const {
     return 0.019 * std::sin(1.2 * age + i) + 0.092 * touch * std::sin(3.4 * age);
 }
 
+bool HabitatScene::hiding() const {
+    if (trail.phase != "hide" && trail.phase != "shelter") return false;
+    return !trail.focus.is_null() && Motion::role(text_of(get(trail.focus, "item"))) == "cave";
+}
+
+void HabitatScene::ease_shelter(double dt, const json& pieces) {
+    if (hiding()) shelter = trail.focus;
+    double step = std::max(dt, 0.0) / SHELTER_EASE;
+    sheltered = std::clamp(sheltered + (hiding() ? step : -step), 0.0, 1.0);
+    if (shelter.is_null() || sheltered > 0.0) return;
+    // Out of sight no longer, the turtle keeps behind its shelter until it has swum clear of the
+    // rock's face, so it never jumps in front of the stones it is crossing.
+    bool present = false;
+    if (pieces.is_array())
+        for (const json& q : pieces) present = present || Motion::same_attraction(q, shelter);
+    Vec2 foot{as_real(get(shelter, "x"), 0.5), as_real(get(shelter, "y"), 0.5)};
+    Vec2 gap = trail.pos - foot;
+    double reach = 0.11 * pose::ratio(shelter);
+    if (!present || std::abs(gap.x) > reach || std::abs(gap.y) > 0.5 * reach) shelter = json();
+}
+
+double HabitatScene::turtle_opacity() const {
+    double f = std::clamp(sheltered, 0.0, 1.0);
+    return 1.0 - 0.85 * f * f * (3.0 - 2.0 * f);
+}
+
 bool HabitatScene::foreground_piece(const json& q) const {
-    if (editing() || !turtle_visible) return false;
+    if (!turtle_visible) return false;
+    // In its shelter, going in or coming out, the turtle is behind the rock: in the editor too.
+    if (!shelter.is_null() && Motion::same_attraction(shelter, q)) return true;
     std::string r = Motion::role(text_of(get(q, "item")));
     bool focus = !trail.focus.is_null() && Motion::same_attraction(trail.focus, q);
     // The turtle on a stage is drawn over it.
     if (r == "bask" && (focus || trail.dry > 0.15)) return false;
-    // Inside its cave the turtle is hidden behind the rock.
-    if (r == "cave" && focus && (trail.phase == "hide" || trail.phase == "shelter")) return true;
-    double k = r == "bed" || r == "bask" ? 0.069 : -0.015;
-    return as_real(get(q, "y"), 0.5) >= trail.pos.y + k * pose::ratio(q);
+    // Otherwise by ground points: a piece standing nearer the viewer than the turtle is in front.
+    return as_real(get(q, "y"), 0.5) > trail.pos.y;
+}
+
+std::vector<int> HabitatScene::draw_order(const json& pieces) const {
+    std::vector<int> back, front;
+    int selected_piece = -1;
+    int count = pieces.is_array() ? int(pieces.size()) : 0;
+    for (int i = 0; i < count; ++i) {
+        const json& q = pieces[std::size_t(i)];
+        if (editing() && i == selected) selected_piece = i;
+        else (foreground_piece(q) ? front : back).push_back(i);
+    }
+    // Within each side, back to front by the pieces' own ground points; equal ones keep list order.
+    auto by_feet = [&](int a, int b) {
+        return as_real(get(pieces[std::size_t(a)], "y"), 0.5) < as_real(get(pieces[std::size_t(b)], "y"), 0.5);
+    };
+    std::stable_sort(back.begin(), back.end(), by_feet);
+    std::stable_sort(front.begin(), front.end(), by_feet);
+    std::vector<int> order = back;
+    order.push_back(TURTLE_SLOT);
+    order.insert(order.end(), front.begin(), front.end());
+    if (selected_piece >= 0) order.push_back(selected_piece);
+    return order;
 }
 
 }  // namespace velmora

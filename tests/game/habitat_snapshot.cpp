@@ -1,5 +1,5 @@
 // Renders the habitat view offscreen into PNG files, to look at: a furnished tank with the turtle
-// visiting a piece, the same tank at night and with its light off, the decor editor with a selected piece, and the nature
+// visiting a piece, the same tank at night and with its light off, the decor editor with a selected piece, the turtle going into the cave, and the nature
 // world with the explorer at a site.
 //
 //   habitat_snapshot <output dir> [packaged folder with assets/]   (SDL_VIDEODRIVER=offscreen)
@@ -108,6 +108,16 @@ int main(int argc, char** argv) {
     run(*window, 0.2);
     ok &= shoot(*window, out + "/habitat_edit.png");
     view.end_preview();
+
+    // The turtle going into the cave: behind its rock, its wake hidden with it.
+    view.scene().selected = -1;
+    view.configure(false, "N01", HabitatMode::Watch);
+    view.scene().trail.visit(session.decor()[3]);
+    for (int k = 0; k < 3; ++k) {
+        run(*window, 2.0);
+        ok &= shoot(*window, out + "/habitat_shelter" + std::to_string(k) + ".png");
+        std::printf("  phase %s, sheltered %.2f\n", view.scene().trail.phase.c_str(), view.scene().sheltered);
+    }
 
     session.game["region"] = 2;
     view.configure(true, "N04", HabitatMode::Watch);

@@ -309,24 +309,21 @@ TEST(HabitatView, AnEmptyTankOfAPlayerWithTurtlesElsewhereShowsNoTurtle) {
     EXPECT_TRUE(s.view->turtle_visible());
 }
 
-TEST(HabitatView, DecorStandsInFrontOfOrBehindTheTurtleByDepthRoleAndWhatTheTurtleDoes) {
+TEST(HabitatView, DecorStandsInFrontOfOrBehindTheTurtleByGroundPointAndWhatTheTurtleDoes) {
     Scene s;
     s.view->configure(false, "N01", HabitatMode::Watch);
     Motion& t = s.view->scene().trail;
     t.pos = {0.5, 0.5};
     t.dry = 0.0;
-    // bed and bask pieces need 0.069 × ratio more depth than the turtle, others only −0.015 × ratio.
-    struct Case {
-        json q;
-        bool front;
-    };
-    for (const auto& [q, front] : std::vector<Case>{
-             {piece_record("stone0", "rock", 0.3, 0.5 + 0.069), true},
-             {piece_record("stone0", "rock", 0.3, 0.5 + 0.068), false},
-             {piece_record("stone3", "rock", 0.3, 0.5 + 0.069 * 2, 200), true},
-             {piece_record("stone3", "rock", 0.3, 0.5 + 0.069 * 2 - 0.001, 200), false},
-             {piece_record("plant3", "plant", 0.3, 0.5 - 0.015), true},
-             {piece_record("plant3", "plant", 0.3, 0.5 - 0.016), false},
+    // Every kind of piece by its foot against the turtle's: no role is drawn over a turtle nearer the
+    // viewer (a log pile just in front of a turtle at the front edge covers it).
+    for (const auto& [q, front] : std::vector<std::pair<json, bool>>{
+             {piece_record("stone0", "rock", 0.3, 0.501), true},
+             {piece_record("stone0", "rock", 0.3, 0.499), false},
+             {piece_record("wood3", "wood", 0.3, 0.51, 200), true},
+             {piece_record("wood3", "wood", 0.3, 0.49, 200), false},
+             {piece_record("plant3", "plant", 0.3, 0.505), true},
+             {piece_record("plant3", "plant", 0.3, 0.495), false},
          })
         EXPECT_EQ(s.view->scene().foreground_piece(q), front) << q.dump();
 
@@ -337,16 +334,74 @@ TEST(HabitatView, DecorStandsInFrontOfOrBehindTheTurtleByDepthRoleAndWhatTheTurt
     t.dry = 0.0;
     t.focus = stage;
     EXPECT_FALSE(s.view->scene().foreground_piece(stage)) << "nor in front of the stage it is visiting";
+}
 
-    json cave = piece_record("stone4", "rock", 0.3, 0.2);
-    t.focus = cave;
-    t.phase = "shelter";
-    EXPECT_TRUE(s.view->scene().foreground_piece(cave)) << "the turtle is hidden inside its cave";
+// A turtle going into its cave: behind the rock from the start, fading in and out over the ease
+// rather than popping, with its wake hidden; after it leaves it stays behind until clear of the face;
+// the editor keeps a hiding turtle behind its cave too.
+TEST(HabitatView, AHidingTurtleIsBehindItsShelterWithItsWakeAndEasesInAndOut) {
+    Scene s;
+    json cave = piece_record("stone4", "rock", 0.5, 0.5);
+    s.session.piece("stone4", "rock", 0.5, 0.5);
+    s.view->configure(false, "N01", HabitatMode::Watch);
+    HabitatScene& sc = s.view->scene();
+    Motion& t = sc.trail;
+    // Only the shelter's easing runs here; the motion stays where the test puts it.
+    auto frame = [&](double dt) { sc.ease_shelter(dt, s.view->pieces()); };
+    t.pos = {0.5, 0.53};  // its feet in front of the cave's
+    t.focus = s.view->pieces()[0];
+    t.phase = "hide";
+    frame(0.1);
+    EXPECT_TRUE(sc.foreground_piece(s.view->pieces()[0])) << "behind its shelter though its feet are in front";
+    EXPECT_FALSE(sc.wake_shown());
+    double part = sc.turtle_opacity();
+    EXPECT_GT(part, 0.5) << "fading, not gone at once";
+    EXPECT_LT(part, 1.0);
+    for (int k = 0; k < 10; ++k) frame(0.1);
+    EXPECT_NEAR(sc.turtle_opacity(), 0.15, 1e-9) << "inside";
+
+    std::vector<int> order = sc.draw_order(s.view->pieces());
+    EXPECT_EQ(order, (std::vector<int>{HabitatScene::TURTLE_SLOT, 0}));
+
+    sc.mode = HabitatMode::Edit;
+    EXPECT_TRUE(sc.foreground_piece(s.view->pieces()[0])) << "the editor does not draw a hiding turtle over its cave";
+    sc.mode = HabitatMode::Watch;
+
+    // Out again: it fades back in behind the rock and stays there while still at its face.
     t.phase = "roam";
-    EXPECT_FALSE(s.view->scene().foreground_piece(cave));
+    t.focus = json();
+    frame(0.2);
+    EXPECT_GT(sc.turtle_opacity(), 0.15);
+    EXPECT_LT(sc.turtle_opacity(), 1.0);
+    for (int k = 0; k < 10; ++k) frame(0.1);
+    EXPECT_DOUBLE_EQ(sc.turtle_opacity(), 1.0);
+    EXPECT_TRUE(sc.wake_shown());
+    EXPECT_TRUE(sc.foreground_piece(s.view->pieces()[0])) << "still at the cave's face";
+    t.pos = {0.5, 0.7};
+    frame(0.1);
+    EXPECT_FALSE(sc.foreground_piece(s.view->pieces()[0])) << "clear of the rock, by feet again";
+}
 
-    s.view->scene().mode = HabitatMode::Edit;
-    EXPECT_FALSE(s.view->scene().foreground_piece(piece_record("stone0", "rock", 0.3, 0.9))) << "in the editor all decor is behind";
+// The draw order is back to front by ground points, the turtle among the pieces, and the editor's
+// selected piece last.
+TEST(HabitatView, TheDrawOrderFollowsGroundPointsWithTheSelectedPieceOnTop) {
+    Scene s;
+    s.session.piece("stone0", "rock", 0.3, 0.7);
+    s.session.piece("plant3", "plant", 0.6, 0.4);
+    s.session.piece("wood3", "wood", 0.5, 0.82);
+    s.session.piece("stone3", "rock", 0.7, 0.55);
+    s.view->configure(false, "N01", HabitatMode::Watch);
+    HabitatScene& sc = s.view->scene();
+    sc.trail.pos = {0.5, 0.6};
+    sc.trail.dry = 0.0;
+    sc.trail.focus = json();
+    const int T = HabitatScene::TURTLE_SLOT;
+    EXPECT_EQ(sc.draw_order(s.view->pieces()), (std::vector<int>{1, 3, T, 0, 2}));
+    sc.trail.pos = {0.5, 0.8};  // at the front edge, just behind the log pile
+    EXPECT_EQ(sc.draw_order(s.view->pieces()), (std::vector<int>{1, 3, 0, T, 2}));
+    sc.mode = HabitatMode::Edit;
+    sc.selected = 1;
+    EXPECT_EQ(sc.draw_order(s.view->pieces()), (std::vector<int>{3, 0, T, 2, 1}));
 }
 
 TEST(HabitatView, InTheEditorTheSelectedPieceIsDrawnOverTheTurtle) {
