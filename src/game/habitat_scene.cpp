@@ -36,6 +36,7 @@ HabitatScene::HabitatScene(std::unique_ptr<MotionRandom> random) : trail(std::mo
 
 void HabitatScene::start_scene() {
     walker = destination = EXPLORER_HOME;
+    explorer_placed = false;
     task.clear();
     zoom = 1.0;
     selected = -1;
@@ -173,12 +174,18 @@ bool HabitatScene::near_turtle(Vec2 uv, Vec2 view) const {
 }
 
 std::string HabitatScene::move_explorer(double dt, Vec2 keys) {
+    // The scene's shape is known from its first frame: an explorer whose home is under water or a
+    // caption starts on the nearest dry ground instead. After that it walks wherever it is sent,
+    // and a zoom that brings a caption over its goal moves the goal, not the explorer at once.
+    if (!explorer_placed) walker = walkable(walker);
+    explorer_placed = true;
+    destination = walkable(destination);
     if (mode == HabitatMode::Watch) {
         Vec2 d = keys;
         double l = d.length();
         if (l > 1.0) d = d / l, l = 1.0;
         if (l > 0.1) {
-            destination = (walker + d * 0.12).clamped({0.08, 0.34}, {0.92, 0.86});
+            destination = walkable(walker + d * 0.12);
             task.clear();
         }
     }
@@ -214,8 +221,24 @@ void HabitatScene::feed() {
 
 void HabitatScene::approach(const std::string& activity) {
     task = activity;
-    destination = activity == "gather" ? sites[0] : (activity == "observe" ? sites[1] : sites[2]);
-    ripples.push_back({destination, 0.0});
+    Vec2 site = activity == "gather" ? sites[0] : (activity == "observe" ? sites[1] : sites[2]);
+    // A site out on the water is worked from the nearest dry ground.
+    destination = walkable(site);
+    ripples.push_back({site, 0.0});
+}
+
+Vec2 HabitatScene::walkable(Vec2 p) const {
+    const WaterShape& shape = WaterShape::of(trail.background);
+    Vec2 feet = p.clamped(shape.walk_low, shape.walk_high);
+    // The view's captions lie over the scene, unzoomed; the explorer (about 0.08 of the view tall
+    // above its feet) keeps out from under them at any zoom.
+    Vec2 mid{0.5, 0.5};
+    double z = std::max(zoom, MIN_ZOOM);
+    Vec2 v = mid + (feet - mid) * z;
+    for (const OverlayClearance& c : OVERLAYS)
+        if (v.x >= c.low.x && v.x <= c.high.x && v.y >= c.low.y && v.y <= c.high.y) v.y = c.to_y;
+    feet = mid + (v - mid) / z;
+    return feet.clamped(shape.walk_low, shape.walk_high);
 }
 
 bool HabitatScene::set_zoom(double value) {
@@ -252,7 +275,7 @@ TapOutcome HabitatScene::tap(Vec2 uv, Vec2 view, const std::function<int(Vec2)>&
                 approach(ACTIVITIES[k]);
                 return TapOutcome::Approached;
             }
-        destination = uv.clamped({0.08, 0.34}, {0.92, 0.86});
+        destination = walkable(uv);
         task.clear();
         return TapOutcome::Walked;
     }

@@ -59,6 +59,16 @@ public:
     static constexpr double RIPPLE_LIFE = 1.5;
     static inline const std::array<const char*, 3> ACTIVITIES{"gather", "observe", "restore"};
     static constexpr Vec2 EXPLORER_HOME{0.48, 0.67};
+    // Where the explorer's feet may not stand, in fractions of the view (after the zoom), and the
+    // height they are moved to instead: the place caption at the bottom left, the status badge at the
+    // top left and the focus button at the top right, with the explorer's own height allowed for.
+    struct OverlayClearance {
+        Vec2 low, high;
+        double to_y;
+    };
+    static constexpr std::array<OverlayClearance, 3> OVERLAYS{{{{0.0, 0.8}, {0.36, 1.0}, 0.8},
+                                                               {{0.0, 0.0}, {0.3, 0.2}, 0.2},
+                                                               {{0.88, 0.0}, {1.0, 0.2}, 0.2}}};
 
     explicit HabitatScene(std::unique_ptr<MotionRandom> random);
 
@@ -77,6 +87,10 @@ public:
     void place_turtle(Vec2 view, Vec2 picture, bool motion);
     // The swimmer shader's `immersion` for the turtle's gait and how dry it is.
     float immersion() const;
+
+    // The nearest place to p (scene fractions) where the explorer may stand: on the dry ground of the
+    // scene's walk shape (assets/scene_shapes.json) and clear of the view's captions.
+    Vec2 walkable(Vec2 p) const;
 
     void feed();
     void approach(const std::string& activity);
@@ -135,6 +149,7 @@ public:
     Vec2 destination = EXPLORER_HOME;
     std::array<Vec2, 3> sites{Vec2{0.28, 0.74}, Vec2{0.58, 0.55}, Vec2{0.8, 0.72}};
     std::string task;
+    bool explorer_placed = false;  // the explorer has been put on the scene's dry ground
     std::string current_behavior = "缓缓游动";
     double age = 0.0;
     double swim_phase = 0.0;

@@ -1,6 +1,6 @@
 // Renders the habitat view offscreen into PNG files, to look at: a furnished tank with the turtle
 // visiting a piece, the same tank at night and with its light off, the decor editor with a selected piece, the turtle going into the cave, and the nature
-// world with the explorer at a site.
+// world with the explorer at a site (and on the lotus pond's bank).
 //
 //   habitat_snapshot <output dir> [packaged folder with assets/]   (SDL_VIDEODRIVER=offscreen)
 #include <cstdio>
@@ -124,6 +124,12 @@ int main(int argc, char** argv) {
     view.approach("observe");
     run(*window, 2.0);
     ok &= shoot(*window, out + "/habitat_nature.png");
+    // The lotus pond: the explorer works a site out on the water from the bank above it.
+    session.game["region"] = 0;
+    view.configure(true, "N01", HabitatMode::Watch);
+    view.approach("gather");
+    run(*window, 2.0);
+    ok &= shoot(*window, out + "/habitat_lotus.png");
     // A sheet of strokes: the stand-in turtle through one limb cycle, paddling and with flippers,
     // then under water and basking.
     window->ui().root().clear_children();

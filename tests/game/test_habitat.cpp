@@ -437,6 +437,7 @@ TEST(HabitatView, TheExplorerReportsItsArrivalOnceAndAnArrowKeyCancelsTheActivit
     Scene s;
     std::vector<std::string> reached;
     s.view->reached.subscribe([&](const std::string& a) { reached.push_back(a); });
+    s.session.game["region"] = 2;  // the reed marsh: dry ground around every site
     s.view->configure(true, "N01", HabitatMode::Watch);
     s.view->approach("observe");
     EXPECT_EQ(s.view->scene().destination, s.view->scene().sites[1]);
@@ -457,6 +458,51 @@ TEST(HabitatView, TheExplorerReportsItsArrivalOnceAndAnArrowKeyCancelsTheActivit
     Vec2 from = s.view->scene().walker;
     s.view->update(0.0);
     EXPECT_NEAR((s.view->scene().destination - from).length(), 0.12, 1e-9);
+}
+
+// The explorer keeps to each region's dry ground: in the lotus pond the bank above the water, so a
+// site out on the pond is worked from the shore; and its feet stay clear of the captions over the
+// view, zoomed or not.
+TEST(HabitatView, TheExplorerKeepsToDryGroundAndClearOfTheCaptions) {
+    Scene s;
+    s.session.game["region"] = 0;  // the lotus pond
+    s.view->configure(true, "N01", HabitatMode::Watch);
+    HabitatScene& sc = s.view->scene();
+    const WaterShape& pond = WaterShape::of("lotus");
+    ASSERT_LT(pond.walk_high.y, pond.low.y) << "the pond's walk lies above its water";
+    s.run(0.1);
+    auto on_ground = [&](Vec2 p) {
+        return p.x >= pond.walk_low.x - 1e-9 && p.x <= pond.walk_high.x + 1e-9 && p.y >= pond.walk_low.y - 1e-9 &&
+               p.y <= pond.walk_high.y + 1e-9;
+    };
+    EXPECT_TRUE(on_ground(sc.walker)) << "its home on the water gives way to the bank";
+    std::vector<std::string> reached;
+    s.view->reached.subscribe([&](const std::string& a) { reached.push_back(a); });
+    s.view->approach("gather");
+    EXPECT_TRUE(on_ground(sc.destination));
+    EXPECT_NEAR(sc.destination.x, sc.sites[0].x, 1e-9) << "the shore nearest the site";
+    s.run(3.0);
+    EXPECT_EQ(reached, std::vector<std::string>{"gather"});
+    s.session.keys = {0, 1};  // walking toward the water stops at the bank
+    s.run(1.0);
+    s.session.keys = {};
+    EXPECT_TRUE(on_ground(sc.walker));
+    EXPECT_NEAR(sc.walker.y, pond.walk_high.y, 1e-9);
+
+    // Anywhere, at any zoom, a point under a caption moves out of it (in the view's own fractions).
+    s.session.game["region"] = 2;
+    s.view->configure(true, "N01", HabitatMode::Watch);
+    for (double zoom : {1.0, 1.3, 1.65}) {
+        sc.zoom = zoom;
+        for (Vec2 p : {Vec2{0.1, 0.86}, Vec2{0.2, 0.8}, Vec2{0.05, 0.5}, Vec2{0.95, 0.34}}) {
+            Vec2 v = Vec2{0.5, 0.5} + (sc.walkable(p) - Vec2{0.5, 0.5}) * zoom;
+            for (const auto& c : HabitatScene::OVERLAYS)
+                EXPECT_FALSE(v.x > c.low.x && v.x < c.high.x && v.y > c.low.y + 1e-9 && v.y < c.high.y)
+                    << "zoom " << zoom << " at " << p.x << ", " << p.y;
+        }
+    }
+    sc.zoom = 1.0;
+    EXPECT_EQ(sc.walkable({0.5, 0.6}), (Vec2{0.5, 0.6})) << "open ground is left alone";
 }
 
 TEST(HabitatView, TheTurtleRestsThroughWinterOnlyUnderTheBrumationPlan) {
