@@ -1,6 +1,7 @@
-// What one local action costs the player: `Velmora::action("feed")` in local trial mode on a
-// long-played state, the save with its backup copy and rename included, with the fsyncs that make
-// the save survive a power cut and without them.
+// What one local action costs the frame thread: `Velmora::action("feed")` in local trial mode on a
+// long-played state, with the save written within the action (the backup step and rename included)
+// or handed to the writer thread as the game does it, with the fsyncs that make the save survive a
+// power cut and without them.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -53,6 +54,7 @@ struct Desktop final : velmora::Platform {
 
 void BM_LocalFeedWithSave(benchmark::State& state) {
     const bool sync = state.range(0) != 0;
+    const bool background = state.range(1) != 0;
     const fs::path dir = fs::temp_directory_path() / ("velmora-bench-" + std::to_string(std::random_device{}()));
     fs::create_directories(dir);
     {
@@ -70,6 +72,7 @@ void BM_LocalFeedWithSave(benchmark::State& state) {
         s.crypto = velmora::seeded_crypto(1);
         s.data_dir = data;
         s.endpoint = "https://velmora.test";
+        s.background_save = background;
         velmora::Velmora v(std::move(s));
         const std::string active = v.state["active"];
 
@@ -86,11 +89,19 @@ void BM_LocalFeedWithSave(benchmark::State& state) {
             }
             state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
         }
+        v.flush_save();
         state.counters["save_bytes"] = static_cast<double>(fs::file_size(dir / "field-v2.json"));
     }
     fs::remove_all(dir);
 }
-BENCHMARK(BM_LocalFeedWithSave)->ArgName("fsync")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LocalFeedWithSave)
+    ->ArgNames({"fsync", "writer_thread"})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -52,6 +52,8 @@ const Setting SETTINGS[] = {
      [](Config& c, const std::string& v) { c.economy_file = v; }},
     {"--threads", "VELMORA_THREADS", "worker threads for database work and password hashing (default: 4 per core, 8 to 64)",
      [](Config& c, const std::string& v) { c.threads = static_cast<int>(whole("--threads", v, 1, 1024)); }},
+    {"--io-threads", "VELMORA_IO_THREADS", "threads that hold every connection and parse requests (default: 1 per 16 cores, 1 to 4)",
+     [](Config& c, const std::string& v) { c.io_threads = static_cast<int>(whole("--io-threads", v, 1, 64)); }},
     {"--data", "VELMORA_DATA", "rules data directory (default: the packaged data)",
      [](Config& c, const std::string& v) { c.data_dir = v; }},
     {"--access-log", "VELMORA_ACCESS_LOG", "access log file, \"-\" for standard error (default), \"\" for none",

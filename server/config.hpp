@@ -25,6 +25,7 @@ struct Config {
     std::string tls_cert, tls_key;
     std::string economy_file;  // a JSON record of economy overrides; empty for none
     int threads = 0;           // 0: chosen from the number of cores
+    int io_threads = 0;        // threads that hold the connections; 0: chosen from the number of cores
     std::string data_dir;      // the rules data; empty for the packaged data beside the executable
     std::string access_log = "-";  // "-" for standard error, "" for none, else a file appended to
     std::string metrics_token;     // when set, /metrics wants it as a bearer token

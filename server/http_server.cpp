@@ -638,9 +638,12 @@ HttpServer::HttpServer(const Config& config, Service& service, std::FILE* access
 
 HttpServer::~HttpServer() { stop(); }
 
-int HttpServer::io_threads() {
+int HttpServer::io_threads(const Config& config) {
+    if (config.io_threads > 0) return config.io_threads;
+    // One I/O thread parses and writes for tens of thousands of requests a second; each more one
+    // costs hand-offs between them (measured: a fifth more CPU per request with three).
     int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    return std::clamp(cores / 4, 1, 4);
+    return std::clamp(cores / 16, 1, 4);
 }
 
 std::size_t HttpServer::connections() const {
@@ -666,7 +669,7 @@ int HttpServer::start() {
         SSL_CTX_set_min_proto_version(m.tls->native_handle(), TLS1_2_VERSION);
         tls_ = true;
     }
-    m.io = std::make_unique<net::io_context>(io_threads());
+    m.io = std::make_unique<net::io_context>(io_threads(config_));
     m.io_work.emplace(m.io->get_executor());
     try {
         error_code ec;
@@ -692,7 +695,7 @@ int HttpServer::start() {
     }
     m.workers.emplace(static_cast<std::size_t>(config_.effective_threads()));
     m.accept();
-    for (int i = 0; i < io_threads(); ++i) m.threads.emplace_back([&m] { m.io->run(); });
+    for (int i = 0; i < io_threads(config_); ++i) m.threads.emplace_back([&m] { m.io->run(); });
     return port_;
 }
 

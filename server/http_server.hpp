@@ -48,8 +48,8 @@ public:
     // Connections open now.
     std::size_t connections() const;
 
-    // The number of I/O threads: one per four cores, one to four.
-    static int io_threads();
+    // The number of I/O threads: as configured, else one per sixteen cores, one to four.
+    static int io_threads(const Config& config);
 
     // The shared state of the connections and threads (public so that the connections, which are
     // not members, can name it).

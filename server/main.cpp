@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
         int port = app.start();
         std::fprintf(stderr, "velmora-server: serving %s://%s:%d with %s, %d I/O and %d worker threads\n",
                      config.tls_cert.empty() ? "http" : "https", config.host.c_str(), port, Database::redact(config.database).c_str(),
-                     HttpServer::io_threads(), config.effective_threads());
+                     HttpServer::io_threads(config), config.effective_threads());
         bool loopback = config.host == "127.0.0.1" || config.host == "::1" || config.host == "localhost";
         if (config.tls_cert.empty() && !loopback)
             std::fprintf(stderr, "velmora-server: warning: serving plain HTTP beyond loopback; passwords and tokens travel "

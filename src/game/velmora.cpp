@@ -1,6 +1,9 @@
 #include "game/velmora.hpp"
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -95,6 +98,77 @@ json failure(const std::string& message, bool network) {
 
 }  // namespace
 
+// The one thread that puts the local save on disk. It holds at most one save waiting behind the
+// one being written, and a newer save replaces the waiting one: a burst of actions costs one more
+// write, and a crash loses at most what was handed over since the last write that finished.
+class Velmora::SaveWriter {
+public:
+    struct Result {
+        bool ok;
+        std::error_code why;
+    };
+    using Write = std::function<bool(const std::string&, std::error_code&)>;
+
+    explicit SaveWriter(Write write) : write_(std::move(write)), thread_([this] { run(); }) {}
+    // Writes what is still waiting before the thread ends.
+    ~SaveWriter() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+
+    void submit(std::string text) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            waiting_ = std::move(text);
+        }
+        wake_.notify_all();
+    }
+    void flush() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        idle_.wait(lock, [this] { return !waiting_ && !writing_; });
+    }
+    std::vector<Result> take() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return std::exchange(results_, {});
+    }
+    // A save waiting or being written, or the outcome of one not yet taken.
+    bool busy() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return waiting_ || writing_ || !results_.empty();
+    }
+
+private:
+    void run() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stop_ || waiting_; });
+            if (!waiting_) return;
+            std::string text = std::move(*waiting_);
+            waiting_.reset();
+            writing_ = true;
+            lock.unlock();
+            Result r{false, {}};
+            r.ok = write_(text, r.why);
+            lock.lock();
+            writing_ = false;
+            results_.push_back(r);
+            idle_.notify_all();
+        }
+    }
+
+    Write write_;
+    mutable std::mutex mutex_;
+    std::condition_variable wake_, idle_;
+    std::optional<std::string> waiting_;
+    bool writing_ = false, stop_ = false;
+    std::vector<Result> results_;
+    std::thread thread_;  // last: started once everything it reads is made
+};
+
 std::string Velmora::default_endpoint() {
     std::string endpoint = VELMORA_ENDPOINT;
 #if defined(VELMORA_DEV_BUILD)
@@ -117,6 +191,7 @@ Services game_services(int argc, const char* const* argv) {
     s.data_dir = packaged_data_dir();
     s.ambient_clip = packaged_file(AMBIENT_CLIP);
     s.endpoint = Velmora::default_endpoint();
+    s.background_save = true;
     return s;
 }
 
@@ -132,6 +207,8 @@ Velmora::Velmora(Services services)
 
 Velmora::~Velmora() {
     if (audio) audio->stop();
+    // The last save is on disk before the session goes: exit flushes like a close.
+    writer_.reset();
 }
 
 bool Velmora::android() const { return services_.platform && services_.platform->name() == "Android"; }
@@ -282,6 +359,8 @@ void Velmora::prune_kept(const std::string& tag) {
 }
 
 void Velmora::load_local() {
+    // The writer stays off the files while they are read, and its last save is the one read.
+    flush_save();
     rules.set_economy(json::object());
     state = json::object();
     main_is_save_ = false;
@@ -370,20 +449,55 @@ bool Velmora::write_save(const std::string& text, std::error_code& why) {
     return true;
 }
 
-std::string Velmora::store_local(bool repeat) {
-    if (online || gate || !has_state() || session_file.empty() || saves_blocked_) return "";
-    std::error_code why;
-    if (!write_save(to_text(state), why)) {
+std::string Velmora::outcome(bool ok, std::error_code why, bool repeat) {
+    if (!ok) {
         const bool first = !save_failing_;
         if (first)
             std::fprintf(stderr, "velmora: the save %s could not be written: %s\n", session_file.c_str(),
                          why.message().c_str());
         save_failing_ = true;
+        last_failure_ = why;
         return first || repeat ? save_failure(why) : "";
     }
     if (!save_failing_) return "";
     save_failing_ = false;
     return SAVE_RECOVERED;
+}
+
+std::string Velmora::store_local(bool repeat) {
+    if (online || gate || !has_state() || session_file.empty() || saves_blocked_) return "";
+    // The text is made here, on the frame thread that owns the state; only the disk waits elsewhere.
+    std::string text = to_text(state);
+    if (services_.background_save) {
+        if (!writer_)
+            writer_ = std::make_unique<SaveWriter>(
+                [this](const std::string& t, std::error_code& why) { return write_save(t, why); });
+        writer_->submit(std::move(text));
+        // What this write comes to is told from update() once it is known; meanwhile an action made
+        // while saving fails says so again rather than showing its own message.
+        return save_failing_ && repeat ? save_failure(last_failure_) : "";
+    }
+    std::error_code why;
+    const bool ok = write_save(text, why);
+    return outcome(ok, why, repeat);
+}
+
+bool Velmora::report_saves() {
+    if (!writer_) return false;
+    bool told_any = false;
+    for (const SaveWriter::Result& r : writer_->take()) {
+        std::string told = outcome(r.ok, r.why, false);
+        if (told.empty()) continue;
+        feedback.emit(told);
+        told_any = true;
+    }
+    return told_any;
+}
+
+void Velmora::flush_save() {
+    if (!writer_) return;
+    writer_->flush();
+    report_saves();
 }
 
 void Velmora::save_local() {
@@ -414,6 +528,7 @@ bool Velmora::update(double dt) {
         services_.transport->poll();
         ran = services_.transport->in_flight() < waiting;
     }
+    ran = report_saves() || ran;
 
     if (has_state()) {
         _clock += dt;
@@ -438,6 +553,8 @@ double Velmora::next_update_in() const {
     constexpr double TRANSFER_POLL_SECONDS = 0.015;
     if (!end_of_frame_.empty()) return 0;
     if (services_.transport && services_.transport->in_flight() > 0) return TRANSFER_POLL_SECONDS;
+    // A save on the disk: what came of it is told as soon as it is known.
+    if (writer_ && writer_->busy()) return TRANSFER_POLL_SECONDS;
     if (has_state()) return std::max(0.0, JOB_CHECK_SECONDS - _clock);
     return 1e30;
 }
@@ -451,6 +568,8 @@ bool Velmora::job_due() const {
 
 void Velmora::on_pause() {
     if (has_state()) save_local();
+    // Paused or closing: the process may be stopped or killed at any moment from here.
+    flush_save();
 }
 
 void Velmora::action(const std::string& op, const json& args, bool notify, Done done) {

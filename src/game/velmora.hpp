@@ -42,6 +42,9 @@ struct Services {
     std::filesystem::path ambient_clip;      // empty means the packaged "assets/stream.wav"
     std::string endpoint;                    // empty means Velmora::default_endpoint()
     long request_timeout_ms = 7000;
+    // The durable write of the local save on a thread of its own, so a frame that saves is not a
+    // dropped frame (the game). Off, the save is on disk when the call that made it returns.
+    bool background_save = false;
 };
 
 // The real services of the game: SDL's platform and per-user directory, the disk, the system
@@ -88,13 +91,17 @@ public:
 
     // Frame loop: once per frame. Hands out the server replies that arrived, runs the job check and
     // then whatever was queued for the end of the frame (the resume at start). True when it ran
-    // any of that (a reply, queued work, a sync): what is shown may have changed.
+    // any of that (a reply, queued work, a sync, news of a save): what is shown may have changed.
     bool update(double dt);
     // Seconds until update() has work of its own again: a short poll while transfers are in
     // flight, else the next job check; a very long time while there is neither.
     double next_update_in() const;
-    // The application is paused or its window asked to close: the save is written (or retried).
+    // The application is paused or its window asked to close: the save is written (or retried)
+    // and on disk before this returns.
     void on_pause();
+    // Waits until every save handed to the writer is on disk or has failed, and tells the player
+    // what came of them. The save writes itself; this is for the moments it must be done.
+    void flush_save();
 
     std::int64_t now() const;
     // The monotonic millisecond clock of the session's services (timers that must not jump).
@@ -148,6 +155,10 @@ private:
     // saving still fails, not only the first time.
     std::string store_local(bool repeat);
     bool write_save(const std::string& text, std::error_code& why);
+    // What came of one write, as the player is told it.
+    std::string outcome(bool ok, std::error_code why, bool repeat);
+    // Tells the outcomes of the writes the writer finished since the last call; true when it told any.
+    bool report_saves();
     // Said once the screens listen: at the end of the frame.
     void tell_later(const std::string& text);
 
@@ -161,6 +172,10 @@ private:
     // Set when nothing may be saved this run (a save that could not be read stays where it is, so
     // any write would destroy it); the player was told once.
     bool saves_blocked_ = false;
+    std::error_code last_failure_;
+    class SaveWriter;
+    // Declared after services_: destroyed first, so its last write still has the file service.
+    std::unique_ptr<SaveWriter> writer_;
     std::vector<std::function<void()>> end_of_frame_;
     // Continuations hold a weak copy: a reply arriving after the session is gone is dropped.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);

@@ -73,6 +73,23 @@ void triangulate(const std::vector<Vec2>& p, std::vector<std::uint32_t>& tris) {
     tris.clear();
     std::size_t n = p.size();
     if (n < 3) return;
+    // A strictly convex outline (every disc and ellipse) is clipped from its first vertex on, each
+    // ear fanning from the last one: the same triangles, without the search for ears, which costs
+    // the square of the points (discs have up to 256).
+    {
+        const float sign = signed_area(p) >= 0 ? 1.f : -1.f;
+        bool convex = true;
+        for (std::size_t k = 0; k < n && convex; ++k) {
+            const Vec2 a = p[(k + n - 1) % n], b = p[k], c = p[(k + 1) % n];
+            convex = cross(b - a, c - b) * sign > 0;
+        }
+        if (convex) {
+            const auto last = std::uint32_t(n - 1);
+            for (std::uint32_t k = 0; k + 3 < n; ++k) tris.insert(tris.end(), {last, k, k + 1});
+            tris.insert(tris.end(), {last - 2, last - 1, last});
+            return;
+        }
+    }
     std::vector<std::uint32_t> idx(n);
     for (std::size_t i = 0; i < n; ++i) idx[i] = std::uint32_t(i);
     float sign = signed_area(p) >= 0 ? 1.f : -1.f;
@@ -278,9 +295,9 @@ void Painter::fill_convex_px(std::span<const Vec2> px, Color color, bool antiali
             list_.indices.insert(list_.indices.end(), {base, base + i, base + i + 1});
     } else {
         float sign = signed_area(p) >= 0 ? 1.f : -1.f;
-        std::vector<Vec2> normals;
+        std::vector<Vec2>& normals = scratch_normals_;
         miter_normals(p, true, sign, normals);
-        std::vector<std::uint32_t> tris;
+        std::vector<std::uint32_t>& tris = scratch_tris_;
         triangulate(p, tris);
         for (std::size_t i = 0; i < n; ++i) {
             add_vertex(p[i] - normals[i] * (AA * 0.5f), uv, col);

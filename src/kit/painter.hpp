@@ -87,7 +87,8 @@ private:
     };
     std::vector<Clip> clips_;
     TextureRegion solid_;
-    std::vector<Vec2> scratch_, scratch2_;
+    std::vector<Vec2> scratch_, scratch2_, scratch_normals_;
+    std::vector<std::uint32_t> scratch_tris_;
 };
 
 std::uint32_t pack(Color c);

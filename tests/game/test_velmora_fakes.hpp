@@ -280,6 +280,7 @@ struct Rig {
     std::string endpoint = TEST_ENDPOINT;
     long timeout_ms = 7000;
     std::uint64_t seed = 7;
+    bool background_save = false;  // the game's writer thread; off, a save is on disk when its call returns
 
     // What the session told the screens, in order: "changed", "feedback:<text>", "result:<ok>:<text>".
     std::vector<std::string> events;
@@ -305,6 +306,7 @@ struct Rig {
         s.ambient_clip = "assets/stream.wav";
         s.endpoint = endpoint;
         s.request_timeout_ms = timeout_ms;
+        s.background_save = background_save;
         return s;
     }
 

@@ -380,7 +380,13 @@ TEST_P(Throttles, TheRightPasswordAtTheEndOfABurstDoesNotGetIn) {
             auto r = (i % 2 ? *second : s()).client().Post("/account/login", tries[i].dump(), "application/json");
             if (r) statuses[i] = r->status;
         });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // The right password comes last: once the guesses have taken the handle's verifications.
+    for (int i = 0; i < 500; ++i) {
+        if (s().sql("SELECT COUNT(*) FROM throttle_events WHERE kind = 'handle' AND subject = 'guarded'").int64(0, 0) >=
+            Service::HANDLE_FAILURES)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     Answer last = s().post("/account/login", tries.back());
     for (auto& t : threads) t.join();
     EXPECT_EQ(last.status, 429) << last.raw;

@@ -228,12 +228,20 @@ TEST(Cli, BadInputIsOneLineOnStandardErrorAndExitCode2) {
         {{"eval"}, R"({"fn": "perspective", "args": ["0.5"]})", "args[0]: expected a number"},
         // Unknown ids are refused rather than answered (and, for the market, kept in the state).
         {{"eval"}, R"({"fn": "growth_at", "args": ["N99", 5, 6]})", "args[0]: unknown species \"N99\""},
-        {{"eval"}, R"({"fn": "craft_seconds", "state": {}, "args": ["gold9", 5]})",
+        {{"eval"},
+         R"({"fn": "craft_seconds", "state": {}, "args": ["gold9", 5]})",
          "args[0]: unknown recipe \"gold9\""},
-        {{"eval"}, R"({"fn": "quote", "state": {}, "args": ["gold9", 5]})", "args[0]: unknown item \"gold9\""},
-        {{"eval"}, R"({"fn": "shop_price", "state": {}, "args": ["gold9", 5]})", "args[0]: unknown item \"gold9\""},
-        {{"eval"}, R"({"fn": "order_price", "state": {}, "args": ["gold9"]})", "args[0]: unknown item \"gold9\""},
-        {{"eval"}, R"({"fn": "market_signal", "state": {}, "args": ["gold9", true, 5]})",
+        {{"eval"},
+         R"({"fn": "quote", "state": {}, "args": ["gold9", 5]})",
+         "args[0]: unknown item \"gold9\""},
+        {{"eval"},
+         R"({"fn": "shop_price", "state": {}, "args": ["gold9", 5]})",
+         "args[0]: unknown item \"gold9\""},
+        {{"eval"},
+         R"({"fn": "order_price", "state": {}, "args": ["gold9"]})",
+         "args[0]: unknown item \"gold9\""},
+        {{"eval"},
+         R"({"fn": "market_signal", "state": {}, "args": ["gold9", true, 5]})",
          "args[0]: unknown item \"gold9\""},
         {{"fresh"}, "", "fresh takes one argument"},
         {{"fresh", "soon"}, "", "NOW: expected a whole number"},
@@ -289,7 +297,9 @@ TEST(Cli, StatesAtTheEndsOfTheNumberRangeAreBroughtIntoRange) {
         edit(s);
         return s;
     };
-    auto run = [&](const std::string& command, const json& in) { return output(cli({"--data", FIXTURE, command}, in.dump())); };
+    auto run = [&](const std::string& command, const json& in) {
+        return output(cli({"--data", FIXTURE, command}, in.dump()));
+    };
 
     // An unsigned 64-bit number is the largest number, never -1; a real far out of range is a whole
     // number at the end of the range.
@@ -297,11 +307,15 @@ TEST(Cli, StatesAtTheEndsOfTheNumberRangeAreBroughtIntoRange) {
         SCOPED_TRACE(text);
         std::string state = fresh.dump();
         state.replace(state.find("\"tc\":120"), 8, std::string("\"tc\":") + text);
-        json out = output(cli({"--data", FIXTURE, "settle"}, R"({"now": )" + std::to_string(T0 + 5) + R"(, "state": )" + state + "}"));
+        json out = output(cli({"--data", FIXTURE, "settle"},
+                              R"({"now": )" + std::to_string(T0 + 5) + R"(, "state": )" + state + "}"));
         EXPECT_EQ(velmora::as_int(out["state"]["tc"]), MAX);
     }
     {
-        json out = run("settle", {{"now", T0}, {"state", with([](json& s) { s["tc"] = -1e300; s["rp"] = std::numeric_limits<std::int64_t>::min(); })}});
+        json out = run("settle", {{"now", T0}, {"state", with([](json& s) {
+                                                    s["tc"] = -1e300;
+                                                    s["rp"] = std::numeric_limits<std::int64_t>::min();
+                                                })}});
         EXPECT_EQ(velmora::as_int(out["state"]["tc"]), -MAX);
         EXPECT_EQ(velmora::as_int(out["state"]["rp"]), -MAX);
     }
@@ -313,11 +327,16 @@ TEST(Cli, StatesAtTheEndsOfTheNumberRangeAreBroughtIntoRange) {
         s["counts"] = {{"observe", std::numeric_limits<std::int64_t>::max()}, {"gather", 1e300}};
         s["bag"]["plant0"] = std::numeric_limits<std::int64_t>::max();
         s["harvest"] = {{"plant0", 9e18}};
-        s["market"] = {{"wood3", {{"price", 9e18}, {"day", 0}, {"demand", std::numeric_limits<std::int64_t>::max()},
-                                  {"supply", std::numeric_limits<std::int64_t>::max()}, {"ema", 1e300}}}};
+        s["market"] = {{"wood3",
+                        {{"price", 9e18},
+                         {"day", 0},
+                         {"demand", std::numeric_limits<std::int64_t>::max()},
+                         {"supply", std::numeric_limits<std::int64_t>::max()},
+                         {"ema", 1e300}}}};
         s["resources"] = {{"gather0", {{"left", -9e18}, {"time", std::numeric_limits<std::int64_t>::min()}}}};
     });
-    json claimed = run("apply", {{"now", T0}, {"state", top}, {"op", "claim"}, {"args", {{"id", "observe3"}}}});
+    json claimed =
+        run("apply", {{"now", T0}, {"state", top}, {"op", "claim"}, {"args", {{"id", "observe3"}}}});
     EXPECT_LE(velmora::as_int(claimed["state"]["tc"]), MAX + 1000);
     EXPECT_GE(velmora::as_int(claimed["state"]["tc"]), MAX);
     json gathered = run("apply", {{"now", T0 + DAY}, {"state", top}, {"op", "gather"}});
@@ -325,26 +344,47 @@ TEST(Cli, StatesAtTheEndsOfTheNumberRangeAreBroughtIntoRange) {
     EXPECT_GE(velmora::as_int(gathered["state"]["bag"]["plant0"]), MAX);
     json observed = run("apply", {{"now", T0}, {"state", top}, {"op", "observe"}, {"args", {{"id", "N01"}}}});
     EXPECT_EQ(velmora::as_int(observed["state"]["counts"]["observe"]), MAX + 1);
-    json bought = run("apply", {{"now", T0 + 3 * DAY}, {"state", top}, {"op", "shop"}, {"args", {{"id", "wood3"}}}});
+    json bought =
+        run("apply", {{"now", T0 + 3 * DAY}, {"state", top}, {"op", "shop"}, {"args", {{"id", "wood3"}}}});
     EXPECT_GT(velmora::as_int(bought["state"]["market"]["wood3"]["price"]), 0);
     json quoted_now = run("eval", {{"fn", "quote"}, {"state", top}, {"args", {"wood3", T0 + 9 * DAY}}});
     EXPECT_GT(velmora::as_int(quoted_now["result"]["price"]), 0);
 
     // Economy values given with the input are used as given: the arithmetic on them saturates.
-    const json economy = {{"craft_time_percent", 1e300}, {"season_days", 9e18}, {"tank_cost", std::numeric_limits<std::int64_t>::min()},
-                          {"order_reward", std::numeric_limits<std::int64_t>::max()}, {"order_cash_base", 0}};
-    const json voucher = with([](json& s) { s["voucher"] = std::numeric_limits<std::int64_t>::max(); s["harvest"] = {{"wood0", 4}}; });
-    EXPECT_EQ(run("eval", {{"fn", "craft_seconds"}, {"state", fresh}, {"economy", economy}, {"args", {"plant3", T0}}})["result"],
+    const json economy = {{"craft_time_percent", 1e300},
+                          {"season_days", 9e18},
+                          {"tank_cost", std::numeric_limits<std::int64_t>::min()},
+                          {"order_reward", std::numeric_limits<std::int64_t>::max()},
+                          {"order_cash_base", 0}};
+    const json voucher = with([](json& s) {
+        s["voucher"] = std::numeric_limits<std::int64_t>::max();
+        s["harvest"] = {{"wood0", 4}};
+    });
+    EXPECT_EQ(run("eval", {{"fn", "craft_seconds"},
+                           {"state", fresh},
+                           {"economy", economy},
+                           {"args", {"plant3", T0}}})["result"],
               std::numeric_limits<std::int64_t>::max());
-    EXPECT_EQ(run("eval", {{"fn", "season"}, {"state", fresh}, {"economy", economy}, {"args", {T0 + 400 * DAY}}})["result"], 0);
-    EXPECT_EQ(run("eval", {{"fn", "tank_price"}, {"state", voucher}, {"economy", economy}, {"args", json::array()}})["result"], 1);
+    EXPECT_EQ(
+        run("eval",
+            {{"fn", "season"}, {"state", fresh}, {"economy", economy}, {"args", {T0 + 400 * DAY}}})["result"],
+        0);
+    EXPECT_EQ(run("eval", {{"fn", "tank_price"},
+                           {"state", voucher},
+                           {"economy", economy},
+                           {"args", json::array()}})["result"],
+              1);
     // The full credit's share of a reward at the top of the range: the product saturates, then divides.
-    EXPECT_EQ(run("eval", {{"fn", "order_price"}, {"state", voucher}, {"economy", economy}, {"args", {"wood2"}}})["result"],
-              std::numeric_limits<std::int64_t>::max() / 4);
+    EXPECT_EQ(
+        run("eval",
+            {{"fn", "order_price"}, {"state", voucher}, {"economy", economy}, {"args", {"wood2"}}})["result"],
+        std::numeric_limits<std::int64_t>::max() / 4);
 
     // The stored caps: a journal beyond its 160 entries keeps the newest 160.
     json long_journal = with([](json& s) {
-        for (int i = 0; i < 200; ++i) s["journal"].push_back({{"at", T0 - i}, {"title", "t"}, {"body", std::to_string(i)}, {"icon", "leaf"}});
+        for (int i = 0; i < 200; ++i)
+            s["journal"].push_back(
+                {{"at", T0 - i}, {"title", "t"}, {"body", std::to_string(i)}, {"icon", "leaf"}});
     });
     json settled = run("settle", {{"now", T0}, {"state", long_journal}});
     ASSERT_EQ(settled["state"]["journal"].size(), 160u);

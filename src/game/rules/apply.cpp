@@ -84,12 +84,10 @@ json Rules::apply(json& s, const std::string& op, const json& a, std::int64_t no
     if (auto ts = s.find("turtles"); !active.empty() && ts != s.end() && ts->is_object()) {
         if (auto t = ts->find(active); t != ts->end()) turtle = &*t;
     }
-    // The bag is looked up last: adding any top-level key moves the elements of the state record.
+    // A bag of the wrong kind becomes an empty one before any op counts in it.
     if (!get(s, "bag").is_object()) s["bag"] = json::object();
-    json& bag = s["bag"];
     std::string id = as_text(get(a, "id"));
-    ops::Context c{*this, s, a, now, id, active, species_record(id), turtle, bag, as_text(get(s, "habitat")),
-                   env};
+    ops::Context c{*this, s, a, now, id, active, species_record(id), turtle, as_text(get(s, "habitat")), env};
 
     auto it = ops::handlers().find(op);
     if (it == ops::handlers().end()) return result(false, "无法识别的操作");

@@ -50,6 +50,12 @@ public:
     static void add_item(json& s, const std::string& id, std::int64_t delta);
     static std::string slot(const json& s);
     static json& environment(json& s);
+    // The water a new tank of a habitat kind starts with; a reading of a tank whose record lacks a
+    // value takes it from here too.
+    struct Water {
+        double level, salinity, flow;
+    };
+    static Water water_defaults(const std::string& habitat);
     // Whether an environment's lamp is on: a missing "light" counts as on, as in a new state.
     static bool light_on(const json& env);
 

@@ -27,7 +27,8 @@ void clamp_numbers(json& v) {
         if (i > MAX || i < -MAX) v = i > 0 ? MAX : -MAX;
     } else if (v.is_number_float()) {
         const double d = v.get<double>();
-        if (std::fabs(d) > static_cast<double>(MAX)) v = d > 0 ? static_cast<double>(MAX) : -static_cast<double>(MAX);
+        if (std::fabs(d) > static_cast<double>(MAX))
+            v = d > 0 ? static_cast<double>(MAX) : -static_cast<double>(MAX);
     } else if (v.is_structured()) {
         for (auto& e : v) clamp_numbers(e);
     }
@@ -35,7 +36,8 @@ void clamp_numbers(json& v) {
 
 // Newest first: the oldest entries, at the end, go.
 void cap_from_end(json& list, std::size_t cap) {
-    if (list.is_array() && list.size() > cap) list.erase(list.begin() + static_cast<std::ptrdiff_t>(cap), list.end());
+    if (list.is_array() && list.size() > cap)
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(cap), list.end());
 }
 
 // The day number in a key, or -1 when the part is no plain day number.
@@ -137,6 +139,21 @@ void Rules::add_item(json& s, const std::string& id, std::int64_t delta) {
     bag[id] = sat_add(as_int(get(bag, id)), delta);
 }
 
+Rules::Water Rules::water_defaults(const std::string& habitat) {
+    // Every kind not listed has the still fresh water of a pond.
+    static constexpr Water POND{0.63, 0.02, 0.32};
+    static const std::pair<const char*, Water> BY_KIND[] = {
+        {"deep", {0.82, 0.02, 0.65}},
+        {"mud", {0.42, 0.02, 0.32}},
+        {"estuary", {0.63, 0.48, 0.32}},
+        {"stream", {0.63, 0.02, 0.65}},
+        {"ravine", {0.63, 0.02, 0.65}},
+    };
+    for (const auto& [kind, water] : BY_KIND)
+        if (habitat == kind) return water;
+    return POND;
+}
+
 bool Rules::light_on(const json& env) {
     const json& light = get(env, "light");
     return !light.is_boolean() || light.get<bool>();
@@ -161,7 +178,7 @@ bool Rules::bring_into_range(json& s) {
     clamp_numbers(s);
     for (const char* list : {"journal", "photos", "jobs"})
         if (auto it = s.find(list); it != s.end())
-            cap_from_end(*it, std::string_view(list) == "journal" ? JOURNAL_CAP
+            cap_from_end(*it, std::string_view(list) == "journal"  ? JOURNAL_CAP
                               : std::string_view(list) == "photos" ? PHOTO_CAP
                                                                    : JOB_CAP);
     if (auto ts = s.find("tanks"); ts != s.end() && ts->is_object())
@@ -203,10 +220,10 @@ json& Rules::environment(json& s) {
             // A state without its template still gets the water a new state would have.
             e = json{{"waste", 0.15}, {"maintained", as_int(get(s, "created"))}, {"light", true}};
         }
-        std::string kind = as_text(get(s, "habitat"));
-        e["level"] = kind == "deep" ? 0.82 : kind == "mud" ? 0.42 : 0.63;
-        e["salinity"] = kind == "estuary" ? 0.48 : 0.02;
-        e["flow"] = (kind == "stream" || kind == "ravine" || kind == "deep") ? 0.65 : 0.32;
+        const Water water = water_defaults(as_text(get(s, "habitat")));
+        e["level"] = water.level;
+        e["salinity"] = water.salinity;
+        e["flow"] = water.flow;
     }
     return e;
 }

@@ -12,6 +12,27 @@ namespace {
 constexpr std::int64_t WEEK = 7 * Rules::DAY;
 constexpr std::size_t HISTORY_CAP = 365;
 
+// The tuning of the water reading: the temperature each season and device gives, where comfort
+// starts and ends, and how waste turns into ammonia and nitrite. All on the reading's 0..1 scale.
+struct ComfortTuning {
+    double season_temp[4];    // spring, summer, autumn, winter
+    double sheltered_temp;    // deep and tropical tanks keep one temperature all year
+    double lamp_off;          // what a lamp switched off takes away
+    double level_neutral;     // the water level that neither warms nor cools
+    double level_weight;      // how much a level away from it warms (low) or cools (high)
+    double heater_floor;      // a heater keeps the water at least this warm
+    double temp_min, temp_max;  // comfortable between these
+    double ammonia_base, ammonia_per_flow;
+    double nitrite_onset, nitrite_rate, nitrite_weight;
+    double filter_piece;      // what each filter piece ("gear4") in the tank takes off the waste
+    double quality_poor, quality_fair;  // waste above these reads "需要改善" and "正常"
+    double deep_level_min;    // a deep-water species is uncomfortable below this level
+};
+constexpr ComfortTuning COMFORT{
+    {0.51, 0.6, 0.5, 0.41}, 0.55, 0.06, 0.62, 0.16, 0.51, 0.37, 0.64, 1.05, 0.28, 0.23, 0.45, 0.18, 0.08,
+    0.72, 0.38, 0.66,
+};
+
 // Snaps to a decimal step and then divides by the step's whole reciprocal, so that the stored real is
 // the double nearest to the decimal (5.43, not 5.430000000000001) and reads back as written.
 double snap_decimal(double x, double step) {
@@ -64,26 +85,26 @@ json Rules::growth_at(const std::string& id, std::int64_t birth, std::int64_t no
 json Rules::conditions(json& s, std::int64_t now) const {
     json& e = environment(s);
     std::string habitat = as_text(get(s, "habitat"));
-    double level = as_real(get(e, "level"), habitat == "deep" ? 0.82 : habitat == "mud" ? 0.42 : 0.63);
-    double salinity = as_real(get(e, "salinity"), habitat == "estuary" ? 0.48 : 0.02);
-    double flow = as_real(get(e, "flow"),
-                          (habitat == "stream" || habitat == "ravine" || habitat == "deep") ? 0.65 : 0.32);
+    const Water water = water_defaults(habitat);
+    double level = as_real(get(e, "level"), water.level);
+    double salinity = as_real(get(e, "salinity"), water.salinity);
+    double flow = as_real(get(e, "flow"), water.flow);
 
-    static constexpr double BY_SEASON[4] = {0.51, 0.6, 0.5, 0.41};
-    double temp = (habitat == "deep" || habitat == "tropical") ? 0.55 : BY_SEASON[season(s, now)];
-    if (!light_on(e)) temp -= 0.06;
-    temp += (0.62 - level) * 0.16;
-    if (is_true(get(e, "heater"))) temp = std::max(temp, 0.51);
-    bool comfortable = temp >= 0.37 && temp <= 0.64;
+    const ComfortTuning& k = COMFORT;
+    double temp = (habitat == "deep" || habitat == "tropical") ? k.sheltered_temp : k.season_temp[season(s, now)];
+    if (!light_on(e)) temp -= k.lamp_off;
+    temp += (k.level_neutral - level) * k.level_weight;
+    if (is_true(get(e, "heater"))) temp = std::max(temp, k.heater_floor);
+    bool comfortable = temp >= k.temp_min && temp <= k.temp_max;
 
     double w = as_real(get(e, "waste"));
-    double ammonia = w * (1.05 - 0.28 * flow);
-    double nitrite = std::max(0.0, ammonia - 0.23) * 0.45;
-    w = std::max(w, ammonia + nitrite * 0.18);
+    double ammonia = w * (k.ammonia_base - k.ammonia_per_flow * flow);
+    double nitrite = std::max(0.0, ammonia - k.nitrite_onset) * k.nitrite_rate;
+    w = std::max(w, ammonia + nitrite * k.nitrite_weight);
     const json& pieces = get(get(s, "tanks"), slot(s));
     if (pieces.is_array())
         for (const json& p : pieces)
-            if (as_text(get(p, "item")) == "gear4") w -= 0.08;
+            if (as_text(get(p, "item")) == "gear4") w -= k.filter_piece;
 
     const json& sp = species_record(as_text(get(s, "active")));
     if (!sp.is_null()) {
@@ -92,13 +113,13 @@ json Rules::conditions(json& s, std::int64_t now) const {
         comfortable = comfortable && lists_text(get(sp, "compatible_habitat_types"), habitat) &&
                       salinity >= as_real(get(profile, "virtual_min")) &&
                       salinity <= as_real(get(profile, "virtual_max"));
-        if (as_text(get(sp, "habitat_type")) == "deep" && level < 0.66) comfortable = false;
+        if (as_text(get(sp, "habitat_type")) == "deep" && level < k.deep_level_min) comfortable = false;
     }
 
     json reading = json::object();
-    reading["temperature"] = temp < 0.37 ? "偏冷" : temp > 0.64 ? "偏热" : "舒适";
-    reading["quality"] = w > 0.72 ? "需要改善" : w > 0.38 ? "正常" : "优良";
-    reading["comfort"] = comfortable && w <= 0.72 ? "舒适" : "需要调整";
+    reading["temperature"] = temp < k.temp_min ? "偏冷" : temp > k.temp_max ? "偏热" : "舒适";
+    reading["quality"] = w > k.quality_poor ? "需要改善" : w > k.quality_fair ? "正常" : "优良";
+    reading["comfort"] = comfortable && w <= k.quality_poor ? "舒适" : "需要调整";
     reading["ammonia_index"] = ammonia;
     reading["nitrite_index"] = nitrite;
     reading["salinity"] = salinity;

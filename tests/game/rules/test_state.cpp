@@ -255,7 +255,8 @@ TEST(StateRange, LoadedStatesAreBroughtIntoRangeAndKeepWhatIsInRange) {
     for (int i = 0; i < 5; ++i) s["jobs"].push_back({{"item", "plant3"}, {"ready", i}});
     for (int i = 0; i < 20; ++i) s["tanks"]["pond"].push_back({{"item", "stone3"}, {"x", i}});
     s["harvest"] = {{"plant0", 40}, {"wood0", -3}, {"stone0", 7}};
-    s["study"] = {{"N01-" + std::to_string(today - 1), true}, {"N01-" + std::to_string(today), true}, {"odd", true}};
+    s["study"] = {
+        {"N01-" + std::to_string(today - 1), true}, {"N01-" + std::to_string(today), true}, {"odd", true}};
     s["orders"] = {{std::to_string(today - 9) + "-wood2", true}, {std::to_string(today) + "-wood2", true}};
     ASSERT_TRUE(Rules::bring_into_range(s));
     EXPECT_EQ(s["tc"], Rules::STORED_MAX);
@@ -285,11 +286,19 @@ TEST(StateRange, SumsAndProductsSaturate) {
         std::int64_t got, want;
     };
     const Case cases[] = {
-        {velmora::sat_add(MAX, 1), MAX},      {velmora::sat_add(MIN, -1), MIN},   {velmora::sat_add(2, 3), 5},
-        {velmora::sat_sub(MIN, 1), MIN},      {velmora::sat_sub(0, MIN), MAX},    {velmora::sat_sub(5, 7), -2},
-        {velmora::sat_mul(MAX, 95), MAX},     {velmora::sat_mul(MIN, 2), MIN},    {velmora::sat_mul(MAX, -2), MIN},
-        {velmora::sat_mul(-4, 5), -20},       {velmora::round_half_away(1e300), MAX},
-        {velmora::round_half_away(-1e300), MIN}, {velmora::round_half_away(2.5), 3},
+        {velmora::sat_add(MAX, 1), MAX},
+        {velmora::sat_add(MIN, -1), MIN},
+        {velmora::sat_add(2, 3), 5},
+        {velmora::sat_sub(MIN, 1), MIN},
+        {velmora::sat_sub(0, MIN), MAX},
+        {velmora::sat_sub(5, 7), -2},
+        {velmora::sat_mul(MAX, 95), MAX},
+        {velmora::sat_mul(MIN, 2), MIN},
+        {velmora::sat_mul(MAX, -2), MIN},
+        {velmora::sat_mul(-4, 5), -20},
+        {velmora::round_half_away(1e300), MAX},
+        {velmora::round_half_away(-1e300), MIN},
+        {velmora::round_half_away(2.5), 3},
     };
     for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
 }
