@@ -336,6 +336,37 @@ TEST(HabitatView, DecorStandsInFrontOfOrBehindTheTurtleByGroundPointAndWhatTheTu
     EXPECT_FALSE(s.view->scene().foreground_piece(stage)) << "nor in front of the stage it is visiting";
 }
 
+// A piece's contact shadow lies under its foot and reaches well out below it (so the picture does not
+// cover it), and turns and grows with the piece; grass throws a narrower one.
+TEST(HabitatView, ADecorContactShadowFollowsThePiecesSizeAndAngle) {
+    const Vec2 tex{200, 120}, extent{1280, 720};
+    auto shadow_of = [&](int angle, int size, const char* item = "wood3", const char* art = "wood") {
+        json q = piece_record(item, art, 0.5, 0.6, size);
+        q["angle"] = angle;
+        Affine t = pose::project(q, tex, extent, {0.5, 0.6});
+        return std::pair{t, contact_shadow(t, tex, pose::foot(q, tex), std::string(art) == "plant")};
+    };
+    auto [t0, flat] = shadow_of(0, 100);
+    Vec2 foot = t0.apply(pose::foot(piece_record("wood3", "wood", 0.5, 0.6), tex));
+    EXPECT_GT(flat.centre.y, foot.y) << "below where the piece stands";
+    EXPECT_GT(flat.centre.y + flat.across.length(), foot.y + 0.12 * tex.y * t0.y.length())
+        << "reaching well out from under the piece";
+    EXPECT_NEAR(flat.along.length(), 0.47 * t0.x.length() * tex.x, 1e-9);
+
+    auto [t1, big] = shadow_of(0, 200);
+    EXPECT_NEAR(big.along.length(), 2.0 * flat.along.length(), 1e-6) << "it grows with the piece";
+    EXPECT_NEAR(big.across.length(), 2.0 * flat.across.length(), 1e-6);
+
+    auto [t2, turned] = shadow_of(40, 100);
+    Vec2 axis = t2.x / t2.x.length(), along = turned.along / turned.along.length();
+    EXPECT_NEAR(axis.x * along.x + axis.y * along.y, 1.0, 1e-9) << "it lies along the piece as it turns";
+    EXPECT_GT(std::abs(along.y), 0.05);
+
+    auto [t3, tuft] = shadow_of(0, 100, "plant3", "plant");
+    EXPECT_LT(tuft.along.length(), 0.6 * flat.along.length());
+    for (Vec2 p : flat.outline(1.0, 8)) EXPECT_GT(p.y, flat.centre.y - flat.across.length() - 1e-9);
+}
+
 // A turtle going into its cave: behind the rock from the start, fading in and out over the ease
 // rather than popping, with its wake hidden; after it leaves it stays behind until clear of the face;
 // the editor keeps a hiding turtle behind its cave too.
