@@ -9,6 +9,7 @@
 #include <numbers>
 #include <tuple>
 
+#include "game/shaders/scene_light.hpp"
 #include "game/shaders/swimmer.hpp"
 #include "game/shaders/water.hpp"
 
@@ -92,6 +93,11 @@ Habitat::Habitat(HabitatSession& session, kit::TextureCache& textures, std::uniq
     swimmer_ = std::make_shared<kit::Material>(shaders::swimmer());
     for (const char* name : {"variation", "flipper", "side_neck", "immersion", "phase", "stroke", "land", "reach"})
         swimmer_->set(name, 0.f);
+    lit_ = std::make_shared<kit::Material>(shaders::lit_sprite());
+    for (const auto& m : {water_, swimmer_, lit_}) {
+        m->set("season_tint", light_.season_tint);
+        m->set("evening", light_.evening);
+    }
 
     layers_ = add<kit::Widget>();
     layers_->pointer = kit::PointerMode::Ignore;
@@ -209,8 +215,13 @@ void Habitat::configure(bool is_nature, const std::string& species_id, HabitatMo
                                                  kit::Color::hex("#ffeacb"), kit::Color::hex("#e8f0ff")};
     std::int64_t now = session_.now();
     int season = has_state ? std::clamp(rules.season(s, now), 0, 3) : 0;
-    water_->set("season_tint", TINTS[std::size_t(season)]);
-    water_->set("evening", HabitatScene::evening_at(now, env()) ? 1.f : 0.f);
+    // One light for every layer: the water, the turtle, the decor, and (drawn as flat colour) the
+    // shadows, rings and the explorer.
+    light_ = shaders::SceneLight{TINTS[std::size_t(season)], HabitatScene::evening_at(now, env()) ? 1.f : 0.f};
+    for (const auto& m : {water_, swimmer_, lit_}) {
+        m->set("season_tint", light_.season_tint);
+        m->set("evening", light_.evening);
+    }
     water_->set("motion", session_.motion() ? 1.f : 0.f);
 
     layout();
@@ -322,6 +333,8 @@ void Habitat::arrange_animal() {
     turtle_->mirror_x = scene_.face < 0;
     turtle_->image_rotation = float(scene_.body_turn);
     turtle_->tint = trail.phase == "shelter" ? SHELTERED : mix(UNDERWATER, kit::Color{1, 1, 1, 1}, trail.dry);
+    // It fades as its shelter closes over it, and back as it comes out.
+    turtle_->tint.a = float(scene_.turtle_opacity());
     turtle_->visible = scene_.turtle_visible;
     swimmer_->set("immersion", scene_.immersion());
 }
@@ -465,11 +478,19 @@ void Habitat::draw_piece(kit::Canvas& canvas, int i) const {
     double w = t.x.length() * ts.x;
     Vec2 anchor = t.apply(pose::foot(q, ts));
 
-    squashed_discs(canvas, anchor, 0.21, {0.38 * w, 0.43 * w, 0.48 * w}, rgba(0.05, 0.18, 0.14, 0.072));
-    if (text_of(get(q, "art")) != "plant") oval(canvas, anchor, {0.49 * w, 0.051 * w}, rgba(0.92, 0.97, 0.78, 0.35), 1.0);
+    // The contact shadow, soft at its rim and darkest where the piece touches down.
+    bool tuft = text_of(get(q, "art")) == "plant";
+    ContactShadow shadow = contact_shadow(t, ts, pose::foot(q, ts), tuft);
+    for (double grow : {1.0, 0.82, 0.62}) {
+        std::vector<kit::Vec2> pts;
+        for (Vec2 p : shadow.outline(grow)) pts.push_back(kv(p));
+        canvas.polygon(std::move(pts), light_.apply(rgba(0.03, 0.1, 0.08, 0.13)));
+    }
+    if (text_of(get(q, "art")) != "plant")
+        oval(canvas, anchor, {0.49 * w, 0.051 * w}, light_.apply(rgba(0.92, 0.97, 0.78, 0.35)), 1.0);
 
     canvas.set_transform(ka(t));
-    canvas.texture(tex);
+    canvas.texture(tex, {1, 1, 1, 1}, lit_);
     canvas.set_transform({});
 
     if (scene_.editing() && i == scene_.selected) {
@@ -488,10 +509,9 @@ void Habitat::draw_piece(kit::Canvas& canvas, int i) const {
 
 void Habitat::draw_ground(kit::Canvas& canvas) const {
     if (scene_.sid.empty()) return;
-    const json& list = pieces();
-    for (int i = 0; i < int(list.size()); ++i) {
-        if (scene_.editing() && i == scene_.selected) continue;
-        if (!scene_.foreground_piece(list[std::size_t(i)])) draw_piece(canvas, i);
+    for (int i : scene_.draw_order(pieces())) {
+        if (i == HabitatScene::TURTLE_SLOT) break;
+        draw_piece(canvas, i);
     }
     if (scene_.turtle_shown()) {
         double dry = scene_.trail.dry;
@@ -500,32 +520,26 @@ void Habitat::draw_ground(kit::Canvas& canvas) const {
         double r = 0.32 * drawn_width();
         // Darker as the turtle leaves the water.
         squashed_discs(canvas, centre, 0.24, {r * 1.2, r * 1.08, r * 0.96, r * 0.84, r * 0.72},
-                       rgba(0.09, 0.2, 0.15, 0.032 + 0.05 * dry));
+                       light_.apply(rgba(0.09, 0.2, 0.15, (0.032 + 0.05 * dry) * scene_.turtle_opacity())));
     }
 }
 
 void Habitat::draw_surface(kit::Canvas& canvas) const {
     if (scene_.sid.empty()) return;
     Vec2 vs = view_size();
-    const json& list = pieces();
     const Motion& trail = scene_.trail;
-    for (int i = 0; i < int(list.size()); ++i)
-        if ((scene_.editing() && i == scene_.selected) || scene_.foreground_piece(list[std::size_t(i)])) draw_piece(canvas, i);
-
-    for (const auto& [at, t] : scene_.ripples) {
-        double f = t / HabitatScene::RIPPLE_LIFE;
-        oval(canvas, at * vs, {7 + 39 * f, 2 + 11 * f}, rgba(1, 0.98, 0.83, 0.75 * (1 - f)), 1.3);
-    }
-
+    // The turtle's wake and waterline belong to its own depth: drawn before the pieces in front of it,
+    // and not at all while its shelter hides it.
     bool motion = session_.motion();
     const double age = scene_.age;
     const TurtleSprite& sp = scene_.sprite;
-    if (motion && scene_.turtle_shown() && trail.effort > 0.15 && trail.dry < 0.45 && !scene_.editing()) {
+    bool wake = scene_.turtle_shown() && scene_.wake_shown();
+    if (motion && wake && trail.effort > 0.15 && trail.dry < 0.45 && !scene_.editing()) {
         double f = 0.52 * age - std::floor(0.52 * age);
         Vec2 c = sp.pos - trail.heading * (0.35 * scene_.body_width) + Vec2{0.0, 7.0};
-        oval(canvas, c, {7 + 29 * f, 2 + 6 * f}, rgba(0.94, 1, 0.88, 0.38 * (1 - f)), 1.0);
+        oval(canvas, c, {7 + 29 * f, 2 + 6 * f}, light_.apply(rgba(0.94, 1, 0.88, 0.38 * (1 - f))), 1.0);
     }
-    if (motion && scene_.turtle_shown() && trail.phase != "shelter" && trail.dry < 0.27) {
+    if (motion && wake && trail.phase != "shelter" && trail.dry < 0.27) {
         double s = drawn_width();
         double e = scene_.face < 0 ? -1.0 : 1.0;
         Vec2 contact = sp.pos + Vec2{0.14 * s * e, 0.18 * s};
@@ -535,13 +549,22 @@ void Habitat::draw_surface(kit::Canvas& canvas) const {
             double t = j / 12.0;
             line.push_back(kv(contact + Vec2{(t - 0.5) * 0.33 * s, 2 * std::sin(PI * t) + 0.6 * std::sin(1.4 * age + 2 * t)}));
         }
-        canvas.polyline(std::move(line), 1.1f, rgba(0.85, 0.96, 0.78, 0.33));
+        canvas.polyline(std::move(line), 1.1f, light_.apply(rgba(0.85, 0.96, 0.78, 0.33)));
+    }
+
+    std::vector<int> order = scene_.draw_order(pieces());
+    for (auto it = std::find(order.begin(), order.end(), HabitatScene::TURTLE_SLOT); it != order.end(); ++it)
+        if (*it != HabitatScene::TURTLE_SLOT) draw_piece(canvas, *it);
+
+    for (const auto& [at, t] : scene_.ripples) {
+        double f = t / HabitatScene::RIPPLE_LIFE;
+        oval(canvas, at * vs, {7 + 39 * f, 2 + 11 * f}, light_.apply(rgba(1, 0.98, 0.83, 0.75 * (1 - f))), 1.3);
     }
 
     for (Vec2 p : scene_.pellets) {
         Vec2 c = p * vs;
-        canvas.disc(kv(c), 3.2f, PELLET);
-        canvas.disc(kv(c + Vec2{-0.8, -1.0}), 1.f, PELLET_LIGHT);
+        canvas.disc(kv(c), 3.2f, light_.apply(PELLET));
+        canvas.disc(kv(c + Vec2{-0.8, -1.0}), 1.f, light_.apply(PELLET_LIGHT));
     }
 
     if (scene_.outdoor) {
@@ -561,16 +584,18 @@ void Habitat::draw_surface(kit::Canvas& canvas) const {
 }
 
 void Habitat::draw_explorer(kit::Canvas& canvas, Vec2 position) const {
+    // The explorer stands in the same light as the turtle and the water.
+    auto lit = [this](const char* hex) { return light_.apply(kit::Color::hex(hex)); };
     canvas.set_transform(kit::Affine::translate(kv(position)) * kit::Affine::scale(0.98f, 0.98f));
-    oval(canvas, {0, 7}, {12, 3}, kit::Color::hex("#35545465"), 3.0);
-    const kit::Color legs = kit::Color::hex("#414e42");
+    oval(canvas, {0, 7}, {12, 3}, lit("#35545465"), 3.0);
+    const kit::Color legs = lit("#414e42");
     canvas.polyline({{-3, -7}, {-5, 7}}, 4.f, legs);
     canvas.polyline({{3, -6}, {6, 6}}, 4.f, legs);
-    canvas.polygon({{-6, -17}, {5, -17}, {8, -2}, {-6, -2}}, kit::Color::hex("#a7784b"));
-    canvas.polyline({{5, -14}, {-3, -3}}, 2.f, kit::Color::hex("#ead5a2"));
-    canvas.disc({0, -20}, 10.f, kit::Color::hex("#6d5e43"));
-    canvas.disc({0, -21}, 9.f, kit::Color::hex("#d5ba7f"));
-    canvas.disc({0, -22}, 5.f, kit::Color::hex("#b4965b"));
+    canvas.polygon({{-6, -17}, {5, -17}, {8, -2}, {-6, -2}}, lit("#a7784b"));
+    canvas.polyline({{5, -14}, {-3, -3}}, 2.f, lit("#ead5a2"));
+    canvas.disc({0, -20}, 10.f, lit("#6d5e43"));
+    canvas.disc({0, -21}, 9.f, lit("#d5ba7f"));
+    canvas.disc({0, -22}, 5.f, lit("#b4965b"));
     canvas.set_transform({});
 }
 

@@ -11,6 +11,7 @@
 #include "game/habitat_scene.hpp"
 #include "game/rules/json.hpp"
 #include "game/rules/rules.hpp"
+#include "game/shaders/scene_light.hpp"
 #include "game/turtle_motion.hpp"
 #include "kit/widgets.hpp"
 #include "platform/signal.hpp"
@@ -108,6 +109,9 @@ public:
     // The shader materials, with the named parameters they were last given.
     const std::shared_ptr<kit::Material>& water() const { return water_; }
     const std::shared_ptr<kit::Material>& swimmer() const { return swimmer_; }
+    const std::shared_ptr<kit::Material>& decor_material() const { return lit_; }
+    // The season and evening every layer is drawn under, as configure last set them.
+    const shaders::SceneLight& light() const { return light_; }
 
     // The layers, for tests and drivers.
     kit::Widget& layers() { return *layers_; }
@@ -156,6 +160,8 @@ private:
     Vec2 laid_out_{-1.0, -1.0};
     std::shared_ptr<kit::Material> water_;
     std::shared_ptr<kit::Material> swimmer_;
+    std::shared_ptr<kit::Material> lit_;  // the decor pieces' pictures
+    shaders::SceneLight light_;
 
     kit::Widget* layers_ = nullptr;
     kit::Picture* background_ = nullptr;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace velmora {
 namespace {
@@ -94,6 +95,27 @@ std::pair<std::shared_ptr<kit::Texture>, Vec2> HabitatLooks::species_sheet(const
 }
 
 // ---- poses and hit tests -------------------------------------------------------------------------------
+
+std::vector<Vec2> ContactShadow::outline(double grow, int count) const {
+    std::vector<Vec2> pts;
+    pts.reserve(std::size_t(std::max(count, 3)));
+    for (int k = 0; k < std::max(count, 3); ++k) {
+        double a = k * 2.0 * std::numbers::pi / std::max(count, 3);
+        pts.push_back(centre + (along * std::cos(a) + across * std::sin(a)) * grow);
+    }
+    return pts;
+}
+
+ContactShadow contact_shadow(const Affine& t, Vec2 tex, Vec2 foot, bool tuft) {
+    double width = t.x.length() * tex.x;
+    ContactShadow s;
+    // The light in the art comes from the upper left, so the shadow falls a little to the lower right
+    // of where the piece stands, out from under the bottom of its picture.
+    s.centre = t.apply(foot + Vec2{0.05 * tex.x, 0.07 * tex.y});
+    s.along = t.x * ((tuft ? 0.2 : 0.47) * tex.x);
+    s.across = Vec2{0.0, (tuft ? 0.07 : 0.12) * width};
+    return s;
+}
 
 Affine HabitatLooks::pose_of(int i, const json& q, const kit::Texture* tex, Vec2 view,
                              const HabitatScene& scene, const HabitatGestures& gestures, bool motion) const {

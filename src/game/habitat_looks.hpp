@@ -33,6 +33,19 @@ public:
 // the right half clear.
 kit::Image swimmer_sheet(const kit::Image& picture, const kit::Image& mask);
 
+// A decor piece's contact shadow on the ground or water: an oval about `centre` whose half-axes are
+// `along` (the piece's own width on screen, so it turns and grows with the piece) and `across` (the
+// ground's depth, always upright). It lies a little below and right of the foot, away from the light
+// of the art, so it shows past the piece's own picture.
+struct ContactShadow {
+    Vec2 centre, along, across;
+    // The outline at `grow` times the half-axes, through `count` points.
+    std::vector<Vec2> outline(double grow, int count = 40) const;
+};
+// The shadow of a piece drawn by the pose `t` from a texture of `tex` pixels standing at `foot` (its
+// local pixels, as pose::foot gives them); a tuft of grass (`tuft`) throws a narrower one.
+ContactShadow contact_shadow(const Affine& t, Vec2 tex, Vec2 foot, bool tuft);
+
 // The scene's looks: the five decor textures with their opacity masks, the site icons, the world
 // backgrounds and the species' swimmer sheets, and where each piece is drawn (its pose) and hit. It
 // owns the textures it loaded and its caches; it reads the scene model and the gesture in progress.

@@ -36,6 +36,7 @@ HabitatScene::HabitatScene(std::unique_ptr<MotionRandom> random) : trail(std::mo
 
 void HabitatScene::start_scene() {
     walker = destination = EXPLORER_HOME;
+    explorer_placed = false;
     task.clear();
     zoom = 1.0;
     selected = -1;
@@ -47,6 +48,8 @@ void HabitatScene::start_turtle(const std::string& species_id, const json& profi
                                 const std::string& world_art) {
     sid = species_id;
     pellets.clear();
+    sheltered = 0.0;
+    shelter = json();
     ripples.clear();
     gait = as_text(get(profile, "animation_profile"), "pond");
     trail.reset(profile, individual, outdoor, world_art);
@@ -100,6 +103,7 @@ SwimmerStroke HabitatScene::move_turtle(double dt, const SceneInput& in) {
     trail.splashes.clear();
 
     const std::string& phase = trail.phase;
+    ease_shelter(dt, in.pieces);
     if (phase == "eat") {
         // One pellet every quarter second of eating; each leaves a ripple where it lay.
         int keep = std::max(0, 5 - int(4.0 * trail.elapsed));
@@ -170,12 +174,18 @@ bool HabitatScene::near_turtle(Vec2 uv, Vec2 view) const {
 }
 
 std::string HabitatScene::move_explorer(double dt, Vec2 keys) {
+    // The scene's shape is known from its first frame: an explorer whose home is under water or a
+    // caption starts on the nearest dry ground instead. After that it walks wherever it is sent,
+    // and a zoom that brings a caption over its goal moves the goal, not the explorer at once.
+    if (!explorer_placed) walker = walkable(walker);
+    explorer_placed = true;
+    destination = walkable(destination);
     if (mode == HabitatMode::Watch) {
         Vec2 d = keys;
         double l = d.length();
         if (l > 1.0) d = d / l, l = 1.0;
         if (l > 0.1) {
-            destination = (walker + d * 0.12).clamped({0.08, 0.34}, {0.92, 0.86});
+            destination = walkable(walker + d * 0.12);
             task.clear();
         }
     }
@@ -211,8 +221,24 @@ void HabitatScene::feed() {
 
 void HabitatScene::approach(const std::string& activity) {
     task = activity;
-    destination = activity == "gather" ? sites[0] : (activity == "observe" ? sites[1] : sites[2]);
-    ripples.push_back({destination, 0.0});
+    Vec2 site = activity == "gather" ? sites[0] : (activity == "observe" ? sites[1] : sites[2]);
+    // A site out on the water is worked from the nearest dry ground.
+    destination = walkable(site);
+    ripples.push_back({site, 0.0});
+}
+
+Vec2 HabitatScene::walkable(Vec2 p) const {
+    const WaterShape& shape = WaterShape::of(trail.background);
+    Vec2 feet = p.clamped(shape.walk_low, shape.walk_high);
+    // The view's captions lie over the scene, unzoomed; the explorer (about 0.08 of the view tall
+    // above its feet) keeps out from under them at any zoom.
+    Vec2 mid{0.5, 0.5};
+    double z = std::max(zoom, MIN_ZOOM);
+    Vec2 v = mid + (feet - mid) * z;
+    for (const OverlayClearance& c : OVERLAYS)
+        if (v.x >= c.low.x && v.x <= c.high.x && v.y >= c.low.y && v.y <= c.high.y) v.y = c.to_y;
+    feet = mid + (v - mid) / z;
+    return feet.clamped(shape.walk_low, shape.walk_high);
 }
 
 bool HabitatScene::set_zoom(double value) {
@@ -249,7 +275,7 @@ TapOutcome HabitatScene::tap(Vec2 uv, Vec2 view, const std::function<int(Vec2)>&
                 approach(ACTIVITIES[k]);
                 return TapOutcome::Approached;
             }
-        destination = uv.clamped({0.08, 0.34}, {0.92, 0.86});
+        destination = walkable(uv);
         task.clear();
         return TapOutcome::Walked;
     }
@@ -269,16 +295,64 @@ double HabitatScene::sway_of(int i, const json& q, Vec2 at, bool motion) const {
     return 0.019 * std::sin(1.2 * age + i) + 0.092 * touch * std::sin(3.4 * age);
 }
 
+bool HabitatScene::hiding() const {
+    if (trail.phase != "hide" && trail.phase != "shelter") return false;
+    return !trail.focus.is_null() && Motion::role(text_of(get(trail.focus, "item"))) == "cave";
+}
+
+void HabitatScene::ease_shelter(double dt, const json& pieces) {
+    if (hiding()) shelter = trail.focus;
+    double step = std::max(dt, 0.0) / SHELTER_EASE;
+    sheltered = std::clamp(sheltered + (hiding() ? step : -step), 0.0, 1.0);
+    if (shelter.is_null() || sheltered > 0.0) return;
+    // Out of sight no longer, the turtle keeps behind its shelter until it has swum clear of the
+    // rock's face, so it never jumps in front of the stones it is crossing.
+    bool present = false;
+    if (pieces.is_array())
+        for (const json& q : pieces) present = present || Motion::same_attraction(q, shelter);
+    Vec2 foot{as_real(get(shelter, "x"), 0.5), as_real(get(shelter, "y"), 0.5)};
+    Vec2 gap = trail.pos - foot;
+    double reach = 0.11 * pose::ratio(shelter);
+    if (!present || std::abs(gap.x) > reach || std::abs(gap.y) > 0.5 * reach) shelter = json();
+}
+
+double HabitatScene::turtle_opacity() const {
+    double f = std::clamp(sheltered, 0.0, 1.0);
+    return 1.0 - 0.85 * f * f * (3.0 - 2.0 * f);
+}
+
 bool HabitatScene::foreground_piece(const json& q) const {
-    if (editing() || !turtle_visible) return false;
+    if (!turtle_visible) return false;
+    // In its shelter, going in or coming out, the turtle is behind the rock: in the editor too.
+    if (!shelter.is_null() && Motion::same_attraction(shelter, q)) return true;
     std::string r = Motion::role(text_of(get(q, "item")));
     bool focus = !trail.focus.is_null() && Motion::same_attraction(trail.focus, q);
     // The turtle on a stage is drawn over it.
     if (r == "bask" && (focus || trail.dry > 0.15)) return false;
-    // Inside its cave the turtle is hidden behind the rock.
-    if (r == "cave" && focus && (trail.phase == "hide" || trail.phase == "shelter")) return true;
-    double k = r == "bed" || r == "bask" ? 0.069 : -0.015;
-    return as_real(get(q, "y"), 0.5) >= trail.pos.y + k * pose::ratio(q);
+    // Otherwise by ground points: a piece standing nearer the viewer than the turtle is in front.
+    return as_real(get(q, "y"), 0.5) > trail.pos.y;
+}
+
+std::vector<int> HabitatScene::draw_order(const json& pieces) const {
+    std::vector<int> back, front;
+    int selected_piece = -1;
+    int count = pieces.is_array() ? int(pieces.size()) : 0;
+    for (int i = 0; i < count; ++i) {
+        const json& q = pieces[std::size_t(i)];
+        if (editing() && i == selected) selected_piece = i;
+        else (foreground_piece(q) ? front : back).push_back(i);
+    }
+    // Within each side, back to front by the pieces' own ground points; equal ones keep list order.
+    auto by_feet = [&](int a, int b) {
+        return as_real(get(pieces[std::size_t(a)], "y"), 0.5) < as_real(get(pieces[std::size_t(b)], "y"), 0.5);
+    };
+    std::stable_sort(back.begin(), back.end(), by_feet);
+    std::stable_sort(front.begin(), front.end(), by_feet);
+    std::vector<int> order = back;
+    order.push_back(TURTLE_SLOT);
+    order.insert(order.end(), front.begin(), front.end());
+    if (selected_piece >= 0) order.push_back(selected_piece);
+    return order;
 }
 
 }  // namespace velmora

@@ -59,6 +59,16 @@ public:
     static constexpr double RIPPLE_LIFE = 1.5;
     static inline const std::array<const char*, 3> ACTIVITIES{"gather", "observe", "restore"};
     static constexpr Vec2 EXPLORER_HOME{0.48, 0.67};
+    // Where the explorer's feet may not stand, in fractions of the view (after the zoom), and the
+    // height they are moved to instead: the place caption at the bottom left, the status badge at the
+    // top left and the focus button at the top right, with the explorer's own height allowed for.
+    struct OverlayClearance {
+        Vec2 low, high;
+        double to_y;
+    };
+    static constexpr std::array<OverlayClearance, 3> OVERLAYS{{{{0.0, 0.8}, {0.36, 1.0}, 0.8},
+                                                               {{0.0, 0.0}, {0.3, 0.2}, 0.2},
+                                                               {{0.88, 0.0}, {1.0, 0.2}, 0.2}}};
 
     explicit HabitatScene(std::unique_ptr<MotionRandom> random);
 
@@ -78,6 +88,10 @@ public:
     // The swimmer shader's `immersion` for the turtle's gait and how dry it is.
     float immersion() const;
 
+    // The nearest place to p (scene fractions) where the explorer may stand: on the dry ground of the
+    // scene's walk shape (assets/scene_shapes.json) and clear of the view's captions.
+    Vec2 walkable(Vec2 p) const;
+
     void feed();
     void approach(const std::string& activity);
     // Clamped to MIN_ZOOM..MAX_ZOOM; false for a value that is no number.
@@ -86,8 +100,27 @@ public:
     TapOutcome tap(Vec2 uv, Vec2 view, const std::function<int(Vec2)>& piece_at, const json& pieces,
                    const json& env);
 
-    // Whether a piece stands in front of the turtle (on the surface canvas) rather than behind it.
+    // Whether a piece stands in front of the turtle (on the surface canvas) rather than behind it:
+    // whichever's ground point (feet) lies nearer the viewer is in front, except that a turtle on a
+    // stage is drawn over it and a turtle in (or just leaving) its shelter is behind it.
     bool foreground_piece(const json& q) const;
+    // The decor and the turtle in the order they are drawn, back to front: piece indices, and
+    // TURTLE_SLOT where the turtle (with its wake and waterline) goes. The editor's selected piece
+    // comes last, over everything, so it can be handled.
+    static constexpr int TURTLE_SLOT = -1;
+    std::vector<int> draw_order(const json& pieces) const;
+    // How far the turtle has gone into its shelter, 0 (out) to 1 (inside): it eases over SHELTER_EASE
+    // seconds each way, and the turtle fades with it rather than popping behind the rock.
+    static constexpr double SHELTER_EASE = 0.45;
+    double sheltered = 0.0;
+    json shelter;  // the piece the turtle hides in, kept until it has left it; null for none
+    // Part of move_turtle: eases `sheltered` toward the turtle's hiding and lets go of `shelter` once
+    // the turtle is out and clear of it (or the piece is gone from `pieces`).
+    void ease_shelter(double dt, const json& pieces);
+    // The turtle's opacity as its shelter hides it.
+    double turtle_opacity() const;
+    // Whether the turtle's wake ring and waterline show: not while its shelter hides it.
+    bool wake_shown() const { return sheltered <= 0.0; }
     // How far grass piece i at `at` leans now, in radians: 0 for any other piece or while not swaying.
     double sway_of(int i, const json& q, Vec2 at, bool motion) const;
     // Grass sways only while watching, with the motion preference on.
@@ -116,6 +149,7 @@ public:
     Vec2 destination = EXPLORER_HOME;
     std::array<Vec2, 3> sites{Vec2{0.28, 0.74}, Vec2{0.58, 0.55}, Vec2{0.8, 0.72}};
     std::string task;
+    bool explorer_placed = false;  // the explorer has been put on the scene's dry ground
     std::string current_behavior = "缓缓游动";
     double age = 0.0;
     double swim_phase = 0.0;
@@ -130,6 +164,7 @@ public:
 
 private:
     std::string move_explorer(double dt, Vec2 keys);
+    bool hiding() const;  // going into or resting in a cave
 };
 
 }  // namespace velmora

@@ -81,9 +81,18 @@ Vec2 pair_of(const json& v, const std::string& where) {
     return {v[0].get<double>(), v[1].get<double>()};
 }
 
-WaterShape read_shape(const json& record, const std::string& where) {
+WaterShape read_shape(const json& record, const std::string& where, const WaterShape* fallback = nullptr) {
     const json& water = get(record, "water");
     WaterShape shape;
+    const json& walk = get(record, "walk");
+    if (walk.is_object()) {
+        Vec2 wx = pair_of(get(walk, "x"), where + ".walk.x"), wy = pair_of(get(walk, "y"), where + ".walk.y");
+        shape.walk_low = {wx.x, wy.x};
+        shape.walk_high = {wx.y, wy.y};
+    } else if (fallback) {
+        shape.walk_low = fallback->walk_low;
+        shape.walk_high = fallback->walk_high;
+    }
     Vec2 xs = pair_of(get(water, "x"), where + ".water.x"), ys = pair_of(get(water, "y"), where + ".water.y");
     shape.low = {xs.x, ys.x};
     shape.high = {xs.y, ys.y};
@@ -120,7 +129,7 @@ const SceneShapes& scene_shapes() {
         const json& scenes = get(all, "scenes");
         if (scenes.is_object())
             for (auto it = scenes.begin(); it != scenes.end(); ++it)
-                out.scenes.emplace(it.key(), read_shape(it.value(), "scenes." + it.key()));
+                out.scenes.emplace(it.key(), read_shape(it.value(), "scenes." + it.key(), &out.fallback));
         return out;
     }();
     return shapes;

@@ -86,6 +86,8 @@ struct WaterShape {
     Vec2 bank;        // where the turtle climbs out to bask
     Vec2 bank_exit;   // where it slides back into the water
     json bank_piece;  // the bank as an attraction record; null where there is none
+    // The box of dry ground the explorer's feet keep to in a nature scene.
+    Vec2 walk_low{0.08, 0.34}, walk_high{0.92, 0.86};
 
     // The shape of a background art name; names the file does not list get its default shape.
     static const WaterShape& of(const std::string& background);

@@ -1,6 +1,6 @@
 // Renders the habitat view offscreen into PNG files, to look at: a furnished tank with the turtle
-// visiting a piece, the same tank at night, the decor editor with a selected piece, and the nature
-// world with the explorer at a site.
+// visiting a piece, the same tank at night and with its light off, the decor editor with a selected piece, the turtle going into the cave, and the nature
+// world with the explorer at a site (and on the lotus pond's bank).
 //
 //   habitat_snapshot <output dir> [packaged folder with assets/]   (SDL_VIDEODRIVER=offscreen)
 #include <cstdio>
@@ -91,6 +91,15 @@ int main(int argc, char** argv) {
     run(*window, 0.5);
     ok &= shoot(*window, out + "/habitat_night.png");
 
+    // Midday with the tank light off: the evening look, on every layer alike.
+    session.game_time -= 10 * 3600;
+    Rules::environment(session.game)["light"] = false;
+    view.configure(false, "N01", HabitatMode::Watch);
+    run(*window, 0.5);
+    ok &= shoot(*window, out + "/habitat_light_off.png");
+    Rules::environment(session.game)["light"] = true;
+    session.game_time += 10 * 3600;
+
     session.game_time -= 10 * 3600;
     view.scene().selected = 1;
     view.configure(false, "N01", HabitatMode::Edit);
@@ -100,11 +109,27 @@ int main(int argc, char** argv) {
     ok &= shoot(*window, out + "/habitat_edit.png");
     view.end_preview();
 
+    // The turtle going into the cave: behind its rock, its wake hidden with it.
+    view.scene().selected = -1;
+    view.configure(false, "N01", HabitatMode::Watch);
+    view.scene().trail.visit(session.decor()[3]);
+    for (int k = 0; k < 3; ++k) {
+        run(*window, 2.0);
+        ok &= shoot(*window, out + "/habitat_shelter" + std::to_string(k) + ".png");
+        std::printf("  phase %s, sheltered %.2f\n", view.scene().trail.phase.c_str(), view.scene().sheltered);
+    }
+
     session.game["region"] = 2;
     view.configure(true, "N04", HabitatMode::Watch);
     view.approach("observe");
     run(*window, 2.0);
     ok &= shoot(*window, out + "/habitat_nature.png");
+    // The lotus pond: the explorer works a site out on the water from the bank above it.
+    session.game["region"] = 0;
+    view.configure(true, "N01", HabitatMode::Watch);
+    view.approach("gather");
+    run(*window, 2.0);
+    ok &= shoot(*window, out + "/habitat_lotus.png");
     // A sheet of strokes: the stand-in turtle through one limb cycle, paddling and with flippers,
     // then under water and basking.
     window->ui().root().clear_children();

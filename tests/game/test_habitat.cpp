@@ -309,24 +309,21 @@ TEST(HabitatView, AnEmptyTankOfAPlayerWithTurtlesElsewhereShowsNoTurtle) {
     EXPECT_TRUE(s.view->turtle_visible());
 }
 
-TEST(HabitatView, DecorStandsInFrontOfOrBehindTheTurtleByDepthRoleAndWhatTheTurtleDoes) {
+TEST(HabitatView, DecorStandsInFrontOfOrBehindTheTurtleByGroundPointAndWhatTheTurtleDoes) {
     Scene s;
     s.view->configure(false, "N01", HabitatMode::Watch);
     Motion& t = s.view->scene().trail;
     t.pos = {0.5, 0.5};
     t.dry = 0.0;
-    // bed and bask pieces need 0.069 × ratio more depth than the turtle, others only −0.015 × ratio.
-    struct Case {
-        json q;
-        bool front;
-    };
-    for (const auto& [q, front] : std::vector<Case>{
-             {piece_record("stone0", "rock", 0.3, 0.5 + 0.069), true},
-             {piece_record("stone0", "rock", 0.3, 0.5 + 0.068), false},
-             {piece_record("stone3", "rock", 0.3, 0.5 + 0.069 * 2, 200), true},
-             {piece_record("stone3", "rock", 0.3, 0.5 + 0.069 * 2 - 0.001, 200), false},
-             {piece_record("plant3", "plant", 0.3, 0.5 - 0.015), true},
-             {piece_record("plant3", "plant", 0.3, 0.5 - 0.016), false},
+    // Every kind of piece by its foot against the turtle's: no role is drawn over a turtle nearer the
+    // viewer (a log pile just in front of a turtle at the front edge covers it).
+    for (const auto& [q, front] : std::vector<std::pair<json, bool>>{
+             {piece_record("stone0", "rock", 0.3, 0.501), true},
+             {piece_record("stone0", "rock", 0.3, 0.499), false},
+             {piece_record("wood3", "wood", 0.3, 0.51, 200), true},
+             {piece_record("wood3", "wood", 0.3, 0.49, 200), false},
+             {piece_record("plant3", "plant", 0.3, 0.505), true},
+             {piece_record("plant3", "plant", 0.3, 0.495), false},
          })
         EXPECT_EQ(s.view->scene().foreground_piece(q), front) << q.dump();
 
@@ -337,16 +334,105 @@ TEST(HabitatView, DecorStandsInFrontOfOrBehindTheTurtleByDepthRoleAndWhatTheTurt
     t.dry = 0.0;
     t.focus = stage;
     EXPECT_FALSE(s.view->scene().foreground_piece(stage)) << "nor in front of the stage it is visiting";
+}
 
-    json cave = piece_record("stone4", "rock", 0.3, 0.2);
-    t.focus = cave;
-    t.phase = "shelter";
-    EXPECT_TRUE(s.view->scene().foreground_piece(cave)) << "the turtle is hidden inside its cave";
+// A piece's contact shadow lies under its foot and reaches well out below it (so the picture does not
+// cover it), and turns and grows with the piece; grass throws a narrower one.
+TEST(HabitatView, ADecorContactShadowFollowsThePiecesSizeAndAngle) {
+    const Vec2 tex{200, 120}, extent{1280, 720};
+    auto shadow_of = [&](int angle, int size, const char* item = "wood3", const char* art = "wood") {
+        json q = piece_record(item, art, 0.5, 0.6, size);
+        q["angle"] = angle;
+        Affine t = pose::project(q, tex, extent, {0.5, 0.6});
+        return std::pair{t, contact_shadow(t, tex, pose::foot(q, tex), std::string(art) == "plant")};
+    };
+    auto [t0, flat] = shadow_of(0, 100);
+    Vec2 foot = t0.apply(pose::foot(piece_record("wood3", "wood", 0.5, 0.6), tex));
+    EXPECT_GT(flat.centre.y, foot.y) << "below where the piece stands";
+    EXPECT_GT(flat.centre.y + flat.across.length(), foot.y + 0.12 * tex.y * t0.y.length())
+        << "reaching well out from under the piece";
+    EXPECT_NEAR(flat.along.length(), 0.47 * t0.x.length() * tex.x, 1e-9);
+
+    auto [t1, big] = shadow_of(0, 200);
+    EXPECT_NEAR(big.along.length(), 2.0 * flat.along.length(), 1e-6) << "it grows with the piece";
+    EXPECT_NEAR(big.across.length(), 2.0 * flat.across.length(), 1e-6);
+
+    auto [t2, turned] = shadow_of(40, 100);
+    Vec2 axis = t2.x / t2.x.length(), along = turned.along / turned.along.length();
+    EXPECT_NEAR(axis.x * along.x + axis.y * along.y, 1.0, 1e-9) << "it lies along the piece as it turns";
+    EXPECT_GT(std::abs(along.y), 0.05);
+
+    auto [t3, tuft] = shadow_of(0, 100, "plant3", "plant");
+    EXPECT_LT(tuft.along.length(), 0.6 * flat.along.length());
+    for (Vec2 p : flat.outline(1.0, 8)) EXPECT_GT(p.y, flat.centre.y - flat.across.length() - 1e-9);
+}
+
+// A turtle going into its cave: behind the rock from the start, fading in and out over the ease
+// rather than popping, with its wake hidden; after it leaves it stays behind until clear of the face;
+// the editor keeps a hiding turtle behind its cave too.
+TEST(HabitatView, AHidingTurtleIsBehindItsShelterWithItsWakeAndEasesInAndOut) {
+    Scene s;
+    json cave = piece_record("stone4", "rock", 0.5, 0.5);
+    s.session.piece("stone4", "rock", 0.5, 0.5);
+    s.view->configure(false, "N01", HabitatMode::Watch);
+    HabitatScene& sc = s.view->scene();
+    Motion& t = sc.trail;
+    // Only the shelter's easing runs here; the motion stays where the test puts it.
+    auto frame = [&](double dt) { sc.ease_shelter(dt, s.view->pieces()); };
+    t.pos = {0.5, 0.53};  // its feet in front of the cave's
+    t.focus = s.view->pieces()[0];
+    t.phase = "hide";
+    frame(0.1);
+    EXPECT_TRUE(sc.foreground_piece(s.view->pieces()[0])) << "behind its shelter though its feet are in front";
+    EXPECT_FALSE(sc.wake_shown());
+    double part = sc.turtle_opacity();
+    EXPECT_GT(part, 0.5) << "fading, not gone at once";
+    EXPECT_LT(part, 1.0);
+    for (int k = 0; k < 10; ++k) frame(0.1);
+    EXPECT_NEAR(sc.turtle_opacity(), 0.15, 1e-9) << "inside";
+
+    std::vector<int> order = sc.draw_order(s.view->pieces());
+    EXPECT_EQ(order, (std::vector<int>{HabitatScene::TURTLE_SLOT, 0}));
+
+    sc.mode = HabitatMode::Edit;
+    EXPECT_TRUE(sc.foreground_piece(s.view->pieces()[0])) << "the editor does not draw a hiding turtle over its cave";
+    sc.mode = HabitatMode::Watch;
+
+    // Out again: it fades back in behind the rock and stays there while still at its face.
     t.phase = "roam";
-    EXPECT_FALSE(s.view->scene().foreground_piece(cave));
+    t.focus = json();
+    frame(0.2);
+    EXPECT_GT(sc.turtle_opacity(), 0.15);
+    EXPECT_LT(sc.turtle_opacity(), 1.0);
+    for (int k = 0; k < 10; ++k) frame(0.1);
+    EXPECT_DOUBLE_EQ(sc.turtle_opacity(), 1.0);
+    EXPECT_TRUE(sc.wake_shown());
+    EXPECT_TRUE(sc.foreground_piece(s.view->pieces()[0])) << "still at the cave's face";
+    t.pos = {0.5, 0.7};
+    frame(0.1);
+    EXPECT_FALSE(sc.foreground_piece(s.view->pieces()[0])) << "clear of the rock, by feet again";
+}
 
-    s.view->scene().mode = HabitatMode::Edit;
-    EXPECT_FALSE(s.view->scene().foreground_piece(piece_record("stone0", "rock", 0.3, 0.9))) << "in the editor all decor is behind";
+// The draw order is back to front by ground points, the turtle among the pieces, and the editor's
+// selected piece last.
+TEST(HabitatView, TheDrawOrderFollowsGroundPointsWithTheSelectedPieceOnTop) {
+    Scene s;
+    s.session.piece("stone0", "rock", 0.3, 0.7);
+    s.session.piece("plant3", "plant", 0.6, 0.4);
+    s.session.piece("wood3", "wood", 0.5, 0.82);
+    s.session.piece("stone3", "rock", 0.7, 0.55);
+    s.view->configure(false, "N01", HabitatMode::Watch);
+    HabitatScene& sc = s.view->scene();
+    sc.trail.pos = {0.5, 0.6};
+    sc.trail.dry = 0.0;
+    sc.trail.focus = json();
+    const int T = HabitatScene::TURTLE_SLOT;
+    EXPECT_EQ(sc.draw_order(s.view->pieces()), (std::vector<int>{1, 3, T, 0, 2}));
+    sc.trail.pos = {0.5, 0.8};  // at the front edge, just behind the log pile
+    EXPECT_EQ(sc.draw_order(s.view->pieces()), (std::vector<int>{1, 3, 0, T, 2}));
+    sc.mode = HabitatMode::Edit;
+    sc.selected = 1;
+    EXPECT_EQ(sc.draw_order(s.view->pieces()), (std::vector<int>{3, 0, T, 2, 1}));
 }
 
 TEST(HabitatView, InTheEditorTheSelectedPieceIsDrawnOverTheTurtle) {
@@ -382,6 +468,7 @@ TEST(HabitatView, TheExplorerReportsItsArrivalOnceAndAnArrowKeyCancelsTheActivit
     Scene s;
     std::vector<std::string> reached;
     s.view->reached.subscribe([&](const std::string& a) { reached.push_back(a); });
+    s.session.game["region"] = 2;  // the reed marsh: dry ground around every site
     s.view->configure(true, "N01", HabitatMode::Watch);
     s.view->approach("observe");
     EXPECT_EQ(s.view->scene().destination, s.view->scene().sites[1]);
@@ -402,6 +489,51 @@ TEST(HabitatView, TheExplorerReportsItsArrivalOnceAndAnArrowKeyCancelsTheActivit
     Vec2 from = s.view->scene().walker;
     s.view->update(0.0);
     EXPECT_NEAR((s.view->scene().destination - from).length(), 0.12, 1e-9);
+}
+
+// The explorer keeps to each region's dry ground: in the lotus pond the bank above the water, so a
+// site out on the pond is worked from the shore; and its feet stay clear of the captions over the
+// view, zoomed or not.
+TEST(HabitatView, TheExplorerKeepsToDryGroundAndClearOfTheCaptions) {
+    Scene s;
+    s.session.game["region"] = 0;  // the lotus pond
+    s.view->configure(true, "N01", HabitatMode::Watch);
+    HabitatScene& sc = s.view->scene();
+    const WaterShape& pond = WaterShape::of("lotus");
+    ASSERT_LT(pond.walk_high.y, pond.low.y) << "the pond's walk lies above its water";
+    s.run(0.1);
+    auto on_ground = [&](Vec2 p) {
+        return p.x >= pond.walk_low.x - 1e-9 && p.x <= pond.walk_high.x + 1e-9 && p.y >= pond.walk_low.y - 1e-9 &&
+               p.y <= pond.walk_high.y + 1e-9;
+    };
+    EXPECT_TRUE(on_ground(sc.walker)) << "its home on the water gives way to the bank";
+    std::vector<std::string> reached;
+    s.view->reached.subscribe([&](const std::string& a) { reached.push_back(a); });
+    s.view->approach("gather");
+    EXPECT_TRUE(on_ground(sc.destination));
+    EXPECT_NEAR(sc.destination.x, sc.sites[0].x, 1e-9) << "the shore nearest the site";
+    s.run(3.0);
+    EXPECT_EQ(reached, std::vector<std::string>{"gather"});
+    s.session.keys = {0, 1};  // walking toward the water stops at the bank
+    s.run(1.0);
+    s.session.keys = {};
+    EXPECT_TRUE(on_ground(sc.walker));
+    EXPECT_NEAR(sc.walker.y, pond.walk_high.y, 1e-9);
+
+    // Anywhere, at any zoom, a point under a caption moves out of it (in the view's own fractions).
+    s.session.game["region"] = 2;
+    s.view->configure(true, "N01", HabitatMode::Watch);
+    for (double zoom : {1.0, 1.3, 1.65}) {
+        sc.zoom = zoom;
+        for (Vec2 p : {Vec2{0.1, 0.86}, Vec2{0.2, 0.8}, Vec2{0.05, 0.5}, Vec2{0.95, 0.34}}) {
+            Vec2 v = Vec2{0.5, 0.5} + (sc.walkable(p) - Vec2{0.5, 0.5}) * zoom;
+            for (const auto& c : HabitatScene::OVERLAYS)
+                EXPECT_FALSE(v.x > c.low.x && v.x < c.high.x && v.y > c.low.y + 1e-9 && v.y < c.high.y)
+                    << "zoom " << zoom << " at " << p.x << ", " << p.y;
+        }
+    }
+    sc.zoom = 1.0;
+    EXPECT_EQ(sc.walkable({0.5, 0.6}), (Vec2{0.5, 0.6})) << "open ground is left alone";
 }
 
 TEST(HabitatView, TheTurtleRestsThroughWinterOnlyUnderTheBrumationPlan) {

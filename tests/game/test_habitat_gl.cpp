@@ -10,6 +10,7 @@
 #include <numbers>
 
 #include "support/stand_in_art.hpp"
+#include "game/shaders/scene_light.hpp"
 #include "game/shaders/swimmer.hpp"
 #include "game/shaders/water.hpp"
 #include "habitat_fixture.hpp"
@@ -194,6 +195,41 @@ TEST(HabitatShaders, WaterIsStillWithoutMotionDarkAtNightAndTintedBySeason) {
     auto winter = px(gl.draw(tex, water_with(0, 0, 0, kit::Color::hex("#e8f0ff"))), 200, 250);
     auto autumn = px(gl.draw(tex, water_with(0, 0, 0, kit::Color::hex("#ffeacb"))), 200, 250);
     EXPECT_GT(winter[2] - winter[0], autumn[2] - autumn[0]) << "winter light is bluer than autumn's";
+}
+
+// Every layer is lit by one rule: the decor shader and the swimmer darken at evening as the water
+// does, and the flat colours the canvases light on the CPU match what the shader draws.
+TEST(HabitatShaders, EveryLayerSharesTheWatersEveningAndSeason) {
+    Context gl(false);
+    if (!gl.ok()) GTEST_SKIP() << "no GL context";
+    kit::Image flat;
+    flat.width = Context::W, flat.height = Context::H;
+    flat.rgba.assign(std::size_t(Context::W * Context::H * 4), 0);
+    const kit::Color paint = kit::Color::hex("#b48a5a");
+    for (std::size_t i = 0; i + 3 < flat.rgba.size(); i += 4) {
+        flat.rgba[i] = 0xb4, flat.rgba[i + 1] = 0x8a, flat.rgba[i + 2] = 0x5a, flat.rgba[i + 3] = 255;
+    }
+    auto tex = kit::Texture::from_image(flat);
+    for (auto [evening, tint] : {std::pair{0.f, kit::Color{1, 1, 1, 1}}, {1.f, kit::Color{1, 1, 1, 1}},
+                                 {1.f, kit::Color::hex("#e8f0ff")}, {0.f, kit::Color::hex("#ffeacb")}}) {
+        auto m = std::make_shared<kit::Material>(shaders::lit_sprite());
+        m->set("season_tint", tint);
+        m->set("evening", evening);
+        auto got = px(gl.draw(tex, m), 50, 50);
+        kit::Color want = shaders::SceneLight{tint, evening}.apply(paint);
+        EXPECT_NEAR(got[0], want.r * 255, 2.0) << evening;
+        EXPECT_NEAR(got[1], want.g * 255, 2.0) << evening;
+        EXPECT_NEAR(got[2], want.b * 255, 2.0) << evening;
+    }
+    kit::Color dusk = shaders::SceneLight{{1, 1, 1, 1}, 1.f}.apply(paint);
+    EXPECT_LT(dusk.r, 0.55f * paint.r) << "evening is cooler and dimmer";
+    EXPECT_GT(dusk.b / dusk.r, paint.b / paint.r);
+
+    auto sheet = stand_in_sheet();
+    auto day = swimmer_at(0, 0), night = swimmer_at(0, 0);
+    night->set("season_tint", kit::Color{1, 1, 1, 1});
+    night->set("evening", 1.f);
+    EXPECT_LT(mean_luma(gl.draw(sheet, night)), 0.75 * mean_luma(gl.draw(sheet, day))) << "the turtle darkens with the water";
 }
 
 // The whole view in a kit window: both worlds draw without shader errors, the turtle shows where it

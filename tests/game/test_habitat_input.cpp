@@ -324,6 +324,7 @@ TEST(HabitatInput, ATapOnAPieceSendsTheTurtleThereUnlessItMayNotGoThere) {
 TEST(HabitatInput, InTheNatureWorldATapNearASiteSendsTheExplorerThereAndElsewhereJustWalks) {
     Scene s;
     Heard heard(*s.view);
+    s.session.game["region"] = 2;  // the reed marsh: dry ground around every site
     s.view->configure(true, "N01", HabitatMode::Watch);
     park_turtle(*s.view, {0.2, 0.42});
     Vec2 observe = s.view->scene().sites[1];

@@ -12,13 +12,16 @@
 // times. No loops over the screen (the four filter taps are the only loop, unrolled).
 #include "game/shaders/swimmer.hpp"
 
+#include "game/shaders/scene_light.hpp"
+
 #include "game/species_layout.hpp"
 
 namespace velmora::shaders {
 
 const std::string& swimmer() {
-    // The layout's constants come first, from the art pipeline (game/species_layout.hpp).
-    static const std::string source = std::string(layout::SWIMMER_GLSL) + R"GLSL(
+    // The layout's constants come first, from the art pipeline (game/species_layout.hpp), then the
+    // scene's light.
+    static const std::string source = std::string(layout::SWIMMER_GLSL) + scene_light_glsl() + R"GLSL(
 uniform float variation;
 uniform float flipper;
 uniform float side_neck;
@@ -166,7 +169,8 @@ vec4 shade() {
     float gloss = smoothstep(0.25, 0.8, luma) * lit * (shell ? 1.0 - smoothstep(0.3, 0.9, inside) : 0.35);
     c.rgb += clamp(land, 0.0, 1.0) * (0.15 * gloss + 0.03 * shell_top) * vec3(1.0, 0.97, 0.88);
 
-    return vec4(clamp(c.rgb, 0.0, 1.0) * v_color.rgb, c.a * v_color.a);
+    // Last, the light of the whole scene: the season and the evening, as on the water around it.
+    return vec4(clamp(scene_light(clamp(c.rgb, 0.0, 1.0) * v_color.rgb), 0.0, 1.0), c.a * v_color.a);
 }
 )GLSL";
     return source;

@@ -4,12 +4,12 @@
 // waves are parabolas, about a hundred plain operations a pixel.
 #include "game/shaders/water.hpp"
 
+#include "game/shaders/scene_light.hpp"
+
 namespace velmora::shaders {
 
 const std::string& water() {
-    static const std::string source = R"GLSL(
-uniform vec4 season_tint;
-uniform float evening;
+    static const std::string source = scene_light_glsl() + R"GLSL(
 uniform float motion;
 uniform float u_time;
 
@@ -60,12 +60,10 @@ vec4 shade() {
     vec3 sun = vec3(1.0, 0.98, 0.86);
     vec3 col = c.rgb * (0.94 + 0.16 * light) + sun * 0.07 * light;
 
-    col *= season_tint.rgb;
-
-    // Night: cooler and dimmer, the caustics fade to a faint moonlit shimmer.
+    // The season and the evening light the water as they light everything in the scene; at night the
+    // caustics fade to a faint moonlit shimmer.
     float night = clamp(evening, 0.0, 1.0);
-    vec3 dusk = col * vec3(0.48, 0.56, 0.74) + vec3(0.010, 0.020, 0.050) + vec3(0.55, 0.70, 1.0) * 0.025 * light;
-    col = mix(col, dusk, night);
+    col = scene_light(col) + night * vec3(0.55, 0.70, 1.0) * 0.025 * light;
 
     // A soft vignette keeps the eye in the middle of the tank.
     vec2 v = v_local - 0.5;
