@@ -57,8 +57,9 @@ void WeightBoard::open(MainScreen& host) {
     if (host.velmora.online) fetch(host, 1);
 }
 
-void WeightBoard::fetch(MainScreen& host, int number) {
+void WeightBoard::fetch(MainScreen& host, int number, bool keep) {
     const int ticket = ++request_id;
+    refreshing = keep && number == page && !data.empty();
     page = number;
     loading = true;
     error.clear();
@@ -89,7 +90,8 @@ void WeightBoard::tick(MainScreen& host) {
     // After a failure nothing is asked for until the player does: a server in trouble is not
     // polled every 30 seconds by every open board.
     if (!host.velmora.online || loading || !error.empty()) return;
-    if (host.velmora.ticks_ms() >= refresh_at) fetch(host, page);
+    // With real latency the table would blink to the loading line twice a minute.
+    if (host.velmora.ticks_ms() >= refresh_at) fetch(host, page, true);
 }
 
 void WeightBoard::choose(MainScreen& host, bool own) {
@@ -118,7 +120,7 @@ void WeightBoard::draw(MainScreen& host, kit::Widget* body) {
         style::button(body, "刷新", "rotate", BODY_W - 100, 0, 100, TOP_H, [this, h] { fetch(*h, page); }, style::ButtonKind::Outlined);
     refresh->enabled = !loading;
 
-    if (loading || !error.empty() || data.empty()) {
+    if ((loading && !refreshing) || !error.empty() || data.empty()) {
         style::label(body, loading ? LOADING_TEXT : error, 0, 160, BODY_W, 36, 17, style::MUTED, false,
                      style::Align::Centre);
         if (!loading && !error.empty())

@@ -24,13 +24,16 @@ public:
     json data = json::object();  // the last good rankings reply
     bool mine = false;           // only the player's own turtles are asked for
     bool loading = false;        // a request is in flight
+    bool refreshing = false;     // that request reloads the page on screen, which stays until it answers
     std::string error;           // shown instead of the table
     int request_id = 0;          // number of the newest request
     int page = 1;                // asked for or shown, counting from 1
     std::int64_t refresh_at = 0;  // monotonic milliseconds at which the next refresh is due
 
     void open(MainScreen& host);
-    void fetch(MainScreen& host, int number);
+    // keep: the table on screen stays until the reply (the 30-second refresh), instead of the
+    // loading line that a new page or a switch of board shows.
+    void fetch(MainScreen& host, int number, bool keep = false);
     void tick(MainScreen& host);  // every frame while the sheet is open
     void choose(MainScreen& host, bool own);
     void draw(MainScreen& host, kit::Widget* body);

@@ -152,6 +152,11 @@ TEST_F(Journal, TheNewestPhotoShowsItsCaptionAndDateAndLeadsToTheAlbum) {
             ++pictures_in_right_panel;
     });
     EXPECT_EQ(pictures_in_right_panel, 0);
+    int empty_frames = 0;
+    walk(*main->frame, [&](kit::Widget& w) {
+        if (auto* p = dynamic_cast<kit::Panel*>(&w); p && p->clip && p->rect().w == 272) ++empty_frames;
+    });
+    EXPECT_EQ(empty_frames, 0) << "no pale box where the missing picture would be, as in the album";
 
     photo_file(newest, 120);
     main->schedule();

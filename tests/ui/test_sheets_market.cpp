@@ -270,6 +270,19 @@ TEST_F(ResearchSheet, ProjectsApplyAndOnceDoneAdopt) {
 
 class OnlineMarket : public OnlineSheets {};
 
+TEST_F(OnlineMarket, ThePlayersListingsAreReadAgainOnEveryOpening) {
+    sign_in("alice");
+    open("自然市集");
+    std::size_t from = server->sent.size();
+    press("玩家挂牌");
+    EXPECT_EQ(server->paths(from), (std::vector<std::string>{"/market"}));
+    main->close_sheet();
+    frame();
+    from = server->sent.size();
+    open("自然市集");
+    EXPECT_EQ(server->paths(from), (std::vector<std::string>{"/market"})) << "sold listings must not stay on screen";
+}
+
 TEST_F(OnlineMarket, TheShopSendsTheShownPriceAndAMovedPriceIsRefused) {
     sign_in("alice", [](json& s) { s["tc"] = 300; });
     open("自然市集");

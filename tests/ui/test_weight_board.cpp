@@ -224,8 +224,9 @@ TEST_F(Board, RefreshesEveryThirtySecondsWhileOpenAndNotOnceClosed) {
     EXPECT_EQ(sent(), before);
     later(1'000);
     EXPECT_EQ(server->paths(before), std::vector<std::string>{rankings(2, 0)});
-    // The table is hidden while the refresh runs.
-    EXPECT_TRUE(shows("正在读取体重榜…"));
+    // The table stays while the refresh runs, so a slow reply does not blink the board.
+    EXPECT_FALSE(shows("正在读取体重榜…"));
+    EXPECT_TRUE(shows("500.0"));
     reply(rankings(2, 0), page_reply(2, 2, json::array({row(6, "N01", "阿福", "bob", 510)})));
     EXPECT_TRUE(shows("510.0"));
 

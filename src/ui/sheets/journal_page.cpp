@@ -87,10 +87,11 @@ void JournalPage::draw(const SheetContext& c, kit::Widget* parent) {
                     pic_w, 90, 15, style::SOFT);
     } else {
         const json& newest = photos[0];
-        kit::Panel* frame = style::panel(right, 24, 66, pic_w, pic_h, style::MINT, 10);
-        frame->clip = true;
-        frame->clip_radius = 10;
+        // A photo whose file stays on another device shows its caption alone, as the album does.
         if (auto texture = c.sheets.photo_texture(newest)) {
+            kit::Panel* frame = style::panel(right, 24, 66, pic_w, pic_h, style::MINT, 10);
+            frame->clip = true;
+            frame->clip_radius = 10;
             kit::Picture* picture = style::picture(frame, kit::TextureRef(texture), 0, 0, pic_w, pic_h);
             picture->fit = kit::Fit::Cover;
         }

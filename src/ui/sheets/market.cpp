@@ -72,6 +72,9 @@ void MarketSheet::draw(const SheetContext& c, kit::Widget* body) {
 void MarketSheet::on_open(const SheetContext& c) {
     page = 0;
     online.on_open(c);
+    // The sheet remembers its tab; the listings are read again on every opening, or listings sold
+    // meanwhile would stay on screen.
+    if (mode == "玩家挂牌" && c.velmora.online) c.sheets.fetch_data("/market");
 }
 
 void MarketSheet::set_mode(const SheetContext& c, const std::string& tab) {
