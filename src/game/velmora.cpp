@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <ostream>
 #include <thread>
 #include <cerrno>
 #include <cmath>
@@ -201,7 +202,7 @@ Velmora::Velmora(Services services)
       prefs({{"motion", true}, {"sound", false}, {"token", ""}}),
       ENDPOINT(services.endpoint.empty() ? default_endpoint() : services.endpoint),
       services_(std::move(services)) {
-    gate = android();
+    mode_ = android() ? Mode::Gate : Mode::Local;
     start_up();
 }
 
@@ -241,8 +242,8 @@ void Velmora::start_up() {
     }
 
     if (!silent && !root.empty()) read_prefs();
-    if (!as_text(get(prefs, "token")).empty()) gate = true;
-    if (!gate) load_local();
+    if (!as_text(get(prefs, "token")).empty()) mode_ = Mode::Gate;
+    if (mode_ == Mode::Local) load_local();
 
     if (services_.make_audio) {
         audio = services_.make_audio();
@@ -465,7 +466,7 @@ std::string Velmora::outcome(bool ok, std::error_code why, bool repeat) {
 }
 
 std::string Velmora::store_local(bool repeat) {
-    if (online || gate || !has_state() || session_file.empty() || saves_blocked_) return "";
+    if (mode_ != Mode::Local || !has_state() || session_file.empty() || saves_blocked_) return "";
     // The text is made here, on the frame thread that owns the state; only the disk waits elsewhere.
     std::string text = to_text(state);
     if (services_.background_save) {
@@ -517,7 +518,7 @@ void Velmora::set_audio(bool on) {
 }
 
 std::int64_t Velmora::now() const {
-    if (online) return remote_time + (services_.clock->ticks_ms() - remote_ticks) / 1000;
+    if (mode_ == Mode::Online) return remote_time + (services_.clock->ticks_ms() - remote_ticks) / 1000;
     return services_.clock->now();
 }
 
@@ -576,13 +577,14 @@ void Velmora::action(const std::string& op, const json& args, bool notify, Done 
     auto answer = [&](const json& reply) {
         if (done) done(reply);
     };
-    if (gate || (android() && !online)) return answer(result(false, "请先登录"));
+    if (mode_ == Mode::Gate || (android() && mode_ != Mode::Online)) return answer(result(false, "请先登录"));
     if (busy) {
         if (notify) feedback.emit("上一步操作正在保存");
         return answer(json{{"ok", false}});
     }
     const json a = args.is_null() ? json::object() : args;
-    if (online) return mutate("/action", json{{"op", op}, {"args", a}}, notify, std::move(done));
+    if (mode_ == Mode::Online)
+        return mutate("/action", json{{"op", op}, {"args", a}}, notify, std::move(done));
     // Worker mode holds no state to act on.
     if (!has_state()) return answer(json{{"ok", false}});
 
@@ -617,7 +619,7 @@ void Velmora::request(const std::string& path, const json& body, Method method, 
         return;
     }
     std::weak_ptr<int> alive = alive_;
-    const bool online_at_send = online;
+    const bool online_at_send = mode_ == Mode::Online;
     services_.transport->send(std::move(r), [this, alive, bare, token, online_at_send, done = std::move(done)](
                                                 const HttpResponse& response) {
         if (alive.expired()) return;
@@ -672,8 +674,7 @@ void Velmora::resume_account() {
 void Velmora::authenticate(const json& reply) {
     if (is_true(get(reply, "ok"))) {
         account = as_text(get(reply, "handle"));
-        online = true;
-        gate = false;
+        mode_ = Mode::Online;
         receive_state(reply);
         save_prefs();
         auth_message = "";
@@ -681,7 +682,7 @@ void Velmora::authenticate(const json& reply) {
     } else {
         auth_message = has(reply, "message") ? as_text(get(reply, "message")) : "连接中断，请重试";
     }
-    connection_result.emit(online, auth_message);
+    connection_result.emit(mode_ == Mode::Online, auth_message);
 }
 
 void Velmora::receive_state(const json& reply) {
@@ -708,14 +709,14 @@ void Velmora::open_gate() {
     if (busy) return;
     save_local();
     state = json::object();
-    gate = true;
+    mode_ = Mode::Gate;
     auth_message = "";
     changed.emit();
 }
 
 void Velmora::trial() {
-    if (android() || online || busy) return;
-    gate = false;
+    if (android() || mode_ == Mode::Online || busy) return;
+    mode_ = Mode::Local;
     prefs["token"] = "";
     save_prefs();
     load_local();
@@ -723,8 +724,7 @@ void Velmora::trial() {
 }
 
 void Velmora::lock_account(const std::string& reason) {
-    gate = true;
-    online = false;
+    mode_ = Mode::Gate;
     prefs["token"] = "";
     account = "";
     state = json::object();
@@ -755,7 +755,7 @@ void Velmora::send_mutation(const std::string& path, const json& body, Done done
     request(path, body, Method::POST, [this, path, body, done](const json& reply) {
         // The first answer is in doubt: the same body, key and all, goes once more at once, and the
         // server answers a key it has seen with its first outcome.
-        if (is_true(get(reply, "network")) && online) {
+        if (is_true(get(reply, "network")) && mode_ == Mode::Online) {
             request(path, body, Method::POST, done);
             return;
         }
@@ -764,7 +764,7 @@ void Velmora::send_mutation(const std::string& path, const json& body, Done done
 }
 
 void Velmora::mutate(const std::string& route, const json& payload, bool notify, Done done) {
-    if (busy || !online || gate) {
+    if (busy || mode_ != Mode::Online) {
         if (done) done(json{{"ok", false}});
         return;
     }
@@ -780,7 +780,7 @@ void Velmora::mutate(const std::string& route, const json& payload, bool notify,
     const std::string old_route = has(entry, "route") ? as_text(entry["route"], "/action") : "/action";
     send_mutation(old_route, previous, [this, route, payload, notify, channel, previous, old_route,
                                         done = std::move(done)](const json& answer) {
-        if (is_true(get(answer, "network")) || !online) {
+        if (is_true(get(answer, "network")) || mode_ != Mode::Online) {
             busy = false;
             feedback.emit("上一次保存仍待确认，请重连后再试");
             if (done) done(answer);
@@ -810,18 +810,29 @@ void Velmora::send_new_mutation(const std::string& route, const json& payload, b
     prefs["pending"][channel] = json{{"route", route}, {"body", body}};
     save_prefs();
     send_mutation(route, body, [this, notify, channel, done = std::move(done)](const json& response) {
-        if (online && !is_true(get(response, "network"))) {
+        if (mode_ == Mode::Online && !is_true(get(response, "network"))) {
             prefs["pending"].erase(channel);
             save_prefs();
         }
         busy = false;
         // A 401 to another request may have signed the account out meanwhile; its state is gone then.
-        if (online && has(response, "state")) receive_state(response);
+        if (mode_ == Mode::Online && has(response, "state")) receive_state(response);
         if (notify || !is_true(get(response, "ok")))
             feedback.emit(has(response, "message") ? as_text(get(response, "message")) : "连接暂时中断");
         changed.emit();
         if (done) done(response);
     });
 }
+
+const char* mode_name(Velmora::Mode mode) {
+    switch (mode) {
+    case Velmora::Mode::Gate: return "gate";
+    case Velmora::Mode::Local: return "local";
+    case Velmora::Mode::Online: return "online";
+    }
+    return "?";
+}
+
+std::ostream& operator<<(std::ostream& out, Velmora::Mode mode) { return out << mode_name(mode); }
 
 }  // namespace velmora

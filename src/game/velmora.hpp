@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
@@ -56,6 +57,9 @@ public:
     // A continuation: runs with the reply once it is there, from the frame loop's update().
     using Done = std::function<void(const json& reply)>;
     enum class Method { POST, GET };
+    // Gate: the login screen, no state held. Local: the trial, its state in the local save.
+    // Online: the state is the account's, as the server last sent it.
+    enum class Mode { Gate, Local, Online };
 
     // Creates the rules engine (reading the packaged data; throws DataError when it cannot) and runs
     // the start-up: mode, preferences, local save, ambient sound, and a resume queued for the end of
@@ -72,8 +76,6 @@ public:
     Rules rules;
     json state = json::object();  // empty while in gate mode
     json prefs;                   // motion, sound, token; pending once a mutation was made
-    bool gate = false;
-    bool online = false;
     bool busy = false;
     std::string account;
     std::string auth_message;
@@ -129,6 +131,9 @@ public:
     std::string photos_dir() const;
     std::string watched() const;
 
+    // Changed only by the session's own switches: start-up, login and resume, open_gate, trial and
+    // lock_account.
+    Mode mode() const { return mode_; }
     bool worker() const { return worker_; }
     bool has_state() const { return state.is_object() && !state.empty(); }
     // "preferences.cfg" in the per-user data directory.
@@ -163,6 +168,7 @@ private:
     void tell_later(const std::string& text);
 
     Services services_;
+    Mode mode_ = Mode::Local;
     bool worker_ = false;
     double _clock = 0;  // time gathered toward the next job check
     // The save file on disk is one this game read or wrote itself, so it may become the backup; a
@@ -180,5 +186,9 @@ private:
     // Continuations hold a weak copy: a reply arriving after the session is gone is dropped.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
+
+// "gate", "local" or "online": for messages and test output.
+const char* mode_name(Velmora::Mode mode);
+std::ostream& operator<<(std::ostream& out, Velmora::Mode mode);
 
 }  // namespace velmora

@@ -229,7 +229,7 @@ void save_percent(MainScreen& host, int value) {
         clear_preview(*h);
         if (is_true(get(reply, "ok"))) return;
         // Online the session has shown the refusal already.
-        if (!h->velmora.online) {
+        if (h->velmora.mode() != Velmora::Mode::Online) {
             const std::string text = as_text(get(reply, "message"));
             h->message(text.empty() ? "未能保存大小" : text);
         }

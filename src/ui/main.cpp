@@ -154,7 +154,8 @@ void MainScreen::build() {
     redraw_queued = false;
     // Worker mode, or a start-up that loaded nothing: there is nothing to draw from, so whatever is
     // on screen stays.
-    if (!velmora.gate && !velmora.has_state()) return;
+    const bool gate = velmora.mode() == Velmora::Mode::Gate;
+    if (!gate && !velmora.has_state()) return;
 
     const kit::Rect usable = material_rect();
     last_size = usable.size();
@@ -173,15 +174,15 @@ void MainScreen::build() {
     built = {};
 
     const json& intro_value = get(velmora.state, "intro");
-    const bool intro = !velmora.gate && intro_value.is_number() && as_int(intro_value) < 3;
+    const bool intro = !gate && intro_value.is_number() && as_int(intro_value) < 3;
 
     const kit::Vec2 win = ui.window_size();
     entry_art->set_rect(-2, -2, win.x + 4, win.y + 4);
-    entry_art->visible = velmora.gate || intro;
-    entry_art->tint = velmora.gate ? style::NO_TINT : BACKDROP_DIM;
+    entry_art->visible = gate || intro;
+    entry_art->tint = gate ? style::NO_TINT : BACKDROP_DIM;
     if (!entry_art->visible) style::panel(frame, 0, 0, width_ui, FRAME_HEIGHT, style::PAPER);
 
-    if (velmora.gate) {
+    if (gate) {
         // Signed out, the game starts again on the home page; what the player last looked up stays.
         view_.opened.clear();
         view_.tab = "龟房";
@@ -403,7 +404,7 @@ void MainScreen::back() {
 
 bool MainScreen::key(const kit::KeyEvent& e) {
     if (e.key != kit::Key::Escape && e.key != kit::Key::Back) return false;
-    if (velmora.gate) return false;
+    if (velmora.mode() == Velmora::Mode::Gate) return false;
     if (e.key == kit::Key::Back && !frame) return false;
     back();
     return true;
@@ -427,7 +428,7 @@ void MainScreen::update(double dt) {
         WeightBoard& board = sheets->board();
         board.tick(*this);
         // The loop sleeps between frames: it wakes for the board's next refresh, when one is due.
-        if (velmora.online && !board.loading && board.error.empty())
+        if (velmora.mode() == Velmora::Mode::Online && !board.loading && board.error.empty())
             ui.wake_in(double(board.refresh_at - velmora.ticks_ms()) / 1000.0);
     }
 

@@ -76,7 +76,8 @@ std::uint32_t name_hash(const std::string& text) {
 }
 
 std::string photo_name(const Velmora& v, const json& record) {
-    const std::string owner = v.online ? std::to_string(name_hash(v.account)) : "local";
+    const bool online = v.mode() == Velmora::Mode::Online;
+    const std::string owner = online ? std::to_string(name_hash(v.account)) : "local";
     std::string uid = as_text(get(record, "uid"));
     if (uid.empty()) uid = std::to_string(as_int(get(record, "at")));
     return owner + "_" + file_part(uid) + "_" + file_part(as_text(get(record, "species"))) + ".jpg";

@@ -54,7 +54,7 @@ void WeightBoard::open(MainScreen& host) {
     mine = false;
     data = json::object();
     error.clear();
-    if (host.velmora.online) fetch(host, 1);
+    if (host.velmora.mode() == Velmora::Mode::Online) fetch(host, 1);
 }
 
 void WeightBoard::fetch(MainScreen& host, int number, bool keep) {
@@ -72,7 +72,8 @@ void WeightBoard::fetch(MainScreen& host, int number, bool keep) {
     host.velmora.request(path, json::object(), Velmora::Method::GET, [this, h, alive, ticket](const json& reply) {
         // Overtaken by a newer request, or arriving for a board nobody looks at any more.
         if (alive.expired() || ticket != request_id) return;
-        if (!h->velmora.online || h->view_state().opened != TITLE || !holds(*h, this)) return;
+        if (h->velmora.mode() != Velmora::Mode::Online || h->view_state().opened != TITLE || !holds(*h, this))
+            return;
         loading = false;
         if (is_true(get(reply, "ok")) && get(reply, "rows").is_array()) {
             data = reply;
@@ -89,7 +90,7 @@ void WeightBoard::fetch(MainScreen& host, int number, bool keep) {
 void WeightBoard::tick(MainScreen& host) {
     // After a failure nothing is asked for until the player does: a server in trouble is not
     // polled every 30 seconds by every open board.
-    if (!host.velmora.online || loading || !error.empty()) return;
+    if (host.velmora.mode() != Velmora::Mode::Online || loading || !error.empty()) return;
     // With real latency the table would blink to the loading line twice a minute.
     if (host.velmora.ticks_ms() >= refresh_at) fetch(host, page, true);
 }
@@ -103,7 +104,7 @@ void WeightBoard::choose(MainScreen& host, bool own) {
 void WeightBoard::draw(MainScreen& host, kit::Widget* body) {
     MainScreen* h = &host;
     Velmora& v = host.velmora;
-    if (!v.online) {
+    if (v.mode() != Velmora::Mode::Online) {
         style::icon(body, "cloud", (BODY_W - 54) / 2, 84, 54, style::GREEN);
         style::label(body, "登录后查看全服体重榜", 0, 150, BODY_W, 44, 26, style::INK, true, style::Align::Centre);
         style::label(body, "本地试玩的龟不参与全服排名。", 0, 198, BODY_W, 30, 16, style::SOFT, false,

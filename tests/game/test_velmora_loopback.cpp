@@ -142,7 +142,7 @@ struct LoopbackRig : Rig {
         auto v = start();
         v->login("river_keeper", "password-1", false);
         EXPECT_TRUE(pump(*v, [&] { return !v->busy; }));
-        EXPECT_TRUE(v->online);
+        EXPECT_EQ(v->mode(), Velmora::Mode::Online);
         return v;
     }
 };
@@ -171,8 +171,8 @@ TEST(VelmoraLoopback, LostActionIsReplayedAfterARestartWithoutBeingAppliedTwice)
         // The player quits and starts again: the stored token resumes the account at the first frame.
         v.reset();
         v = rig.start();
-        EXPECT_TRUE(v->gate);
-        ASSERT_TRUE(pump(*v, [&] { return v->online && !v->busy; }));
+        EXPECT_EQ(v->mode(), Velmora::Mode::Gate);
+        ASSERT_TRUE(pump(*v, [&] { return v->mode() == Velmora::Mode::Online && !v->busy; }));
         rig.events.clear();
 
         v->action(same_action ? "feed" : "care", json::object(), true, [&](const json& r) { reply = r; });
@@ -202,7 +202,7 @@ TEST(VelmoraLoopback, ExpiredSessionOnActionLocksAndKeepsThePendingEntry) {
     v->action("feed", json::object(), true, [&](const json& r) { reply = r; });
     ASSERT_TRUE(pump(*v, [&] { return !v->busy; }));
     EXPECT_EQ(reply["message"], "登录已过期，请重新登录");
-    EXPECT_TRUE(v->gate);
+    EXPECT_EQ(v->mode(), Velmora::Mode::Gate);
     EXPECT_EQ(v->auth_message, "登录已过期，请重新登录");
     json disk = rig.prefs_on_disk();
     EXPECT_EQ(disk["token"], "");
@@ -238,7 +238,7 @@ TEST(VelmoraLoopback, RequestOutcomesOverRealHttp) {
         v->request(c.path, json::object(), Velmora::Method::GET, [&](const json& r) { reply = r; });
         ASSERT_TRUE(pump(*v, [&] { return !reply.is_null(); }));
         EXPECT_EQ(reply, c.reply);
-        EXPECT_TRUE(v->online);
+        EXPECT_EQ(v->mode(), Velmora::Mode::Online);
     }
 }
 
@@ -265,7 +265,7 @@ TEST(VelmoraLoopback, UnreachableAndUnusableServers) {
         v->open_gate();
         v->login("river_keeper", "password-1", false);
         ASSERT_TRUE(pump(*v, [&] { return !v->busy; }));
-        EXPECT_TRUE(v->gate);
+        EXPECT_EQ(v->mode(), Velmora::Mode::Gate);
         EXPECT_EQ(v->auth_message, c.message);
         EXPECT_EQ(rig.events.back(), "result:false:" + c.message);
     }
@@ -279,7 +279,7 @@ TEST(VelmoraLoopback, BearerGoesEverywhereButLoginAndRegistration) {
     ASSERT_TRUE(pump(*v, [&] { return !v->busy; }));
     v->logout();
     ASSERT_TRUE(pump(*v, [&] { return !v->busy; }));
-    EXPECT_TRUE(v->gate);
+    EXPECT_EQ(v->mode(), Velmora::Mode::Gate);
     EXPECT_EQ(v->auth_message, "");
     std::map<std::string, std::vector<std::string>> by_path;
     for (const auto& [path, auth] : rig.server.auth_seen) by_path[path].push_back(auth);
@@ -294,7 +294,7 @@ TEST(VelmoraLoopback, WrongPasswordIsTheServersOwnMessage) {
     v->open_gate();
     v->login("river_keeper", "wrong-password", false);
     ASSERT_TRUE(pump(*v, [&] { return !v->busy; }));
-    EXPECT_TRUE(v->gate);
+    EXPECT_EQ(v->mode(), Velmora::Mode::Gate);
     EXPECT_EQ(v->auth_message, "账号或密码不正确");
 }
 

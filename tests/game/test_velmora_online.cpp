@@ -25,7 +25,7 @@ std::unique_ptr<Velmora> signed_in(Rig& rig, const std::string& handle = "river_
     v->login(handle, "password-1", false);
     rig.net->answer(200, server_state_reply(server_state(), SERVER_NOW, handle));
     v->update(0.016);
-    EXPECT_TRUE(v->online);
+    EXPECT_EQ(v->mode(), Velmora::Mode::Online);
     rig.events.clear();
     return v;
 }
@@ -85,8 +85,8 @@ TEST(VelmoraRequest, EveryOutcomeMapsToItsReply) {
         rig.net->answer(c.response);
         v->update(0.016);
         EXPECT_EQ(reply, c.reply);
-        EXPECT_EQ(v->gate, c.locks);
-        EXPECT_EQ(v->online, !c.locks);
+        EXPECT_EQ(v->mode() == Velmora::Mode::Gate, c.locks);
+        EXPECT_EQ(v->mode() == Velmora::Mode::Online, !c.locks);
         if (c.locks) {
             EXPECT_EQ(v->auth_message, "登录已过期，请重新登录");
             EXPECT_EQ(rig.prefs_on_disk()["token"], "");
@@ -144,7 +144,7 @@ TEST(VelmoraRequest, UnauthorisedWithoutAnySignInLeavesLocalTrialAlone) {
     rig.net->answer(401, json{{"ok", false}});
     v->update(0.016);
     EXPECT_EQ(reply["message"], "登录已过期，请重新登录");
-    EXPECT_FALSE(v->gate);
+    EXPECT_NE(v->mode(), Velmora::Mode::Gate);
     EXPECT_TRUE(v->has_state());
 }
 
@@ -177,8 +177,8 @@ TEST(VelmoraAccount, LoginAdoptsTheServerStateAndStoresTheToken) {
     rig.net->answer(200, server_state_reply(server_state(777), SERVER_NOW));
     v->update(0.016);
     EXPECT_FALSE(v->busy);
-    EXPECT_TRUE(v->online);
-    EXPECT_FALSE(v->gate);
+    EXPECT_EQ(v->mode(), Velmora::Mode::Online);
+    EXPECT_NE(v->mode(), Velmora::Mode::Gate);
     EXPECT_EQ(v->account, "river_keeper");
     EXPECT_EQ(v->state["tc"], 777);
     EXPECT_EQ(v->rules.catalog["economy"]["tank_cost"], 99);
@@ -209,8 +209,8 @@ TEST(VelmoraAccount, FailedLoginKeepsTheModeAndReportsTheMessage) {
         EXPECT_EQ(rig.net->last().url, std::string(TEST_ENDPOINT) + "/account/register");
         rig.net->answer(c.response);
         v->update(0.016);
-        EXPECT_TRUE(v->gate);
-        EXPECT_FALSE(v->online);
+        EXPECT_EQ(v->mode(), Velmora::Mode::Gate);
+        EXPECT_NE(v->mode(), Velmora::Mode::Online);
         EXPECT_FALSE(v->busy);
         EXPECT_EQ(v->auth_message, c.message);
         EXPECT_EQ(rig.events, std::vector<std::string>{"result:false:" + c.message});
@@ -227,7 +227,7 @@ TEST(VelmoraAccount, ResumeShowsItsHintAndAnExpiredTokenLocks) {
     EXPECT_EQ(v->auth_message, "正在核对上次登录…");
     rig.net->answer(401, json{{"ok", false}});
     v->update(0.016);
-    EXPECT_TRUE(v->gate);
+    EXPECT_EQ(v->mode(), Velmora::Mode::Gate);
     EXPECT_FALSE(v->busy);
     EXPECT_EQ(v->auth_message, "登录已过期，请重新登录");
     EXPECT_EQ(rig.events.back(), "result:false:登录已过期，请重新登录");
@@ -244,7 +244,7 @@ TEST(VelmoraAccount, ResumeLeadsOnline) {
     reply.erase("token");
     rig.net->answer(200, reply);
     v->update(0.016);
-    EXPECT_TRUE(v->online);
+    EXPECT_EQ(v->mode(), Velmora::Mode::Online);
     EXPECT_EQ(v->prefs["token"], "tok-river_keeper");
     EXPECT_EQ(rig.events.back(), "result:true:");
 }
@@ -269,8 +269,8 @@ TEST(VelmoraAccount, LogoutSignsOutOnTheDeviceWhateverTheServerSays) {
         EXPECT_EQ(rig.net->last().body, "{}");
         rig.net->answer(c.response);
         v->update(0.016);
-        EXPECT_TRUE(v->gate);
-        EXPECT_FALSE(v->online);
+        EXPECT_EQ(v->mode(), Velmora::Mode::Gate);
+        EXPECT_NE(v->mode(), Velmora::Mode::Online);
         EXPECT_FALSE(v->busy);
         EXPECT_EQ(v->auth_message, c.message);
         EXPECT_EQ(rig.prefs_on_disk()["token"], "");
@@ -441,7 +441,7 @@ TEST(VelmoraMutate, UnauthorisedActionLocksAndKeepsThePendingEntry) {
     v->update(0.016);
     EXPECT_EQ(rig.net->sent.size(), 2u) << "a 401 is no network failure: not sent again";
     EXPECT_EQ(reply, json({{"ok", false}, {"message", "登录已过期，请重新登录"}}));
-    EXPECT_TRUE(v->gate);
+    EXPECT_EQ(v->mode(), Velmora::Mode::Gate);
     EXPECT_FALSE(v->busy);
     EXPECT_EQ(v->auth_message, "登录已过期，请重新登录");
     EXPECT_EQ(pending_of(rig)["body"], body);
@@ -462,10 +462,10 @@ TEST(VelmoraMutate, SignedOutDuringTheExchangeTheAnswerIsNotAdopted) {
     v->request("/market", json::object(), Velmora::Method::GET);         // request 2, a sheet's read
     rig.net->answer_at(2, FakeTransport::answered(401, "{}"));
     v->update(0.016);
-    ASSERT_TRUE(v->gate);
+    ASSERT_EQ(v->mode(), Velmora::Mode::Gate);
     rig.net->answer_at(1, FakeTransport::answered(200, server_state_reply(server_state(9), SERVER_NOW).dump()));
     v->update(0.016);
-    EXPECT_TRUE(v->gate);
+    EXPECT_EQ(v->mode(), Velmora::Mode::Gate);
     EXPECT_FALSE(v->has_state()) << "gate mode holds no state";
     EXPECT_FALSE(v->busy);
     EXPECT_FALSE(pending_of(rig).is_null()) << "not confirmed while signed out: replayed after the next sign-in";

@@ -53,8 +53,8 @@ TEST(VelmoraStart, ModeTableAtStart) {
         rig.platform->dev = c.dev;
         if (!c.stored_prefs.is_null()) rig.store_prefs(c.stored_prefs);
         auto v = rig.start();
-        EXPECT_EQ(v->gate, c.gate);
-        EXPECT_FALSE(v->online);
+        EXPECT_EQ(v->mode() == Velmora::Mode::Gate, c.gate);
+        EXPECT_NE(v->mode(), Velmora::Mode::Online);
         EXPECT_EQ(v->has_state(), c.has_state);
         EXPECT_EQ(v->session_file, c.session_file.empty() ? "" : (rig.dir.path() / c.session_file).string());
         if (c.has_state) {
@@ -139,7 +139,7 @@ TEST(VelmoraPrefs, FileThatIsNoRecordLeavesDefaults) {
         EXPECT_EQ(v->prefs["motion"], true);
         EXPECT_EQ(v->prefs["sound"], false);
         EXPECT_EQ(v->prefs["token"], "");
-        EXPECT_FALSE(v->gate);
+        EXPECT_NE(v->mode(), Velmora::Mode::Gate);
         EXPECT_EQ(rig.prefs_on_disk()["motion"], true);
     }
 }
@@ -157,7 +157,7 @@ TEST(VelmoraPrefs, TokenOfAnotherServerIsDroppedButPendingKept) {
         rig.store_prefs(stored);
         auto v = rig.start();
         EXPECT_EQ(v->prefs["token"], keeps ? "secret-token" : "");
-        EXPECT_EQ(v->gate, keeps);
+        EXPECT_EQ(v->mode() == Velmora::Mode::Gate, keeps);
         EXPECT_EQ(v->prefs["pending"], pending);
         EXPECT_EQ(rig.prefs_on_disk()["pending"], pending);
     }
@@ -534,7 +534,7 @@ TEST(VelmoraSave, WithoutAPerUserDirectoryNothingIsWrittenAndThePlayerIsToldOnce
     rig.files = std::make_shared<FaultyFiles>(fs::path());
     auto v = rig.start();
     ASSERT_TRUE(v->has_state()) << "the game is played all the same";
-    EXPECT_FALSE(v->gate);
+    EXPECT_NE(v->mode(), Velmora::Mode::Gate);
     EXPECT_EQ(v->session_file, "");
     EXPECT_EQ(v->photos_dir(), "");
     v->action("adopt", {{"id", "N01"}});
@@ -634,7 +634,7 @@ TEST(VelmoraLocal, AndroidNeverPlaysLocally) {
     rig.platform->platform_name = "Android";
     auto v = rig.start();
     v->trial();
-    EXPECT_TRUE(v->gate);
+    EXPECT_EQ(v->mode(), Velmora::Mode::Gate);
     EXPECT_FALSE(v->has_state());
     EXPECT_FALSE(fs::exists(rig.save_file()));
 }
@@ -702,7 +702,7 @@ TEST(VelmoraModes, OpenGateSavesAndTrialReloads) {
     v->state["tc"] = 7;  // changed without an action: only the gate's own save can keep it
     rig.events.clear();
     v->open_gate();
-    EXPECT_TRUE(v->gate);
+    EXPECT_EQ(v->mode(), Velmora::Mode::Gate);
     EXPECT_FALSE(v->has_state());
     EXPECT_EQ(rig.events, std::vector<std::string>{"changed"});
     EXPECT_EQ(json::parse(slurp(rig.save_file()))["tc"], 7);
@@ -712,7 +712,7 @@ TEST(VelmoraModes, OpenGateSavesAndTrialReloads) {
 
     v->prefs["token"] = "stale";
     v->trial();
-    EXPECT_FALSE(v->gate);
+    EXPECT_NE(v->mode(), Velmora::Mode::Gate);
     EXPECT_EQ(v->state["tc"], 7);
     EXPECT_EQ(rig.prefs_on_disk()["token"], "");
     EXPECT_EQ(rig.events.back(), "changed");
@@ -723,16 +723,20 @@ TEST(VelmoraModes, GuardsOfTheSwitches) {
     auto v = rig.start();
     v->busy = true;
     v->open_gate();
-    EXPECT_FALSE(v->gate) << "open_gate does nothing while busy";
+    EXPECT_NE(v->mode(), Velmora::Mode::Gate) << "open_gate does nothing while busy";
     v->busy = false;
     v->open_gate();
     v->busy = true;
     v->trial();
-    EXPECT_TRUE(v->gate) << "trial does nothing while busy";
+    EXPECT_EQ(v->mode(), Velmora::Mode::Gate) << "trial does nothing while busy";
     v->busy = false;
-    v->online = true;
+    v->login("river_keeper", "password-1", false);
+    const json account = Rules(fixture_data()).fresh(rig.clock->system);
+    rig.net->answer(200, server_state_reply(account, rig.clock->system));
+    v->update(0.016);
+    ASSERT_EQ(v->mode(), Velmora::Mode::Online);
     v->trial();
-    EXPECT_TRUE(v->gate) << "trial does nothing online";
+    EXPECT_EQ(v->mode(), Velmora::Mode::Online) << "trial does nothing online";
 }
 
 TEST(VelmoraModes, LockAccountDropsTheAccountButKeepsPending) {
@@ -743,8 +747,8 @@ TEST(VelmoraModes, LockAccountDropsTheAccountButKeepsPending) {
     v->account = "someone";
     rig.events.clear();
     v->lock_account("原因");
-    EXPECT_TRUE(v->gate);
-    EXPECT_FALSE(v->online);
+    EXPECT_EQ(v->mode(), Velmora::Mode::Gate);
+    EXPECT_NE(v->mode(), Velmora::Mode::Online);
     EXPECT_EQ(v->account, "");
     EXPECT_EQ(v->auth_message, "原因");
     EXPECT_FALSE(v->has_state());

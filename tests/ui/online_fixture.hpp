@@ -38,7 +38,7 @@ protected:
                                                           {"state", st},
                                                           {"now", clock->system}}));
         frame();
-        ASSERT_TRUE(session->online);
+        ASSERT_EQ(session->mode(), Velmora::Mode::Online);
     }
 
     // Buttons anywhere in the tree, the page beneath the sheet first.

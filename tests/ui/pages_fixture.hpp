@@ -115,17 +115,27 @@ protected:
 
     // Starts signed in to an account holding a fresh state with the starter N01 adopted.
     void start_online() {
+        serve();
+        start();
+        sign_in("alice");
+    }
+    // Puts the scripted server behind the session; before start().
+    void serve() {
         server = std::make_shared<ScriptedServer>();
         transport = server;
-        start();
+    }
+    // Signs a started session in to `handle` through the scripted server, the way the login card does.
+    void sign_in(const std::string& handle) {
+        ASSERT_NE(server, nullptr) << "sign_in() needs serve() before start()";
         server_state = session->rules.fresh(clock->system);
         session->rules.apply(server_state, "adopt", json{{"id", "N01"}}, clock->system);
-        session->login("alice", "password1", false);
+        session->login(handle, "password1", false);
         server->answer([&](const json&) {
-            return json{{"ok", true}, {"token", "tok"}, {"handle", "alice"}, {"state", server_state}, {"now", clock->system}};
+            return json{{"ok", true}, {"token", "tok"}, {"handle", handle},
+                        {"state", server_state}, {"now", clock->system}};
         });
         frame();
-        ASSERT_TRUE(session->online);
+        ASSERT_EQ(session->mode(), Velmora::Mode::Online);
     }
     // The server runs the oldest waiting action on its copy of the state, or answers `refusal`.
     void reply(std::optional<json> refusal = std::nullopt) {

@@ -137,7 +137,7 @@ void expect_color(kit::Color got, kit::Color want, const std::string& what) {
 
 TEST_F(EntryScreens, TheLoginCardSitsAtTheRightWithItsTitleTabsAndFields) {
     start("Android");
-    ASSERT_TRUE(session->gate);
+    ASSERT_EQ(session->mode(), Velmora::Mode::Gate);
     kit::Widget* card = main->built.dialog;
     ASSERT_NE(card, nullptr);
     const kit::Rect r = in_frame(card);
@@ -261,8 +261,8 @@ TEST_F(EntryScreens, TheFootOfTheCardFollowsTheTokenAndThePlatform) {
         TearDown();
         server->waiting.clear();
         start(c.os, c.token);
-        if (!session->gate) open_gate();
-        ASSERT_TRUE(session->gate);
+        if (session->mode() != Velmora::Mode::Gate) open_gate();
+        ASSERT_EQ(session->mode(), Velmora::Mode::Gate);
         EXPECT_NE(text(c.shows), nullptr);
         const int foot = int(button("重新连接上次账号") != nullptr) + int(button("返回本地试玩") != nullptr) +
                          int(text("游戏进度随账号同步保存") != nullptr);
@@ -360,7 +360,7 @@ TEST_F(EntryScreens, AFailedLoginLeavesTheCardUsableWithTheServersMessage) {
 
     server->answer(401, {{"ok", false}, {"message", "账号或密码不正确"}});
     frame();
-    EXPECT_TRUE(session->gate);
+    EXPECT_EQ(session->mode(), Velmora::Mode::Gate);
     EXPECT_EQ(hint(), "账号或密码不正确");
     kit::Button* again = button("登 录");
     ASSERT_NE(again, nullptr);
@@ -477,7 +477,7 @@ TEST_F(EntryScreens, StatusIsIgnoredOnceTheCardIsGone) {
     start();
     open_gate();
     tap(button("返回本地试玩"));
-    ASSERT_FALSE(session->gate);
+    ASSERT_NE(session->mode(), Velmora::Mode::Gate);
     entry().status("账号或密码不正确");  // must not touch the widgets of a discarded card
     entry().toggle_eye();
     entry().submit();
@@ -486,7 +486,7 @@ TEST_F(EntryScreens, StatusIsIgnoredOnceTheCardIsGone) {
 
 TEST_F(EntryScreens, AStoredTokenIsCheckedAndTheReconnectButtonStaysAfterAFailure) {
     start("Linux", true);
-    EXPECT_TRUE(session->gate);
+    EXPECT_EQ(session->mode(), Velmora::Mode::Gate);
     frame();  // the resume runs at the end of the first frame
     EXPECT_EQ(hint(), "正在核对上次登录…");
     ASSERT_EQ(server->sent.size(), 1u);
@@ -502,8 +502,8 @@ TEST_F(EntryScreens, AStoredTokenIsCheckedAndTheReconnectButtonStaysAfterAFailur
     EXPECT_EQ(last_path(), "/me");
     server->answer(200, signed_in(state_at(3)));
     frame();
-    EXPECT_FALSE(session->gate);
-    EXPECT_TRUE(session->online);
+    EXPECT_NE(session->mode(), Velmora::Mode::Gate);
+    EXPECT_EQ(session->mode(), Velmora::Mode::Online);
 }
 
 TEST_F(EntryScreens, ASuccessfulLoginOpensTheFirstMeetingWithAFreshEntry) {
@@ -515,7 +515,7 @@ TEST_F(EntryScreens, ASuccessfulLoginOpensTheFirstMeetingWithAFreshEntry) {
     tap(button("登 录"));
     server->answer(200, signed_in(state_at(0)));
     frame();
-    ASSERT_FALSE(session->gate);
+    ASSERT_NE(session->mode(), Velmora::Mode::Gate);
     EXPECT_NE(text("选一位伙伴，一起安家"), nullptr);
     EXPECT_EQ(entry().last_handle, "") << "the login form starts over after a login";
     EXPECT_EQ(entry().picked, "N01");
@@ -526,7 +526,7 @@ TEST_F(EntryScreens, BackToTheTrialLeavesTheGate) {
     start();
     open_gate();
     tap(button("返回本地试玩"));
-    EXPECT_FALSE(session->gate);
+    EXPECT_NE(session->mode(), Velmora::Mode::Gate);
     EXPECT_TRUE(session->has_state());
     EXPECT_EQ(button("登 录"), nullptr);
 }
@@ -703,7 +703,7 @@ TEST_F(EntryScreens, LogOutFromTheFirstMeetingAsksTheServer) {
     EXPECT_EQ(last_path(), "/account/logout");
     server->answer(200, {{"ok", true}, {"message", ""}});
     frame();
-    EXPECT_TRUE(session->gate);
+    EXPECT_EQ(session->mode(), Velmora::Mode::Gate);
     EXPECT_NE(button("登 录"), nullptr);
 }
 
@@ -716,7 +716,7 @@ TEST_F(EntryScreens, AnOnlineAccountWalksTheThreeStepsOnTheServersStates) {
     json server_state = state_at(0);
     server->answer(200, signed_in(server_state));
     frame();
-    ASSERT_TRUE(session->online);
+    ASSERT_EQ(session->mode(), Velmora::Mode::Online);
 
     // Each button posts its op; the card moves on only when the server's state says so.
     auto step = [&](const std::string& press, const std::string& op, const json& args, const std::string& next) {

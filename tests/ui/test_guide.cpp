@@ -180,6 +180,7 @@ TEST_F(Guide, OwnedSpeciesWearABadgeAndCardsOpenThePlate) {
 }
 
 TEST_F(Guide, FooterButtonsOpenTheirSheets) {
+    serve();
     open();
     EXPECT_TRUE(shows("共 20 个物种条目"));
     ASSERT_NE(button("全服体重榜"), nullptr);
@@ -196,14 +197,13 @@ TEST_F(Guide, FooterButtonsOpenTheirSheets) {
     // Online the board loads its first page as it opens.
     main->close_sheet();
     rebuild();
-    session->online = true;
-    session->account = "turtle_fan";
+    sign_in("turtle_fan");
+    rebuild();
     main->sheets->board().page = 3;
     tap(button("全服体重榜"));
     EXPECT_EQ(main->view_state().opened, "全服体重榜");
     EXPECT_TRUE(main->sheets->board().loading);
     EXPECT_EQ(main->sheets->board().page, 1);
-    session->online = false;
 }
 
 }  // namespace

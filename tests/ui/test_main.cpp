@@ -399,7 +399,7 @@ TEST_F(Main, TheGateForgetsTheViewStateAndIgnoresEscape) {
     EXPECT_FALSE(with_text("账号或密码不正确").empty());
     tap(button("返回本地试玩"));
     frame();
-    EXPECT_FALSE(session->gate);
+    EXPECT_NE(session->mode(), Velmora::Mode::Gate);
     EXPECT_FALSE(main->entry_art->visible);
     EXPECT_FALSE(with_text("我的龟房").empty());
 }
@@ -528,7 +528,7 @@ TEST_F(Main, OnAndroidTheDialogRisesJustAboveTheKeyboardAndReturnsToRest) {
     platform->platform_name = "Android";
     device.screen = {2400, 1080};  // screen pixels equal window units here
     start({2400, 1080});
-    ASSERT_TRUE(session->gate);
+    ASSERT_EQ(session->mode(), Velmora::Mode::Gate);
     ASSERT_NE(main->built.dialog, nullptr);
     EXPECT_FLOAT_EQ(main->built.dialog->position.y, 70);
     auto* field = main->built.dialog->add<kit::TextField>();

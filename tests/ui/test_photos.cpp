@@ -45,17 +45,16 @@ protected:
 };
 
 TEST_F(Photos, NamesLocalAndOnlinePhotosTheSameWayEveryTime) {
+    serve();
     start();
     const json record{{"species", "N01"}, {"at", T0}, {"uid", "0123456789abcdef"}, {"region", "龟房"}};
     EXPECT_EQ(pages::photo_name(*session, record), "local_0123456789abcdef_N01.jpg");
     EXPECT_EQ(pages::photo_name(*session, json{{"species", "R02"}, {"at", double(T0)}}),
               "local_" + std::to_string(T0) + "_R02.jpg")
         << "without uid the time, as a whole number";
-    session->online = true;
-    session->account = "turtle_fan";
+    sign_in("turtle_fan");
     const std::string owner = std::to_string(pages::name_hash("turtle_fan"));
     EXPECT_EQ(pages::photo_name(*session, record), owner + "_0123456789abcdef_N01.jpg");
-    session->online = false;
 }
 
 TEST_F(Photos, RecordTextCannotLeadTheFileOutOfThePhotoDirectory) {

@@ -78,7 +78,7 @@ TEST_F(Preferences, TheLocalTrialOffersSigningIn) {
     EXPECT_EQ(kind(sign_in), "primary");
     EXPECT_EQ(sign_in->icon_id, "cloud");
     tap(sign_in);
-    EXPECT_TRUE(session->gate);
+    EXPECT_EQ(session->mode(), Velmora::Mode::Gate);
     EXPECT_EQ(main->view_state().opened, "");
 }
 

@@ -133,7 +133,8 @@ TEST_F(OnlineShots, ListingsCommunityVisitAndRankings) {
     ASSERT_TRUE(is_true(game_server->mutate("/community/like", {{"handle", "cara"}}, bob).body["ok"]));
 
     session->login("alice", "password1", true);
-    ASSERT_TRUE(until([&] { return session->online && transport->in_flight() == 0; }));
+    ASSERT_TRUE(
+        until([&] { return session->mode() == Velmora::Mode::Online && transport->in_flight() == 0; }));
     ASSERT_TRUE(is_true(game_server->mutate("/community/friend", {{"handle", "alice"}}, bob).body["ok"]));
     ASSERT_TRUE(is_true(game_server->mutate("/community/friend", {{"handle", "alice"}}, cara).body["ok"]));
     ASSERT_TRUE(is_true(game_server->mutate("/community/friend", {{"handle", "bob"}}, cara).body["ok"]));

@@ -529,7 +529,7 @@ protected:
     // Registers the player's account, past the first meeting, on the server and on the device.
     void register_alice() {
         session->login("alice", "password1", true);
-        ASSERT_TRUE(until([&] { return session->online; }));
+        ASSERT_TRUE(until([&] { return session->mode() == Velmora::Mode::Online; }));
         settle();
         game_server->edit_state("alice", [](json& st) { st["intro"] = 3; });
         state()["intro"] = 3;

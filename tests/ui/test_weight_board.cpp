@@ -59,7 +59,7 @@ TEST_F(Board, OfflineTheBoardIsTheSignInNoticeAndAsksForNothing) {
     EXPECT_EQ(kind(b), "primary");
     EXPECT_EQ(b->icon_id, "users");
     tap(b);
-    EXPECT_TRUE(session->gate);
+    EXPECT_EQ(session->mode(), Velmora::Mode::Gate);
 }
 
 TEST_F(Board, OpeningOnlineShowsTheLoadingLineAndADisabledRefreshUntilTheReply) {

@@ -35,7 +35,7 @@ std::string format(const char* pattern, long long a) {
 
 void CommunitySheet::open(const SheetContext& c) {
     c.host.open_sheet(TITLE);
-    if (c.velmora.online) c.sheets.fetch_data("/community");
+    if (c.velmora.mode() == Velmora::Mode::Online) c.sheets.fetch_data("/community");
 }
 
 void CommunitySheet::set_mode(const SheetContext& c, const std::string& tab) {
@@ -47,7 +47,7 @@ void CommunitySheet::set_mode(const SheetContext& c, const std::string& tab) {
 
 void CommunitySheet::draw(const SheetContext& c, kit::Widget* body) {
     Velmora& v = c.velmora;
-    if (!v.online) {
+    if (v.mode() != Velmora::Mode::Online) {
         c.parts.need_account(body);
         return;
     }

@@ -74,7 +74,7 @@ void MarketSheet::on_open(const SheetContext& c) {
     online.on_open(c);
     // The sheet remembers its tab; the listings are read again on every opening, or listings sold
     // meanwhile would stay on screen.
-    if (mode == "玩家挂牌" && c.velmora.online) c.sheets.fetch_data("/market");
+    if (mode == "玩家挂牌" && c.velmora.mode() == Velmora::Mode::Online) c.sheets.fetch_data("/market");
 }
 
 void MarketSheet::set_mode(const SheetContext& c, const std::string& tab) {
@@ -82,7 +82,7 @@ void MarketSheet::set_mode(const SheetContext& c, const std::string& tab) {
     page = 0;
     online.page = 0;
     c.host.schedule();
-    if (tab == "玩家挂牌" && c.velmora.online) c.sheets.fetch_data("/market");
+    if (tab == "玩家挂牌" && c.velmora.mode() == Velmora::Mode::Online) c.sheets.fetch_data("/market");
 }
 
 }  // namespace velmora

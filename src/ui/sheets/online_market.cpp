@@ -44,7 +44,7 @@ std::optional<std::int64_t> whole_price(const std::string& text) {
 
 void OnlineMarketSheet::draw(const SheetContext& c, kit::Widget* body) {
     Velmora& v = c.velmora;
-    if (!v.online) {
+    if (v.mode() != Velmora::Mode::Online) {
         c.parts.need_account(body);
         return;
     }

@@ -51,9 +51,10 @@ void SettingsSheet::draw(const SheetContext& c, kit::Widget* body) {
 
     style::line(body, BODY_W / 2, 0, 1, 400);
 
-    style::label(body, v.online ? v.account + " 的龟房" : std::string("在线龟房"), RIGHT_X, 0, COLUMN_W, 36,
+    const bool online = v.mode() == Velmora::Mode::Online;
+    style::label(body, online ? v.account + " 的龟房" : std::string("在线龟房"), RIGHT_X, 0, COLUMN_W, 36,
                  22, style::INK, true);
-    if (v.online) {
+    if (online) {
         style::chip(body, "已连接", RIGHT_X, 50, 74);
         style::para(body, "领养、造景、库存与市集交易会同步到当前账号。", RIGHT_X, 90, COLUMN_W, 52, 15,
                     style::SOFT);
