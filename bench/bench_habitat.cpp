@@ -9,11 +9,12 @@
 #include <cstdlib>
 
 #include "game/habitat.hpp"
-#include "support/stand_in_art.hpp"
 #include "game/shaders/swimmer.hpp"
 #include "game/shaders/water.hpp"
 #include "kit/painter.hpp"
 #include "kit/window.hpp"
+#include "platform/rules_host.hpp"
+#include "support/stand_in_art.hpp"
 
 namespace {
 
@@ -23,7 +24,11 @@ using velmora::Vec2;
 // The session with a fresh local state; actions are dropped.
 class BenchSession final : public velmora::HabitatSession {
 public:
-    BenchSession() : rules_(VELMORA_SOURCE_DIR "/data") { game_ = rules_.fresh(now()); }
+    BenchSession()
+        : rules_(velmora::DataDir(VELMORA_SOURCE_DIR "/data"), velmora::seeded_uniform(1),
+                 velmora::seeded_crypto(1)) {
+        game_ = rules_.fresh(now());
+    }
     const velmora::Rules& rules() const override { return rules_; }
     json& state() override { return game_; }
     std::int64_t now() const override { return 1'700'020'000; }

@@ -11,6 +11,7 @@
 #include "game/rules/json_parse.hpp"
 #include "game/rules/rules.hpp"
 #include "long_state.hpp"
+#include "platform/rules_host.hpp"
 
 namespace {
 
@@ -24,12 +25,12 @@ using velmora::bench::T0;
 Rules& rules() {
     static Rules* r = [] {
         try {
-            return new Rules(VELMORA_SOURCE_DIR "/data", velmora::seeded_uniform(1),
+            return new Rules(velmora::DataDir(VELMORA_SOURCE_DIR "/data"), velmora::seeded_uniform(1),
                              velmora::seeded_crypto(1));
         } catch (const velmora::DataError& e) {
             std::fprintf(stderr, "packaged data unusable (%s); using the test data\n", e.what());
-            return new Rules(VELMORA_SOURCE_DIR "/tests/game/rules/fixture", velmora::seeded_uniform(1),
-                             velmora::seeded_crypto(1));
+            return new Rules(velmora::DataDir(VELMORA_SOURCE_DIR "/tests/game/rules/fixture"),
+                             velmora::seeded_uniform(1), velmora::seeded_crypto(1));
         }
     }();
     return *r;

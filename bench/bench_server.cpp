@@ -16,6 +16,7 @@
 #include "long_state.hpp"
 #include "server/schema.hpp"
 #include "server/service.hpp"
+#include "platform/rules_host.hpp"
 
 namespace {
 

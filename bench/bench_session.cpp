@@ -26,7 +26,8 @@ using velmora::bench::long_played_state;
 
 fs::path data_dir() {
     try {
-        Rules probe(fs::path(VELMORA_SOURCE_DIR) / "data");
+        Rules probe(velmora::DataDir(fs::path(VELMORA_SOURCE_DIR) / "data"), velmora::seeded_uniform(1),
+                    velmora::seeded_crypto(1));
         return fs::path(VELMORA_SOURCE_DIR) / "data";
     } catch (const velmora::DataError& e) {
         std::fprintf(stderr, "packaged data unusable (%s); using the test data\n", e.what());
@@ -59,7 +60,7 @@ void BM_LocalFeedWithSave(benchmark::State& state) {
     fs::create_directories(dir);
     {
         const fs::path data = data_dir();
-        Rules rules(data, velmora::seeded_uniform(1), velmora::seeded_crypto(1));
+        Rules rules(velmora::DataDir(data), velmora::seeded_uniform(1), velmora::seeded_crypto(1));
         const std::string text = long_played_state(rules).dump();
         velmora::DiskFiles(dir).write(dir / "field-v2.json", text);
 

@@ -3,6 +3,6 @@
 if(VELMORA_BUILD_GAME)
   find_package(benchmark REQUIRED)
   add_executable(bench_habitat ${CMAKE_CURRENT_LIST_DIR}/bench_habitat.cpp)
-  target_link_libraries(bench_habitat PRIVATE velmora_stand_in_art benchmark::benchmark velmora_warnings)
+  target_link_libraries(bench_habitat PRIVATE velmora_stand_in_art velmora_rules_host benchmark::benchmark velmora_warnings)
   target_compile_definitions(bench_habitat PRIVATE VELMORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 endif()

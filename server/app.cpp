@@ -23,10 +23,11 @@ json read_economy(const std::string& path) {
     return values;
 }
 
-ServerApp::ServerApp(Config config, const Clock& clock, std::FILE* access_log) : config_(std::move(config)) {
+ServerApp::ServerApp(Config config, const Clock& clock, std::FILE* access_log, RulesPool::MakeSources sources)
+    : config_(std::move(config)) {
     json economy = read_economy(config_.economy_file);
     std::filesystem::path data = config_.data_dir.empty() ? velmora::packaged_data_dir() : std::filesystem::path(config_.data_dir);
-    rules_ = std::make_unique<RulesPool>(data, std::move(economy));
+    rules_ = std::make_unique<RulesPool>(data, std::move(economy), std::move(sources));
     db_ = Database::open(config_.database);
     migrate(*db_, clock.now());
     service_ = std::make_unique<Service>(config_, *db_, *rules_, clock);

@@ -23,8 +23,10 @@ json read_economy(const std::string& path);
 
 class ServerApp {
 public:
-    // Opens and migrates the database and loads the rules; throws on any of them.
-    ServerApp(Config config, const Clock& clock, std::FILE* access_log);
+    // Opens and migrates the database and loads the rules; throws on any of them. `sources` gives each
+    // rules engine its random sources (the system's; a test passes seeded ones).
+    ServerApp(Config config, const Clock& clock, std::FILE* access_log,
+              RulesPool::MakeSources sources = system_sources);
     ~ServerApp();
 
     // Starts serving; returns the bound port.

@@ -2,14 +2,15 @@
 
 namespace velmora::server {
 
-RulesPool::RulesPool(std::filesystem::path data_dir, json economy)
-    : data_dir_(std::move(data_dir)), economy_(std::move(economy)) {
+RulesPool::RulesPool(std::filesystem::path data_dir, json economy, MakeSources sources)
+    : data_(std::move(data_dir)), economy_(std::move(economy)), sources_(std::move(sources)) {
     reference_ = make();
     give_back(make());
 }
 
 std::unique_ptr<Rules> RulesPool::make() const {
-    auto r = std::make_unique<Rules>(data_dir_);
+    RandomSources random = sources_();
+    auto r = std::make_unique<Rules>(data_, std::move(random.uniform), std::move(random.crypto));
     r->set_economy(economy_);
     return r;
 }

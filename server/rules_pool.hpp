@@ -4,18 +4,24 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
 
+#include "game/rules/random.hpp"
 #include "game/rules/rules.hpp"
+#include "platform/rules_host.hpp"
 
 namespace velmora::server {
 
 class RulesPool {
 public:
+    // Makes the random sources of each new engine: the system's in the server, seeded ones in a test
+    // that wants repeatable results.
+    using MakeSources = std::function<RandomSources()>;
     // Loads one engine at once, so that bad data or overrides stop the start (DataError).
-    RulesPool(std::filesystem::path data_dir, json economy);
+    RulesPool(std::filesystem::path data_dir, json economy, MakeSources sources = system_sources);
 
     class Lease {
     public:
@@ -41,8 +47,9 @@ private:
     std::unique_ptr<Rules> make() const;
     void give_back(std::unique_ptr<Rules> r);
 
-    std::filesystem::path data_dir_;
+    DataDir data_;
     json economy_;
+    MakeSources sources_;
     std::unique_ptr<Rules> reference_;
     std::mutex mutex_;
     std::vector<std::unique_ptr<Rules>> idle_;

@@ -1,7 +1,7 @@
 # velmora_session: the session object Velmora, on the rules engine and the platform adapters.
 add_library(velmora_session STATIC ${CMAKE_CURRENT_LIST_DIR}/velmora.cpp)
 target_include_directories(velmora_session PUBLIC ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(velmora_session PUBLIC velmora_rules velmora_protocol velmora_platform PRIVATE velmora_warnings)
+target_link_libraries(velmora_session PUBLIC velmora_rules velmora_rules_host velmora_protocol velmora_platform PRIVATE velmora_warnings)
 target_compile_definitions(velmora_session PRIVATE VELMORA_ENDPOINT="${VELMORA_ENDPOINT}")
 
 # A shipped build sends passwords and the session token to this address, so it has to be HTTPS

@@ -197,8 +197,9 @@ Services game_services(int argc, const char* const* argv) {
 }
 
 Velmora::Velmora(Services services)
-    : rules(services.data_dir.empty() ? packaged_data_dir() : services.data_dir, services.uniform,
-            services.crypto),
+    : rules(DataDir(services.data_dir.empty() ? packaged_data_dir() : services.data_dir),
+            services.uniform ? services.uniform : system_uniform(),
+            services.crypto ? services.crypto : system_crypto()),
       prefs({{"motion", true}, {"sound", false}, {"token", ""}}),
       ENDPOINT(services.endpoint.empty() ? default_endpoint() : services.endpoint),
       services_(std::move(services)) {

@@ -21,6 +21,7 @@
 #include "platform/clock.hpp"
 #include "platform/files.hpp"
 #include "platform/platform.hpp"
+#include "platform/rules_host.hpp"
 #include "platform/signal.hpp"
 #include "platform/transport.hpp"
 

@@ -10,12 +10,16 @@
 #include "game/habitat.hpp"
 #include "support/stand_in_art.hpp"
 #include "kit/widgets.hpp"
+#include "platform/rules_host.hpp"
 
 namespace velmora::fakes {
 
 class FakeSession : public HabitatSession {
 public:
-    explicit FakeSession(const std::string& data_dir) : rules_(data_dir) { game = rules_.fresh(game_time); }
+    explicit FakeSession(const std::string& data_dir)
+        : rules_(DataDir(data_dir), seeded_uniform(1), seeded_crypto(1)) {
+        game = rules_.fresh(game_time);
+    }
 
     const Rules& rules() const override { return rules_; }
     json& state() override { return game; }

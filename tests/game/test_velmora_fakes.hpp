@@ -264,6 +264,10 @@ private:
 };
 
 inline fs::path fixture_data() { return fs::path(VELMORA_SOURCE_DIR) / "tests/game/rules/fixture"; }
+// The rules on the fixture data, with seeded sources: the same calls give the same results.
+inline Rules fixture_rules(std::uint64_t seed = 1) {
+    return Rules(DataDir(fixture_data()), seeded_uniform(seed), seeded_crypto(seed));
+}
 
 inline const char* const TEST_ENDPOINT = "https://velmora.test";
 

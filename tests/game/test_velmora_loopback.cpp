@@ -30,7 +30,7 @@ public:
     std::vector<std::pair<std::string, std::string>> auth_seen;  // path, Authorization header
 
     GameServer() {
-        state = Rules(fixture_data()).fresh(now - 3600);
+        state = fixture_rules().fresh(now - 3600);
         state["fed"] = 0;
         auto& http = loop.http;
         auto login = [this](const httplib::Request& req, httplib::Response& res) {

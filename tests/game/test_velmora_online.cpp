@@ -13,7 +13,7 @@ using Outcome = HttpResponse::Outcome;
 constexpr std::int64_t SERVER_NOW = 1'800'000'000;
 
 json server_state(std::int64_t tc = 500) {
-    json s = Rules(fixture_data()).fresh(SERVER_NOW - 1000);
+    json s = fixture_rules().fresh(SERVER_NOW - 1000);
     s["tc"] = tc;
     s["intro"] = 3;
     return s;

@@ -100,7 +100,7 @@ TEST(VelmoraStart, SilentModeNeverWritesPreferencesAndStartsFresh) {
     Rig rig;
     rig.platform->user_args = {"--test"};
     // A save beside the normal file is not the silent run's.
-    json other = Rules(fixture_data()).fresh(rig.clock->system - 500);
+    json other = fixture_rules().fresh(rig.clock->system - 500);
     other["tc"] = 9999;
     spill(rig.save_file(), other.dump());
     auto v = rig.start();
@@ -213,7 +213,7 @@ json marked_state(Rules& rules, std::int64_t now, int tc) {
 
 TEST(VelmoraSave, LoadFallsBackToBackupThenToAFreshState) {
     Rig probe;
-    auto rules = Rules(fixture_data(), seeded_uniform(1), seeded_crypto(1));
+    auto rules = fixture_rules();
     const std::int64_t t = probe.clock->system - 100;
     const std::string good_main = marked_state(rules, t, 111).dump();
     const std::string good_bak = marked_state(rules, t, 222).dump();
@@ -319,7 +319,7 @@ TEST(VelmoraSave, LoadFallsBackToBackupThenToAFreshState) {
 
 TEST(VelmoraSave, BackupIsNeverMadeFromAFileThatIsNoSave) {
     Rig rig;
-    auto rules = Rules(fixture_data(), seeded_uniform(1), seeded_crypto(1));
+    auto rules = fixture_rules();
     const std::string good_bak = marked_state(rules, rig.clock->system - 100, 222).dump();
     spill(rig.save_file(), "{\"v\": 2, \"tan");
     spill(rig.dir.path() / "field-v2.json.bak", good_bak);
@@ -390,7 +390,7 @@ TEST(VelmoraSave, AtMostAFewDamagedSavesAreKept) {
 
 TEST(VelmoraSave, AnUnreadableSaveThatCannotBeMovedIsNeverWrittenOver) {
     Rig rig;
-    auto rules = Rules(fixture_data(), seeded_uniform(1), seeded_crypto(1));
+    auto rules = fixture_rules();
     const std::string good_bak = marked_state(rules, rig.clock->system - 100, 222).dump();
     spill(rig.save_file(), "damaged");
     spill(rig.dir.path() / "field-v2.json.bak", good_bak);
@@ -731,7 +731,7 @@ TEST(VelmoraModes, GuardsOfTheSwitches) {
     EXPECT_EQ(v->mode(), Velmora::Mode::Gate) << "trial does nothing while busy";
     v->busy = false;
     v->login("river_keeper", "password-1", false);
-    const json account = Rules(fixture_data()).fresh(rig.clock->system);
+    const json account = fixture_rules().fresh(rig.clock->system);
     rig.net->answer(200, server_state_reply(account, rig.clock->system));
     v->update(0.016);
     ASSERT_EQ(v->mode(), Velmora::Mode::Online);

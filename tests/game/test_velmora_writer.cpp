@@ -125,7 +125,7 @@ TEST(VelmoraWriter, AFailedWriteIsToldOnTheFrameThreadAndSoIsTheRecovery) {
 TEST(VelmoraWriter, DamagedSavesAreKeptAsideBeforeTheWriterTouchesAnything) {
     Rig rig;
     rig.background_save = true;
-    auto rules = Rules(fixture_data(), seeded_uniform(1), seeded_crypto(1));
+    auto rules = fixture_rules();
     json good = rules.fresh(rig.clock->system - 100);
     good["tc"] = 222;
     spill(rig.save_file(), "{\"v\": 2, \"tan");

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "game/rules/random.hpp"
+#include "platform/rules_host.hpp"
 
 namespace velmora::server::testing {
 
@@ -37,8 +38,9 @@ void ServerTest::SetUp() {
     server = std::make_unique<TestServer>(GetParam(), [this](Config& c) { tweak(c); });
 }
 
-TestServer::TestServer(const std::string& backend, const std::function<void(Config&)>& tweak)
-    : clock_(std::make_shared<ManualClock>(START)) {
+TestServer::TestServer(const std::string& backend, const std::function<void(Config&)>& tweak,
+                       RulesPool::MakeSources sources)
+    : clock_(std::make_shared<ManualClock>(START)), sources_(std::move(sources)) {
     std::string name = unique_name();
     Config config;
     if (backend == "postgres") {
@@ -61,7 +63,8 @@ TestServer::TestServer(const std::string& backend, const std::function<void(Conf
     boot(config);
 }
 
-TestServer::TestServer(const TestServer& other, int) : clock_(other.clock_), url_(other.url_), owner_(false) {
+TestServer::TestServer(const TestServer& other, int)
+    : clock_(other.clock_), sources_(other.sources_), url_(other.url_), owner_(false) {
     Config config = other.app_->config();
     config.port = 0;
     boot(config);
@@ -69,7 +72,8 @@ TestServer::TestServer(const TestServer& other, int) : clock_(other.clock_), url
 
 void TestServer::boot(Config config) {
     log_ = std::tmpfile();
-    app_ = std::make_unique<ServerApp>(config, *clock_, log_);
+    app_ = sources_ ? std::make_unique<ServerApp>(config, *clock_, log_, sources_)
+                    : std::make_unique<ServerApp>(config, *clock_, log_);
     port_ = app_->start();
 }
 

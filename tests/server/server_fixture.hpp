@@ -29,8 +29,10 @@ class TestServer {
 public:
     static constexpr std::int64_t START = 1'800'000'000;  // a Friday, 15 January 2027, 08:00 UTC
 
-    // backend: "sqlite" or "postgres". tweak may change the settings before the start.
-    explicit TestServer(const std::string& backend, const std::function<void(Config&)>& tweak = {});
+    // backend: "sqlite" or "postgres". tweak may change the settings before the start; `sources`, when
+    // given, replaces the system's random sources of the rules engines.
+    explicit TestServer(const std::string& backend, const std::function<void(Config&)>& tweak = {},
+                        RulesPool::MakeSources sources = {});
     // A second server process on the same database (several servers sharing one database).
     TestServer(const TestServer& other, int);
     ~TestServer();
@@ -65,6 +67,7 @@ private:
     void boot(Config config);
 
     std::shared_ptr<ManualClock> clock_;
+    RulesPool::MakeSources sources_;
     std::unique_ptr<ServerApp> app_;
     std::filesystem::path dir_;
     std::string url_, schema_, admin_url_;

@@ -1,7 +1,9 @@
 // "/action" and the mutation frame: authoritative rules on the server's clock, refusals of bad
 // bodies that change nothing, idempotent keys, and per-account serialisation under concurrency.
 #include <thread>
+#include <tuple>
 
+#include "platform/rules_host.hpp"
 #include "server/state_cache.hpp"
 #include "server/texts.hpp"
 #include "server_fixture.hpp"
@@ -262,6 +264,44 @@ TEST(ServerStateCache, StaysWithinItsMemoryBudget) {
     cache.put(30, StateCache::Entry{2, json::object(), "", 300});
     EXPECT_EQ(cache.bytes(), 300u);
     EXPECT_EQ(StateCache(0).bytes(), 0u);
+}
+
+// The server runs the rules the game runs on the device. Given the same random seeds, an account played
+// on the server and the same actions applied on the device at the same moments stay the same state,
+// draws of the generators (a turtle's seed, a photograph's uid) included.
+TEST(ServerAndDevice, TheSameActionsAndSeedsGiveTheSameState) {
+    TestServer server("sqlite", {}, [] { return velmora::seeded_sources(11); });
+    const std::string token = server.join("twin");
+    Answer me = server.get("/me", token);
+    ASSERT_EQ(me.status, 200) << me.raw;
+    json device = me.body["state"];
+    Rules rules(velmora::DataDir(VELMORA_SOURCE_DIR "/data"), velmora::seeded_uniform(11),
+                velmora::seeded_crypto(11));
+
+    const std::tuple<std::int64_t, const char*, json> steps[] = {
+        {60, "adopt", {{"id", "N01"}}},
+        {30, "water", {{"id", "level"}}},
+        {30, "water", {{"id", "flow"}}},
+        {600, "feed", json::object()},
+        {30, "light", json::object()},
+        {30, "photo", {{"id", "N01"}, {"place", "龟房"}}},
+        {30, "decor", {{"mode", "add"}, {"item", "stone3"}, {"x", 0.3}, {"y", 0.5}}},
+        {30, "observe", {{"id", "N01"}}},
+        {86400, "sync", json::object()},
+        {30, "care", json::object()},
+        {30, "photo", {{"id", "N01"}, {"place", "龟房"}}},
+    };
+    for (const auto& [wait, op, args] : steps) {
+        SCOPED_TRACE(op);
+        server.clock().advance(wait);
+        Answer a = server.action(token, op, args);
+        ASSERT_EQ(a.status, 200) << a.raw;
+        json reply = rules.apply(device, op, args, server.clock().now());
+        EXPECT_EQ(a.body["ok"], reply["ok"]);
+        EXPECT_EQ(a.body["message"], reply["message"]);
+        ASSERT_EQ(a.body["state"].dump(), device.dump());
+    }
+    EXPECT_EQ(device["photos"].size(), 2u) << "both photographs were taken, so both uids were drawn";
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "game/rules/decor_roles.hpp"
 #include "game/rules/rules.hpp"
+#include "platform/rules_host.hpp"
 
 using velmora::json;
 using velmora::Rules;
@@ -65,7 +66,7 @@ json output(const Outcome& r) {
 }
 
 Rules fixture_rules(std::uint64_t seed = 1) {
-    return Rules(FIXTURE, velmora::seeded_uniform(seed), velmora::seeded_crypto(seed));
+    return Rules(velmora::DataDir(FIXTURE), velmora::seeded_uniform(seed), velmora::seeded_crypto(seed));
 }
 
 }  // namespace
@@ -197,7 +198,7 @@ TEST(Cli, BadInputIsOneLineOnStandardErrorAndExitCode2) {
         std::string says;
     };
     const std::string fresh_state =
-        Rules(FIXTURE, velmora::seeded_uniform(1), velmora::seeded_crypto(1)).fresh(T0).dump();
+        fixture_rules().fresh(T0).dump();
     const std::vector<Case> cases = {
         {{"eval"}, "not json", "not valid JSON"},
         {{"apply"}, "", "not valid JSON"},

@@ -23,6 +23,7 @@
 #include "game/rules/json_parse.hpp"
 #include "game/rules/rules.hpp"
 #include "platform/install_dirs.hpp"
+#include "platform/rules_host.hpp"
 
 namespace {
 
@@ -274,8 +275,8 @@ int run(int argc, char** argv) {
     std::optional<std::int64_t> fresh_now;
     if (command == "fresh") fresh_now = parse_int(rest[0], "NOW");
 
-    Rules rules(data ? *data : velmora::packaged_data_dir(), seed ? velmora::seeded_uniform(*seed) : nullptr,
-                seed ? velmora::seeded_crypto(*seed) : nullptr);
+    const velmora::RandomSources random = seed ? velmora::seeded_sources(*seed) : velmora::system_sources();
+    Rules rules(velmora::DataDir(data ? *data : velmora::packaged_data_dir()), random.uniform, random.crypto);
 
     json out;
     if (command == "fresh") {

@@ -23,6 +23,7 @@
 #include "game/rules/random.hpp"
 #include "game/rules/rules.hpp"
 #include "platform/install_dirs.hpp"
+#include "platform/rules_host.hpp"
 #include "server/credentials.hpp"
 #include "server/database.hpp"
 #include "server/schema.hpp"
@@ -106,7 +107,9 @@ int seed_main(int argc, char** argv) {
     std::unique_ptr<Database> db = Database::open(url);
     const std::int64_t t = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     std::int64_t at = migrate(*db, t, schema);
-    Rules rules(data.empty() ? velmora::packaged_data_dir() : std::filesystem::path(data));
+    const RandomSources random = system_sources();
+    Rules rules(DataDir(data.empty() ? velmora::packaged_data_dir() : std::filesystem::path(data)),
+                random.uniform, random.crypto);
     std::vector<std::string> species;
     for (auto it = rules.species.begin(); it != rules.species.end(); ++it) species.push_back(it.key());
     // One Argon2 hash for all: hashing is what makes registering slow, and nobody guesses these.

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <fstream>
-#include <sstream>
-#include <system_error>
+#include <stdexcept>
 
 #include "game/rules/json_parse.hpp"
 #include "game/rules/rules.hpp"
@@ -129,17 +127,12 @@ private:
     std::string file_;
 };
 
-json read_json(const std::filesystem::path& dir, const std::string& name) {
-    std::filesystem::path full = dir / std::filesystem::path(name);
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(full, ec))
-        throw DataError(name, "", "missing (looked for " + full.string() + ")");
-    std::ifstream in(full, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in.good() && !in.eof()) throw DataError(name, "", "cannot be read (" + full.string() + ")");
+json read_json(const DataFiles& data, const std::string& name) {
+    std::string problem;
+    const std::optional<std::string> text = data.read(name, problem);
+    if (!text) throw DataError(name, "", problem.empty() ? "cannot be read" : problem);
     try {
-        return parse_json(text.str());
+        return parse_json(*text);
     } catch (const json::parse_error& e) {
         // nlohmann prefixes its messages with "[json.exception.parse_error.101] "; the reader needs
         // only the position and the reason.
@@ -331,19 +324,21 @@ void check_species(const json& sp, const std::string& file, const json& habitats
 DataError::DataError(const std::string& file_name, const std::string& json_path, const std::string& what)
     : std::runtime_error(describe(file_name, json_path, what)), file(file_name), path(json_path) {}
 
-Rules::Rules(const std::filesystem::path& data_dir, std::shared_ptr<UniformSource> uniform,
+Rules::Rules(const DataFiles& data, std::shared_ptr<UniformSource> uniform,
              std::shared_ptr<CryptoSource> crypto)
-    : uniform_(uniform ? std::move(uniform) : system_uniform()),
-      crypto_(crypto ? std::move(crypto) : system_crypto()) {
-    catalog = read_json(data_dir, "catalog.json");
+    : uniform_(std::move(uniform)), crypto_(std::move(crypto)) {
+    if (!uniform_ || !crypto_)
+        throw std::invalid_argument(
+            "Rules: pass the random sources (system_uniform/system_crypto, or seeded ones)");
+    catalog = read_json(data, "catalog.json");
     check_catalog(catalog);
     packaged_economy_ = catalog["economy"];
 
-    json registry = read_json(data_dir, "registry.json");
+    json registry = read_json(data, "registry.json");
     species = json::object();
     for (const auto& id : check_registry(registry)) {
         std::string file = "species/" + id + ".json";
-        json record = read_json(data_dir, file);
+        json record = read_json(data, file);
         check_species(record, file, catalog["habitats"]);
         species[id] = std::move(record);
     }

@@ -1,7 +1,6 @@
 #include "game/rules/json.hpp"
 
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 namespace velmora {

@@ -1,9 +1,6 @@
 #include "game/rules/random.hpp"
 
 #include <random>
-#include <stdexcept>
-
-#include <sodium.h>
 
 namespace velmora {
 namespace {
@@ -19,14 +16,6 @@ private:
     std::mt19937_64 gen_;
 };
 
-class SodiumCrypto final : public CryptoSource {
-public:
-    SodiumCrypto() {
-        if (sodium_init() < 0) throw std::runtime_error("libsodium could not be initialised");
-    }
-    void fill(unsigned char* out, std::size_t n) override { randombytes_buf(out, n); }
-};
-
 class SeededCrypto final : public CryptoSource {
 public:
     explicit SeededCrypto(std::uint64_t seed) : gen_(seed ^ 0x9E3779B97F4A7C15ull) {}
@@ -40,19 +29,13 @@ private:
 
 }  // namespace
 
-std::shared_ptr<UniformSource> system_uniform() {
-    std::random_device rd;
-    std::uint64_t seed = (static_cast<std::uint64_t>(rd()) << 32) ^ rd();
-    return std::make_shared<MersenneUniform>(seed);
-}
-
-std::shared_ptr<CryptoSource> system_crypto() { return std::make_shared<SodiumCrypto>(); }
-
 std::shared_ptr<UniformSource> seeded_uniform(std::uint64_t seed) {
     return std::make_shared<MersenneUniform>(seed);
 }
 
 std::shared_ptr<CryptoSource> seeded_crypto(std::uint64_t seed) { return std::make_shared<SeededCrypto>(seed); }
+
+RandomSources seeded_sources(std::uint64_t seed) { return {seeded_uniform(seed), seeded_crypto(seed)}; }
 
 std::string random_hex(CryptoSource& source, std::size_t bytes) {
     static const char* digits = "0123456789abcdef";

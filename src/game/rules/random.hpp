@@ -20,13 +20,17 @@ struct CryptoSource {
     virtual void fill(unsigned char* out, std::size_t n) = 0;
 };
 
-// The real ones: a generator seeded from the system's entropy, and libsodium's randombytes_buf.
-std::shared_ptr<UniformSource> system_uniform();
-std::shared_ptr<CryptoSource> system_crypto();
-
-// Repeatable ones for tests and the CLI's --seed: both follow one seeded generator.
+// The real ones (the system's entropy) are the host's: platform/rules_host.hpp.
+// Repeatable ones for tests, replays and the CLI's --seed: both follow one seeded generator.
 std::shared_ptr<UniformSource> seeded_uniform(std::uint64_t seed);
 std::shared_ptr<CryptoSource> seeded_crypto(std::uint64_t seed);
+
+// The two sources one rules engine draws from.
+struct RandomSources {
+    std::shared_ptr<UniformSource> uniform;
+    std::shared_ptr<CryptoSource> crypto;
+};
+RandomSources seeded_sources(std::uint64_t seed);
 
 // n random bytes as 2n lower-case hexadecimal digits.
 std::string random_hex(CryptoSource& source, std::size_t bytes);

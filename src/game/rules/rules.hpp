@@ -5,8 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -26,6 +26,15 @@ public:
 // {ok, message}
 json result(bool ok, const std::string& message);
 
+// Where the packaged data files come from; the caller's, so the rules read no file themselves.
+struct DataFiles {
+    virtual ~DataFiles() = default;
+    // The text of one file by its name under the data directory ("catalog.json", "species/N01.json").
+    // Without it, `problem` says why in a few words with where it was looked for ("missing (looked
+    // for /usr/share/velmora/data/catalog.json)").
+    virtual std::optional<std::string> read(const std::string& name, std::string& problem) const = 0;
+};
+
 class Rules {
 public:
     static constexpr std::int64_t DAY = 86400;
@@ -34,10 +43,10 @@ public:
     static const std::vector<std::string> STARTERS;  // "N01", "N03", "N04"
     static const json BASIC_DECOR;                   // {"rock": "stone3", "wood": "wood3", "plant": "plant3", "hide": "stone4"}
 
-    // Loads data_dir/catalog.json, data_dir/registry.json and data_dir/species/<id>.json; throws DataError.
-    // Null sources mean the real ones.
-    explicit Rules(const std::filesystem::path& data_dir, std::shared_ptr<UniformSource> uniform = nullptr,
-                   std::shared_ptr<CryptoSource> crypto = nullptr);
+    // Loads catalog.json, registry.json and species/<id>.json from `data`; throws DataError. The random
+    // sources are the caller's too (the system's, or seeded ones for a repeatable run); null ones are
+    // a caller's bug and throw std::invalid_argument.
+    Rules(const DataFiles& data, std::shared_ptr<UniformSource> uniform, std::shared_ptr<CryptoSource> crypto);
 
     json catalog;  // economy, items, recipes, regions, habitats, tasks
     json species;  // species id to species record, in registry order

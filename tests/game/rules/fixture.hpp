@@ -4,8 +4,9 @@
 #include <cstdint>
 
 #include "game/rules/rules.hpp"
+#include "platform/rules_host.hpp"
 
 inline velmora::Rules make_rules(std::uint64_t seed = 1) {
-    return velmora::Rules(VELMORA_TEST_DIR "/fixture", velmora::seeded_uniform(seed),
+    return velmora::Rules(velmora::DataDir(VELMORA_TEST_DIR "/fixture"), velmora::seeded_uniform(seed),
                           velmora::seeded_crypto(seed));
 }

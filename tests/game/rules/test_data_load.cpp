@@ -44,7 +44,7 @@ protected:
 
     DataError load_error() {
         try {
-            Rules rules(dir_, velmora::seeded_uniform(1), velmora::seeded_crypto(1));
+            Rules rules(velmora::DataDir(dir_), velmora::seeded_uniform(1), velmora::seeded_crypto(1));
         } catch (const DataError& e) {
             return e;
         }
@@ -82,7 +82,7 @@ TEST_F(BrokenData, UnknownExtraKeysAreFine) {
     json sp = read(dir_ / "species/N01.json");
     sp["notes"] = "x";
     write(dir_ / "species/N01.json", sp);
-    Rules rules(dir_, velmora::seeded_uniform(1), velmora::seeded_crypto(1));
+    Rules rules(velmora::DataDir(dir_), velmora::seeded_uniform(1), velmora::seeded_crypto(1));
     EXPECT_EQ(rules.economy_int("new_value"), 3);
 }
 

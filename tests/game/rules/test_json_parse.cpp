@@ -14,6 +14,7 @@
 #include "../../../bench/long_state.hpp"
 #include "game/rules/json_parse.hpp"
 #include "game/rules/random.hpp"
+#include "platform/rules_host.hpp"
 
 using velmora::json;
 
@@ -127,7 +128,8 @@ TEST(JsonParse, ReadsThePackagedDataAndTheLongStateAsTheLibraryDoes) {
             }
     EXPECT_GT(files, 10);
 
-    velmora::Rules rules(VELMORA_SOURCE_DIR "/data", velmora::seeded_uniform(1), velmora::seeded_crypto(1));
+    velmora::Rules rules(velmora::DataDir(VELMORA_SOURCE_DIR "/data"), velmora::seeded_uniform(1),
+                         velmora::seeded_crypto(1));
     const json state = velmora::bench::long_played_state(rules);
     const std::string text = state.dump();
     EXPECT_GT(text.size(), 100'000u);
@@ -320,7 +322,8 @@ TEST(JsonDump, WritesWhatTheLibraryWrites) {
         const json doc = gen.value(0);
         ASSERT_EQ(written(doc, false), written(doc, true));
     }
-    velmora::Rules rules(VELMORA_SOURCE_DIR "/data", velmora::seeded_uniform(1), velmora::seeded_crypto(1));
+    velmora::Rules rules(velmora::DataDir(VELMORA_SOURCE_DIR "/data"), velmora::seeded_uniform(1),
+                         velmora::seeded_crypto(1));
     const json state = velmora::bench::long_played_state(rules);
     EXPECT_EQ(velmora::dump_json(state), state.dump());
 

@@ -206,7 +206,7 @@ TEST(Adopt, TheFirstTurtleMustBeAStarterWhateverTheResearch) {
 
 TEST(Adopt, WritesTheWholeTurtleRecord) {
     auto fixed = std::make_shared<FixedUniform>(2147483646);
-    Game g(Rules(VELMORA_TEST_DIR "/fixture", fixed, seeded_crypto(1)));
+    Game g(Rules(DataDir(VELMORA_TEST_DIR "/fixture"), fixed, seeded_crypto(1)));
     g.pass(100);
     EXPECT_EQ(g.op("adopt", {{"id", "N01"}}), reply(true, "青禾已经安家"));
     EXPECT_EQ(fixed->lo, 1);

@@ -331,7 +331,8 @@ struct CountingCrypto final : CryptoSource {
 };
 
 TEST(Photo, RecordsThePictureNewestFirst) {
-    Game g(Rules(VELMORA_TEST_DIR "/fixture", seeded_uniform(1), std::make_shared<CountingCrypto>()));
+    Game g(
+        Rules(DataDir(VELMORA_TEST_DIR "/fixture"), seeded_uniform(1), std::make_shared<CountingCrypto>()));
     EXPECT_EQ(g.op("photo", {{"id", "N01"}}), reply(true, "已保存"));
     EXPECT_EQ(
         g.s["photos"],

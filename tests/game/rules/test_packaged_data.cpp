@@ -15,6 +15,7 @@
 
 #include "game/rules/json.hpp"
 #include "game/rules/rules.hpp"
+#include "platform/rules_host.hpp"
 
 namespace {
 
@@ -441,7 +442,7 @@ TEST(PackagedSpecies, TextsFitTheSentencesThatFrameThem) {
 // ---------------------------------------------------------------------------------------------- engine
 
 TEST(PackagedData, TheRulesEngineLoadsItInRegistryOrder) {
-    velmora::Rules rules(DATA);
+    velmora::Rules rules(velmora::DataDir(DATA), velmora::seeded_uniform(1), velmora::seeded_crypto(1));
     std::vector<std::string> order;
     for (const auto& [id, rec] : rules.species.items()) order.push_back(id);
     EXPECT_EQ(order, registered());
