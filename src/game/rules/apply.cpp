@@ -9,10 +9,6 @@
 namespace velmora {
 namespace ops {
 
-std::int64_t held(const json& s, const std::string& item) {
-    return as_int(get(get(s, "bag"), item));
-}
-
 std::int64_t int_at(const json& rec, const std::string& key, std::int64_t fallback) {
     return as_int(get(rec, key), fallback);
 }
@@ -78,7 +74,6 @@ json Rules::apply(json& s, const std::string& op, const json& a, std::int64_t no
     // The settlement stays whatever the op answers, also for ops that are refused or unknown.
     settle(s, now);
 
-    json& env = environment(s);
     json* turtle = nullptr;
     std::string active = as_text(get(s, "active"));
     if (auto ts = s.find("turtles"); !active.empty() && ts != s.end() && ts->is_object()) {
@@ -87,7 +82,8 @@ json Rules::apply(json& s, const std::string& op, const json& a, std::int64_t no
     // A bag of the wrong kind becomes an empty one before any op counts in it.
     if (!get(s, "bag").is_object()) s["bag"] = json::object();
     std::string id = as_text(get(a, "id"));
-    ops::Context c{*this, s, a, now, id, active, species_record(id), turtle, as_text(get(s, "habitat")), env};
+    const std::string habitat = as_text(get(s, "habitat"));
+    ops::Context c{*this, s, a, now, id, active, species_record(id), turtle, habitat, tank_env(s), Bag(s)};
 
     auto it = ops::handlers().find(op);
     if (it == ops::handlers().end()) return result(false, "无法识别的操作");

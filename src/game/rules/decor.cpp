@@ -39,7 +39,7 @@ json Rules::adjust_decor(json& s, const json& a, std::int64_t now) {
         json& list = s["tanks"][key];
         const std::string item = as_text(get(list[static_cast<std::size_t>(index)], "item"));
         list.erase(static_cast<std::size_t>(index));
-        add_item(s, item, 1);
+        Bag(s).add(item, 1);
         return result(true, "造景已收回背包");
     }
     if (mode == "rotate") {
@@ -86,10 +86,10 @@ json Rules::adjust_decor(json& s, const json& a, std::int64_t now) {
 
     const std::string item_id = as_text(get(a, "item"));
     const json& record = item(item_id);
-    if (record.is_null() || as_text(get(record, "use")) != "造景或生态建设" || ops::held(s, item_id) < 1)
+    if (record.is_null() || as_text(get(record, "use")) != "造景或生态建设" || Bag(s).count(item_id) < 1)
         return result(false, "背包里没有这件造景");
     if (count >= static_cast<std::int64_t>(MAX_PIECES)) return result(false, "生态缸已放满造景");
-    add_item(s, item_id, -1);
+    Bag(s).add(item_id, -1);
     json piece = json::object();
     piece["item"] = item_id;
     piece["art"] = get(record, "art");

@@ -20,7 +20,8 @@ struct Context {
     const json& sp;    // species record of id, null when id is no species
     json* turtle;      // the active turtle's record, nullptr when none
     std::string habitat;
-    json& env;         // the current tank's environment record
+    TankEnv env;       // the current tank's water
+    Bag bag;
 };
 
 // Adoption, care and tanks.
@@ -51,10 +52,7 @@ json photo(Context& c);
 // Decor editing: hands the arguments to Rules::adjust_decor.
 json decor(Context& c);
 
-// Small readers the ops share. The bag is an element of the top-level record, which moves whenever a
-// key is added to the state (an ordered record is a vector), so ops read and change it through the
-// state instead of holding a reference to it across a change.
-std::int64_t held(const json& s, const std::string& item);  // bag count, 0 when absent
+// Small readers the ops share.
 std::int64_t int_at(const json& rec, const std::string& key, std::int64_t fallback = 0);
 double real_at(const json& rec, const std::string& key, double fallback = 0.0);
 // Whether the argument record carries a `quote` that is not the price now in force. A quote that is no

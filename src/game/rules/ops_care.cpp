@@ -32,7 +32,7 @@ json sync(Context&) {
 json welcome(Context& c) {
     if (int_at(c.s, "intro", -1) != 2) return result(false, "请先完成初遇指引，礼包只能领取一次");
     c.s["intro"] = 3;
-    Rules::add_item(c.s, "food", 6);
+    c.bag.add("food", 6);
     c.s["rp"] = sat_add(int_at(c.s, "rp"), 4);
     Rules::note(c.s, c.now, "水岸初遇", "领取了 6 份龟粮和 4 RP，开启初遇旅程。", "leaf");
     return result(true, "礼包已收好，去拍下第一张照片吧");
@@ -120,10 +120,10 @@ json feed(Context& c) {
     if (real_at(t, "satiety") >= 94.0 || Rules::span(int_at(t, "last_feed"), c.now) < 15)
         return result(false, "它已经吃饱了，稍后再来");
     // Basic food is free: without any in the bag the turtle is fed all the same.
-    if (held(c.s, "food") >= 1) Rules::add_item(c.s, "food", -1);
+    if (c.bag.count("food") >= 1) c.bag.add("food", -1);
     t["satiety"] = std::min(100.0, real_at(t, "satiety") + 16.0);
     t["last_feed"] = c.now;
-    c.env["waste"] = std::min(1.0, real_at(c.env, "waste") + 0.1);
+    c.env.set_waste(std::min(1.0, c.env.waste() + 0.1));
     if (has(c.s, "intro") && int_at(c.s, "intro", -1) == 1) c.s["intro"] = 2;
     const std::string name = as_text(get(t, "name"));
     Rules::note(c.s, c.now, "水边投喂", "为" + name + "投下了一份龟粮。", "feed");
@@ -149,14 +149,14 @@ json observe(Context& c) {
 }
 
 json care(Context& c) {
-    c.env["waste"] = 0.1;
-    c.env["maintained"] = c.now;
+    c.env.set_waste(0.1);
+    c.env.set_maintained(c.now);
     Rules::note(c.s, c.now, "日常养护", "清理了残饵，并检查了过滤设备。", "drop");
     return result(true, "养护完成，水质优良");
 }
 
 json light(Context& c) {
-    c.env["light"] = !Rules::light_on(c.env);
+    c.env.set_light(!c.env.light());
     return result(true, "已保存");
 }
 
@@ -165,22 +165,24 @@ json winter(Context& c) {
         return result(false, "此个体使用稳定水温方案");
     if (c.rules.season(c.s, c.now) != 3) return result(false, "越冬方案会在冬季开放");
     const bool resting = c.rules.winter_plan(c.s) == "平稳越冬";
-    c.env["winter"] = resting ? "自然光照" : "平稳越冬";
+    c.env.set_winter(resting ? "自然光照" : "平稳越冬");
     return result(true, "已保存");
 }
 
 json water(Context& c) {
-    json& e = c.env;
+    // Each device steps from the value the care sheet shows, which for a record lacking it is the
+    // habitat kind's own water.
+    TankEnv& e = c.env;
     if (c.id == "level") {
-        const double level = real_at(e, "level");
-        e["level"] = level > 0.7 ? 0.46 : (level < 0.5 ? 0.66 : 0.86);
+        const double level = e.level();
+        e.set_level(level > 0.7 ? 0.46 : (level < 0.5 ? 0.66 : 0.86));
     } else if (c.id == "flow") {
-        e["flow"] = real_at(e, "flow") > 0.5 ? 0.25 : 0.72;
+        e.set_flow(e.flow() > 0.5 ? 0.25 : 0.72);
     } else if (c.id == "heater") {
-        e["heater"] = !is_true(get(e, "heater"));
+        e.set_heater(!e.heater());
     } else if (c.id == "salt") {
         if (c.habitat != "estuary") return result(false, "此缸使用淡水环境");
-        e["salinity"] = real_at(e, "salinity") > 0.6 ? 0.48 : 0.74;
+        e.set_salinity(e.salinity() > 0.6 ? 0.48 : 0.74);
     } else {
         return result(false, "无效的设备设置");
     }

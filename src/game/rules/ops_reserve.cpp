@@ -81,7 +81,7 @@ json gather_or_restore(Context& c, const std::string& op) {
         const std::string item = as_text(get(reg, "item"));
         const std::int64_t amount =
             c.rules.season(c.s, c.now) == 1 && item == "plant0" && left % 4 == 0 ? 2 : 1;
-        Rules::add_item(c.s, item, amount);
+        c.bag.add(item, amount);
         json& harvest = record_at(c.s, "harvest");
         harvest[item] = std::min<std::int64_t>(12, sat_add(int_at(harvest, item), amount));
         Rules::count_event(c.s, "gather");
@@ -99,8 +99,8 @@ json field_study(Context& c) {
     if (int_at(c.s, "study_day", -1) == today) return result(false, "今天已完成一次材料研究");
     const std::int64_t units = c.rules.economy_int("study_units");
     const std::int64_t fee = c.rules.economy_int("study_fee");
-    if (held(c.s, c.id) < units || int_at(c.s, "tc") < fee) return result(false, "材料或研究经费不足");
-    Rules::add_item(c.s, c.id, -units);
+    if (c.bag.count(c.id) < units || int_at(c.s, "tc") < fee) return result(false, "材料或研究经费不足");
+    c.bag.add(c.id, -units);
     c.s["tc"] = sat_sub(int_at(c.s, "tc"), fee);
     c.s["rp"] = sat_add(int_at(c.s, "rp"), 2);
     c.s["study_day"] = today;
@@ -122,8 +122,8 @@ json craft(Context& c) {
     const json& materials = get(recipe, "materials");
     if (materials.is_object()) {
         for (const auto& [m, need] : materials.items())
-            if (held(c.s, m) < as_int(need)) return result(false, "缺少" + item_name(c.rules, m));
-        for (const auto& [m, need] : materials.items()) Rules::add_item(c.s, m, -as_int(need));
+            if (c.bag.count(m) < as_int(need)) return result(false, "缺少" + item_name(c.rules, m));
+        for (const auto& [m, need] : materials.items()) c.bag.add(m, -as_int(need));
     }
     c.s["tc"] = sat_sub(int_at(c.s, "tc"), fee);
     const std::int64_t ready = Rules::later(c.now, c.rules.craft_seconds(c.s, c.id, c.now));
@@ -140,7 +140,7 @@ json shop(Context& c) {
     if (int_at(c.s, "tc") < price) return result(false, "龟币不足");
     c.s["tc"] = sat_sub(int_at(c.s, "tc"), price);
     c.rules.market_signal(c.s, c.id, true, c.now);
-    Rules::add_item(c.s, c.id, 1);
+    c.bag.add(c.id, 1);
     return result(true, "已购入" + item_name(c.rules, c.id));
 }
 
@@ -152,8 +152,8 @@ json order(Context& c) {
     if (has(get(c.s, "orders"), key)) return result(false, "今天这项订单已经交付");
     const std::int64_t units = c.rules.economy_int("order_units");
     const std::string name = item_name(c.rules, c.id);
-    if (held(c.s, c.id) < units) return result(false, "需要两份" + name);
-    Rules::add_item(c.s, c.id, -units);
+    if (c.bag.count(c.id) < units) return result(false, "需要两份" + name);
+    c.bag.add(c.id, -units);
     record_at(c.s, "orders")[key] = true;
     Rules::forget_past_days(c.s, Rules::day_of(c.now));
     // The reward counts the harvest credit as it stood before this delivery spends it.

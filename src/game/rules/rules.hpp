@@ -13,6 +13,7 @@
 
 #include "game/rules/json.hpp"
 #include "game/rules/random.hpp"
+#include "game/rules/views.hpp"
 
 namespace velmora {
 
@@ -59,6 +60,8 @@ public:
     static void add_item(json& s, const std::string& id, std::int64_t delta);
     static std::string slot(const json& s);
     static json& environment(json& s);
+    // The current tank's water record (made as environment() makes it), read through its view.
+    static TankEnv tank_env(json& s);
     // The water a new tank of a habitat kind starts with; a reading of a tank whose record lacks a
     // value takes it from here too.
     struct Water {

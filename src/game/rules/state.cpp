@@ -134,10 +134,7 @@ void Rules::count_event(json& s, const std::string& kind) {
     counts[kind] = sat_add(as_int(get(counts, kind)), 1);
 }
 
-void Rules::add_item(json& s, const std::string& id, std::int64_t delta) {
-    json& bag = record_at(s, "bag");
-    bag[id] = sat_add(as_int(get(bag, id)), delta);
-}
+void Rules::add_item(json& s, const std::string& id, std::int64_t delta) { Bag(s).add(id, delta); }
 
 Rules::Water Rules::water_defaults(const std::string& habitat) {
     // Every kind not listed has the still fresh water of a pond.
@@ -227,6 +224,8 @@ json& Rules::environment(json& s) {
     }
     return e;
 }
+
+TankEnv Rules::tank_env(json& s) { return TankEnv(environment(s), as_text(get(s, "habitat"))); }
 
 void Rules::set_economy(const json& values) {
     json economy = packaged_economy_;

@@ -67,7 +67,7 @@ std::int64_t Rules::craft_seconds(const json& s, const std::string& id, std::int
 std::string Rules::winter_plan(json& s) const {
     const json& sp = species_record(as_text(get(s, "active")));
     if (sp.is_null() || !is_true(get(sp, "brumation_eligibility"))) return "稳定水温";
-    return as_text(get(environment(s), "winter"), "自然光照");
+    return tank_env(s).winter("自然光照");
 }
 
 json Rules::growth_at(const std::string& id, std::int64_t birth, std::int64_t now) const {
@@ -82,22 +82,25 @@ json Rules::growth_at(const std::string& id, std::int64_t birth, std::int64_t no
     return json{{"length", length}, {"weight", weight}};
 }
 
+double TankEnv::temperature(int season) const {
+    const ComfortTuning& k = COMFORT;
+    double temp = (habitat_ == "deep" || habitat_ == "tropical") ? k.sheltered_temp : k.season_temp[season];
+    if (!light()) temp -= k.lamp_off;
+    temp += (k.level_neutral - level()) * k.level_weight;
+    if (heater()) temp = std::max(temp, k.heater_floor);
+    return temp;
+}
+
 json Rules::conditions(json& s, std::int64_t now) const {
-    json& e = environment(s);
-    std::string habitat = as_text(get(s, "habitat"));
-    const Water water = water_defaults(habitat);
-    double level = as_real(get(e, "level"), water.level);
-    double salinity = as_real(get(e, "salinity"), water.salinity);
-    double flow = as_real(get(e, "flow"), water.flow);
+    const TankEnv e = tank_env(s);
+    const std::string& habitat = e.habitat();
+    const double level = e.level(), salinity = e.salinity(), flow = e.flow();
 
     const ComfortTuning& k = COMFORT;
-    double temp = (habitat == "deep" || habitat == "tropical") ? k.sheltered_temp : k.season_temp[season(s, now)];
-    if (!light_on(e)) temp -= k.lamp_off;
-    temp += (k.level_neutral - level) * k.level_weight;
-    if (is_true(get(e, "heater"))) temp = std::max(temp, k.heater_floor);
+    const double temp = e.temperature(season(s, now));
     bool comfortable = temp >= k.temp_min && temp <= k.temp_max;
 
-    double w = as_real(get(e, "waste"));
+    double w = e.waste();
     double ammonia = w * (k.ammonia_base - k.ammonia_per_flow * flow);
     double nitrite = std::max(0.0, ammonia - k.nitrite_onset) * k.nitrite_rate;
     w = std::max(w, ammonia + nitrite * k.nitrite_weight);
@@ -129,9 +132,9 @@ json Rules::conditions(json& s, std::int64_t now) const {
 }
 
 void Rules::settle(json& s, std::int64_t now) const {
-    json& e = environment(s);
-    if (as_text(get(s, "season_plan")) == "平稳越冬" && !has(e, "winter")) {
-        e["winter"] = "平稳越冬";
+    TankEnv e = tank_env(s);
+    if (as_text(get(s, "season_plan")) == "平稳越冬" && !e.has_winter()) {
+        e.set_winter("平稳越冬");
         s["season_plan"] = "自然光照";
     }
 
@@ -140,8 +143,7 @@ void Rules::settle(json& s, std::int64_t now) const {
     std::int64_t elapsed = span(last, now);
 
     // Only the current tank's water clears with time, and by one day's worth at most.
-    e["waste"] =
-        std::max(0.1, as_real(get(e, "waste")) - static_cast<double>(std::min(elapsed, DAY)) * 0.0000008);
+    e.set_waste(std::max(0.1, e.waste() - static_cast<double>(std::min(elapsed, DAY)) * 0.0000008));
 
     std::string active = as_text(get(s, "active"));
     std::int64_t today = day_of(now);
@@ -184,7 +186,7 @@ void Rules::settle(json& s, std::int64_t now) const {
         const json& job = s["jobs"][i];
         if (now < as_int(get(job, "ready"))) continue;
         std::string id = as_text(get(job, "item"));
-        add_item(s, id, 1);
+        Bag(s).add(id, 1);
         count_event(s, "craft");
         market_signal(s, id, false, now);
         note(s, now, "工坊完工", as_text(get(item(id), "name"), id) + "已放入背包。", "craft");
