@@ -182,11 +182,12 @@ Button::ContentLayout Button::content_layout(TextEngine& engine, float s) const 
     if (icon && label.empty()) {
         out.icon = {content.x + (content.w - iw) / 2, content.y + (content.h - ih) / 2, iw, ih};
     } else if (icon) {
-        // Icon at the start of the content box, the text centred in what is left.
-        out.icon = {content.x, content.y + (content.h - ih) / 2, iw, ih};
-        float left = content.x + iw + icon_gap;
-        out.text_at = {left + (content.right() - left - out.text_width) / 2,
-                       content.y + (content.h - lh) / 2};
+        // Icon and text are one group, centred as the text alone would be, the icon `icon_gap`
+        // before the text. A group wider than the box starts at its left edge, so the icon stays in.
+        const float group = iw + icon_gap + out.text_width;
+        const float left = content.x + std::max(0.0f, (content.w - group) / 2);
+        out.icon = {left, content.y + (content.h - ih) / 2, iw, ih};
+        out.text_at = {left + iw + icon_gap, content.y + (content.h - lh) / 2};
     } else {
         out.text_at = {content.x + (content.w - out.text_width) / 2, content.y + (content.h - lh) / 2};
     }

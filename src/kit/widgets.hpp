@@ -129,7 +129,7 @@ public:
     BoxStyle focus_style;
     bool has_focus_style = false;
     float margin_left = 3, margin_right = 3, margin_top = 0, margin_bottom = 0;
-    float icon_gap = 8;
+    float icon_gap = 8;        // from the icon to the text; the two are centred together
     float icon_max_width = 0;  // 0: the icon's natural width
     bool toggle_mode = false;
     bool toggled = false;

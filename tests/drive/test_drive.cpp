@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "game/rules/json.hpp"
 #include "kit/texture.hpp"
@@ -176,4 +180,47 @@ TEST(Drive, WritesTheStateAndAcceptsASaveAndTheAndroidPlatform) {
         drive(dir / "android", "platform Android\nstart\nexpect-text \"欢迎回来\"\nstate gate.json\n");
     ASSERT_EQ(gate.status, 0) << gate.err;
     EXPECT_EQ(slurp(dir / "android" / "gate.json"), "{}\n") << "gate mode holds no state";
+}
+
+// In the drawn settings sheet, every button with an icon and a label shows them as one group: the
+// icon 8 units before the first glyph, the group centred between the button's edges.
+TEST(Drive, ButtonIconsSitBeforeTheirLabelsInACentredGroup) {
+    const fs::path dir = fs::path(VELMORA_DRIVE_OUT) / "button_icons";
+    Outcome r = drive(dir, "size 2400 1080\nclock 1767225600\nstart\nclick-at 1542 34\n"
+                           "expect-text \"PREFERENCES\"\ntree tree.json\nshot shot.png\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json tree = json::parse(slurp(dir / "tree.json"));
+    auto img = kit::Image::load((dir / "shot.png").string());
+    ASSERT_TRUE(img);
+    const float scale = tree["scale"].get<float>();
+    const float fx = tree["frame"][0].get<float>(), fy = tree["frame"][1].get<float>();
+
+    for (const char* label : {"登录或注册", "新手指引", "好友与展览", "已关闭"}) {
+        SCOPED_TRACE(label);
+        const json* b = find(tree["root"], "button", label);
+        ASSERT_NE(b, nullptr);
+        const json& rect = (*b)["rect"];
+        const int left = int(std::lround(fx + rect[0].get<float>() * scale));
+        const int right = int(std::lround(fx + (rect[0].get<float>() + rect[2].get<float>()) * scale));
+        const int mid = int(std::lround(fy + (rect[1].get<float>() + rect[3].get<float>() / 2) * scale));
+        // Columns that hold any of the content's colour across the middle band, inside the border.
+        const std::array<int, 3> fill = pixel(*img, left + 6, mid);
+        std::vector<int> ink;
+        for (int x = left + 4; x < right - 4; ++x) {
+            for (int y = mid - 8; y <= mid + 8; ++y) {
+                const auto p = pixel(*img, x, y);
+                if (std::abs(p[0] - fill[0]) + std::abs(p[1] - fill[1]) + std::abs(p[2] - fill[2]) > 90) {
+                    ink.push_back(x);
+                    break;
+                }
+            }
+        }
+        ASSERT_GE(ink.size(), 20u);
+        // The icon is the first run of ink; the widest blank after it is the gap to the text.
+        int gap = 0;
+        for (std::size_t i = 1; i < ink.size() && ink[i] - ink[0] < int(40 * scale); ++i)
+            gap = std::max(gap, ink[i] - ink[i - 1] - 1);
+        EXPECT_NEAR(gap, 8 * scale, 6) << "between the icon and the text, in pixels";
+        EXPECT_NEAR(ink.front() - left, right - 1 - ink.back(), 6) << "the group is centred";
+    }
 }

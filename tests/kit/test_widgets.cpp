@@ -219,6 +219,37 @@ TEST_F(Kit, ButtonStatesFollowHoverPressAndToggle) {
     EXPECT_EQ(b->state(), ButtonState::Disabled);
 }
 
+// An icon sits the gap before its label and the two are centred together, whatever the button's width
+// and the label's length; a group wider than the button starts at the left margin.
+TEST_F(Kit, AnIconSitsTheGapBeforeItsLabelAndTheGroupIsCentred) {
+    if (!have_font()) GTEST_SKIP() << "no font";
+    struct Case {
+        const char* label;
+        float width;
+    };
+    for (const Case& c : {Case{"投喂", 131}, Case{"登录或注册", 230}, Case{"进入好友与展览", 230},
+                          Case{"确认", 400}, Case{"一段放不进按钮里的很长很长的说明文字", 120}}) {
+        SCOPED_TRACE(c.label);
+        auto* b = put<Button>(&ui.root(), 0, 0, c.width, 46);
+        b->label = c.label;
+        b->font = NOTO_SANS;
+        b->font_size = 16;
+        b->margin_left = b->margin_right = 12;
+        b->icon = Texture::from_svg("<svg/>", 24, 24);
+        b->icon_max_width = 20;
+        for (float scale : {1.0f, 1.5f}) {
+            const Button::ContentLayout l = b->content_layout(engine, scale);
+            EXPECT_FLOAT_EQ(l.icon.w, 20);
+            EXPECT_NEAR(l.text_at.x - l.icon.right(), 8, 1e-3) << "the gap, at scale " << scale;
+            const float before = l.icon.x - 12, after = c.width - 12 - (l.text_at.x + l.text_width);
+            if (l.icon.w + 8 + l.text_width <= c.width - 24)
+                EXPECT_NEAR(before, after, 1e-3) << "centred as one group, at scale " << scale;
+            else
+                EXPECT_FLOAT_EQ(l.icon.x, 12) << "too wide: from the left margin";
+        }
+    }
+}
+
 TEST_F(Kit, ATouchTapLeavesNothingHovered) {
     auto* b = put<Button>(&ui.root(), 0, 0, 100, 40);
     b->tooltip = "提示";

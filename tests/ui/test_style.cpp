@@ -219,9 +219,10 @@ TEST_F(Style, MarginsAndIconPlacementFollowTheButtonsContent) {
                 << "an icon-only button centres its icon";
             EXPECT_FLOAT_EQ(layout.icon.w, 22);
         } else {
-            EXPECT_FLOAT_EQ(layout.icon.x, 12);
             EXPECT_FLOAT_EQ(layout.icon.w, 20);
-            EXPECT_GE(layout.text_at.x, layout.icon.right() + 8 - 1e-3);
+            EXPECT_NEAR(layout.text_at.x, layout.icon.right() + 8, 1e-3) << "the icon 8 units before its text";
+            EXPECT_NEAR(layout.icon.x - 12, 131 - 12 - (layout.text_at.x + layout.text_width), 1e-3)
+                << "icon and text centred together";
         }
         EXPECT_FLOAT_EQ(layout.icon.y + layout.icon.h / 2, 23);
     }
