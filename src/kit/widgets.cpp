@@ -236,6 +236,14 @@ void TextField::select_all() {
     caret_ = utf8::count(text_);
 }
 
+void TextField::select(std::size_t anchor, std::size_t caret) {
+    const std::size_t n = utf8::count(text_);
+    anchor_ = std::min(anchor, n);
+    caret_ = std::min(caret, n);
+    blink_ = 0;
+    if (ui()) ui()->request_frame();
+}
+
 std::string TextField::shown() const {
     if (!masked) return text_;
     std::string out;

@@ -188,6 +188,9 @@ public:
     const std::string& composition() const { return composition_; }
     std::string shown() const;  // the text as drawn: one mask character per character when masked
     void select_all();
+    // Puts the selection's fixed end at `anchor` and the caret at `caret`, in characters, each held
+    // within the text.
+    void select(std::size_t anchor, std::size_t caret);
     void insert(const std::string& s);  // replaces the selection, respects max_length
 
     void draw(Painter& p) override;

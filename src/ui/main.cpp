@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "game/habitat.hpp"
 #include "ui/entry.hpp"
@@ -43,6 +48,50 @@ bool phone(const std::string& platform) {
 
 bool text_field_focused(const kit::Ui& ui) {
     return dynamic_cast<const kit::TextField*>(ui.focused()) != nullptr;
+}
+
+// The visible text fields under a widget, in the order the tree holds them.
+std::vector<kit::TextField*> text_fields(kit::Widget* root) {
+    std::vector<kit::TextField*> out;
+    std::function<void(kit::Widget&)> walk = [&](kit::Widget& w) {
+        if (!w.visible) return;
+        if (auto* f = dynamic_cast<kit::TextField*>(&w)) out.push_back(f);
+        for (const auto& c : w.children()) walk(*c);
+    };
+    if (root) walk(*root);
+    return out;
+}
+
+// The focused field of a tree about to be rebuilt: which one it is (its place among the tree's
+// fields and its placeholder, the same in the rebuilt tree) and what was typed in it. The text,
+// a password too, lives here only until the rebuild has put it back.
+struct FieldMemo {
+    std::size_t index = 0;
+    std::string placeholder, text;
+    std::size_t anchor = 0, caret = 0;
+};
+
+std::optional<FieldMemo> remember_focused(const kit::Ui& ui, kit::Widget* frame) {
+    const std::vector<kit::TextField*> fields = text_fields(frame);
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i] != ui.focused()) continue;
+        const auto [from, to] = fields[i]->selection();
+        const std::size_t caret = fields[i]->caret();
+        return FieldMemo{i, fields[i]->placeholder, fields[i]->text(), caret == from ? to : from, caret};
+    }
+    return std::nullopt;
+}
+
+void bring_back(kit::Ui& ui, kit::Widget* frame, std::optional<FieldMemo>& memo) {
+    if (!memo) return;
+    const std::vector<kit::TextField*> fields = text_fields(frame);
+    if (memo->index < fields.size() && fields[memo->index]->placeholder == memo->placeholder) {
+        kit::TextField* f = fields[memo->index];
+        f->set_text(memo->text);
+        f->select(memo->anchor, memo->caret);
+        ui.focus(f);
+    }
+    memo.reset();
 }
 
 }  // namespace
@@ -152,6 +201,9 @@ kit::Rect MainScreen::material_rect() const {
 
 void MainScreen::build() {
     redraw_queued = false;
+    // A desktop resize while typing: the field goes over into the tree built below.
+    std::optional<FieldMemo> carried;
+    if (std::exchange(carry_field_, false)) carried = remember_focused(ui, frame);
     // Worker mode, or a start-up that loaded nothing: there is nothing to draw from, so whatever is
     // on screen stays.
     const bool gate = velmora.mode() == Velmora::Mode::Gate;
@@ -194,6 +246,7 @@ void MainScreen::build() {
         toast_clock = 0;
         entry->draw_login(*this);
         release_docked_habitat();
+        bring_back(ui, frame, carried);
         return;
     }
 
@@ -214,6 +267,7 @@ void MainScreen::build() {
     if (!view_.opened.empty()) sheets->draw(view_.opened);
     draw_toast();
     release_docked_habitat();
+    bring_back(ui, frame, carried);
 }
 
 namespace {
@@ -414,9 +468,13 @@ bool MainScreen::key(const kit::KeyEvent& e) {
 
 void MainScreen::on_viewport_resize() {
     // On phones the on-screen keyboard resizes the window; a rebuild would destroy the field
-    // being typed in.
-    if (text_field_focused(ui)) return;
-    if (kit::distance(material_rect().size(), last_size) > 2) schedule();
+    // being typed in. A desktop window is resized by the player, and the frame follows it: the
+    // rebuild carries the field being typed in over into the new tree.
+    const bool typing = text_field_focused(ui);
+    if (typing && phone(device.platform_name())) return;
+    if (kit::distance(material_rect().size(), last_size) <= 2) return;
+    carry_field_ = carry_field_ || typing;
+    schedule();
 }
 
 void MainScreen::update(double dt) {

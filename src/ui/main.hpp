@@ -200,6 +200,9 @@ private:
     Signal<const std::string&>::Id feedback_id_ = 0;
     Signal<bool, const std::string&>::Id connection_id_ = 0;
     std::uint64_t builds_ = 0;
+    // Set by a desktop resize while a text field has the focus: the rebuild it asks for carries that
+    // field's text, caret and focus into the new tree.
+    bool carry_field_ = false;
     // Work queued at the end of a frame holds a weak copy: it is dropped once the screen is gone.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

@@ -152,6 +152,10 @@ TEST(Drive, FailuresNameTheScriptLineAndStopTheRun) {
          "script.drive:2: expect-toast: no toast is shown"},
         {"resize", "start\nsize 1600 900\n", 77, "offscreen video driver cannot resize"},
         {"quote", "start\nclick \"open\n", 1, "line 2: a quote is not closed"},
+        {"field", "start\nexpect-field \"无此字段\" \"\" 0\n", 1,
+         "script.drive:2: expect-field: no visible text field has the placeholder"},
+        {"rect", "start\nexpect-rect \"我的龟房\" 0 0 10 10\n", 1,
+         "script.drive:2: expect-rect: \"我的龟房\" lies at 36"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

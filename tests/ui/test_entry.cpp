@@ -188,6 +188,67 @@ TEST_F(EntryScreens, TheLoginCardSitsAtTheRightWithItsTitleTabsAndFields) {
     EXPECT_NE(button("登 录"), nullptr);
 }
 
+// The player resizes a desktop window while typing: the card follows the new frame at once, and the
+// field keeps its text, its caret and selection, and the focus; the password too, still masked.
+TEST_F(EntryScreens, ADesktopResizeMovesTheCardAndKeepsTheFieldBeingTypedIn) {
+    start();
+    open_gate();
+    struct Case {
+        bool masked;
+        const char* typed;
+        std::size_t anchor, caret;
+        kit::Vec2 window;
+        float width_ui;
+    };
+    const Case cases[] = {{false, "river_keeper", 10, 10, {2400, 1080}, 1600},
+                          {true, "correct-horse", 9, 2, {1920, 1080}, 1280},
+                          {false, "river_keeper", 0, 12, {3840, 1080}, 1720}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        kit::TextField* before = c.masked ? password() : account();
+        ASSERT_NE(before, nullptr);
+        before->set_text("");
+        type_into(before, c.typed);
+        before->select(c.anchor, c.caret);
+        const auto builds = main->builds();
+        ui.resize(c.window);
+        main->on_viewport_resize();
+        frame();
+        EXPECT_EQ(main->builds(), builds + 1) << "rebuilt for the new size";
+        EXPECT_FLOAT_EQ(main->width_ui, c.width_ui);
+        EXPECT_NEAR(in_frame(main->built.dialog).x, c.width_ui - 546, 0.01) << "the card follows the frame";
+
+        kit::TextField* after = c.masked ? password() : account();
+        ASSERT_NE(after, nullptr);
+        EXPECT_NE(after, before) << "a field of the new tree";
+        EXPECT_EQ(after->text(), c.typed);
+        EXPECT_EQ(after->caret(), c.caret);
+        EXPECT_EQ(after->selection(), std::pair(std::min(c.anchor, c.caret), std::max(c.anchor, c.caret)));
+        EXPECT_EQ(ui.focused(), after);
+        EXPECT_EQ(after->masked, c.masked);
+    }
+    // Any other rebuild still makes the password field anew and empty.
+    kit::TextField* secret = password();
+    type_into(secret, "correct-horse");
+    tap(button("新用户注册"));
+    EXPECT_EQ(password()->text(), "");
+}
+
+// On a phone the on-screen keyboard resizes the window: the card stays, and so does the field.
+TEST_F(EntryScreens, APhoneResizeWhileTypingLeavesTheCardAsItIs) {
+    start("iOS");
+    open_gate();
+    kit::TextField* f = account();
+    type_into(f, "river");
+    const auto builds = main->builds();
+    ui.resize({1920, 700});
+    main->on_viewport_resize();
+    frame();
+    EXPECT_EQ(main->builds(), builds);
+    EXPECT_EQ(account(), f);
+    EXPECT_EQ(ui.focused(), f);
+}
+
 TEST_F(EntryScreens, BothCardsKeepTheirPlaceOnEveryWindowShape) {
     // Every widget drawn on a card lies inside it: nothing sticks out or is cut at the edge.
     auto inside = [&](kit::Widget* card, const std::string& what) {

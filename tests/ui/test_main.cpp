@@ -474,7 +474,9 @@ TEST_F(Main, TheHabitatViewOutlivesEveryRebuildAndIsLentWhereShown) {
     EXPECT_TRUE(ui.root().children().empty()) << "the frame, the backdrop and the view went with the screen";
 }
 
-TEST_F(Main, AResizeRebuildsOnlyWhenTheUsableSizeChangedAndNoFieldHasFocus) {
+// On a phone the on-screen keyboard resizes the window (a desktop resize is in the entry tests).
+TEST_F(Main, OnAPhoneAResizeRebuildsOnlyWhenTheUsableSizeChangedAndNoFieldHasFocus) {
+    platform->platform_name = "iOS";
     start();
     const auto builds = main->builds();
     ui.resize({1921, 1081});

@@ -248,6 +248,31 @@ public:
         } else if (cmd == "expect-no-text") {
             args(1), started();
             if (find_text(w[1], false)) fail("a visible widget has the text \"" + w[1] + "\"");
+        } else if (cmd == "expect-field") {
+            args(3), started();
+            kit::TextField* field = find_field(w[1]);
+            if (!field) fail("no visible text field has the placeholder \"" + w[1] + "\"");
+            if (ui().focused() != field) fail("the field \"" + w[1] + "\" does not have the keyboard focus");
+            // A masked field's text is compared but never written out.
+            if (field->text() != w[2])
+                fail(field->masked ? "the masked field holds " + std::to_string(utf8_length(field->text())) +
+                                         " other characters"
+                                   : "the field holds \"" + field->text() + "\", not \"" + w[2] + "\"");
+            const long caret = whole(w[3], "the caret", 0);
+            if (long(field->caret()) != caret)
+                fail("the caret is after character " + std::to_string(field->caret()) + ", not " + w[3]);
+        } else if (cmd == "expect-rect") {
+            args(5), started();
+            kit::Widget* target = find_text(w[1], false);
+            if (!target) fail("no visible widget has the text \"" + w[1] + "\"" + visible_texts());
+            const kit::Rect r = design_rect(*target);
+            const float want[4] = {number(w[2], "x"), number(w[3], "y"), number(w[4], "w"),
+                                   number(w[5], "h")};
+            const float got[4] = {r.x, r.y, r.w, r.h};
+            for (int i = 0; i < 4; ++i)
+                if (std::fabs(got[i] - want[i]) > 0.5f)
+                    fail("\"" + w[1] + "\" lies at " + rect_text(got) + " in the frame, not " +
+                         rect_text(want));
         } else if (cmd == "expect-toast") {
             args(1), started();
             MainScreen& m = shell_->main();
@@ -465,6 +490,22 @@ private:
             out += (n++ ? ", \"" : "; visible texts: \"") + t + "\"";
         });
         return out;
+    }
+
+    // A widget's rectangle in design units of the frame as built.
+    kit::Rect design_rect(const kit::Widget& w) {
+        MainScreen& m = shell_->main();
+        if (!m.frame) fail("no design frame has been built yet");
+        const kit::Affine to_frame = m.frame->world_transform().inverse();
+        const kit::Rect r = w.window_rect();
+        const kit::Vec2 a = to_frame.apply(r.pos()), b = to_frame.apply({r.right(), r.bottom()});
+        return {a.x, a.y, b.x - a.x, b.y - a.y};
+    }
+
+    static std::string rect_text(const float (&r)[4]) {
+        std::ostringstream out;
+        out << r[0] << " " << r[1] << " " << r[2] << " " << r[3];
+        return out.str();
     }
 
     json node(kit::Widget& w, const kit::Affine& to_frame) {
