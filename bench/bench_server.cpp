@@ -1,10 +1,15 @@
-// Costs of the game service behind HTTP, on SQLite in a temporary directory: a "sync" action (the
-// most frequent mutation) with and without the parsed-state cache, on a fresh and on a long-played
-// state; the resume read GET /me; a rankings page; the market list. One thread is one core's worth
-// of work, so 1 / time is the figure per core; the multi-threaded runs show how the single SQLite
-// writer scales. HTTP parsing and gzip come on top (tools/velmora-load measures the whole path).
+// Costs of the game service behind HTTP, on SQLite in a temporary directory (or, with
+// VELMORA_BENCH_POSTGRES set to a connection URL, in a fresh schema of that PostgreSQL): a "sync"
+// action (the most frequent mutation) with and without the parsed-state cache, on a fresh and on a
+// long-played state; the resume read GET /me; a rankings page; the market list. One thread is one
+// core's worth of work, so 1 / time is the figure per core; the multi-threaded runs show how the
+// single SQLite writer scales. server_cpu_us is the CPU time of the whole process (every thread,
+// the SQLite checkpointer's included, not PostgreSQL's) per action. HTTP parsing and gzip come on
+// top (tools/velmora-load measures the whole path).
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -22,6 +27,14 @@ namespace {
 using namespace velmora;
 using namespace velmora::server;
 
+// CPU seconds this process has used, user and system, over all its threads.
+double process_cpu_seconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+    return seconds(u.ru_utime) + seconds(u.ru_stime);
+}
+
 // One service on one database, with accounts made once and shared by every benchmark.
 struct World {
     std::filesystem::path dir;
@@ -34,11 +47,18 @@ struct World {
     std::unique_ptr<Service> uncached;
     std::vector<std::string> fresh_tokens, long_tokens;
     std::size_t long_bytes = 0;
+    std::string admin_url, schema;
 
     World() {
         dir = std::filesystem::temp_directory_path() / ("velmora-bench-server-" + random_hex(*system_crypto(), 4));
         std::filesystem::create_directories(dir);
         config.database = "sqlite:" + (dir / "velmora.db").string();
+        if (const char* pg = std::getenv("VELMORA_BENCH_POSTGRES"); pg && *pg) {
+            admin_url = pg;
+            schema = "bench_" + random_hex(*system_crypto(), 4);
+            open_postgres(admin_url)->script("CREATE SCHEMA " + schema);
+            config.database = admin_url + (admin_url.find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" + schema;
+        }
         config.register_limit = 0;
         db = Database::open(config.database);
         migrate(*db, clock.now());
@@ -83,6 +103,7 @@ struct World {
         service.reset();
         uncached.reset();
         db.reset();
+        if (!schema.empty()) open_postgres(admin_url)->script("DROP SCHEMA " + schema + " CASCADE");
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }
@@ -108,6 +129,7 @@ void BM_ActionSync(benchmark::State& state) {
     World& w = world();
     const std::string& token = token_for(state, state.range(0) == 1);
     Service& service = state.range(1) == 1 ? *w.service : *w.uncached;
+    const double cpu_before = process_cpu_seconds();
     for (auto _ : state) {
         if (state.thread_index() == 0) w.clock.advance(1);
         Reply r = World::action(service, token, "sync");
@@ -117,6 +139,8 @@ void BM_ActionSync(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(r);
     }
+    if (state.thread_index() == 0)
+        state.counters["server_cpu_us"] = (process_cpu_seconds() - cpu_before) * 1e6 / static_cast<double>(state.iterations() * state.threads());
     state.counters["state_bytes"] = state.range(0) == 1 ? static_cast<double>(w.long_bytes) : 0;
     state.counters["per_second"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
