@@ -86,7 +86,7 @@ struct World {
             if (is_long)
                 db->transact(TxKind::write, [&](Connection& c) {
                     Result id = c.query("SELECT id FROM accounts WHERE handle_key = $1", {handle_key(handle)});
-                    c.query("UPDATE accounts SET state = $1, version = version + 1 WHERE id = $2", {long_text, id.int64(0, 0)});
+                    replace_state(c, id.int64(0, 0), long_state);
                     write_rankings(c, id.int64(0, 0), long_state);
                 });
             else
@@ -108,8 +108,9 @@ struct World {
         std::filesystem::remove_all(dir, ec);
     }
 
-    static Reply action(Service& s, const std::string& token, const std::string& op, const std::string& args = "{}") {
-        std::string body = R"({"op": ")" + op + R"(", "args": )" + args + R"(, "key": ")" + random_hex(*system_crypto(), 16) + "\"}";
+    static Reply action(Service& s, const std::string& token, const std::string& op, const std::string& args = "{}",
+                        const std::string& more = "") {
+        std::string body = R"({"op": ")" + op + R"(", "args": )" + args + more + R"(, "key": ")" + random_hex(*system_crypto(), 16) + "\"}";
         return s.mutate("/action", "Bearer " + token, body);
     }
 };
@@ -124,33 +125,57 @@ const std::string& token_for(benchmark::State& state, bool long_played) {
     return tokens[static_cast<std::size_t>(state.thread_index()) % tokens.size()];
 }
 
-// Arguments: 0 fresh / 1 long-played state; 0 without / 1 with the parsed-state cache.
+// The revision a compact reply names, read off its text (it follows the state or the patch).
+std::int64_t revision_of(const std::string& reply) {
+    auto at = reply.rfind("\"revision\":");
+    return at == std::string::npos ? -1 : std::atoll(reply.c_str() + at + 11);
+}
+
+// Arguments: 0 fresh / 1 long-played state; 0 without / 1 with the parsed-state cache; 0 whole
+// replies / 1 compact replies (the game names the revision it holds and gets a patch).
 void BM_ActionSync(benchmark::State& state) {
     World& w = world();
     const std::string& token = token_for(state, state.range(0) == 1);
     Service& service = state.range(1) == 1 ? *w.service : *w.uncached;
+    const bool compact = state.range(2) == 1;
+    std::int64_t revision = -1;
+    std::size_t reply_bytes = 0;
+    auto sync = [&] {
+        std::string have = !compact ? "" : revision < 0 ? R"(, "have": null)" : R"(, "have": )" + std::to_string(revision);
+        return World::action(service, token, "sync", "{}", have);
+    };
+    // Outside the measurement: the first reply of a compact session is the whole state, and the
+    // first settlement of the day appends to every growth record.
+    for (int i = 0; i < 2; ++i)
+        if (Reply r = sync(); compact) revision = revision_of(r.body);
     const double cpu_before = process_cpu_seconds();
     for (auto _ : state) {
         if (state.thread_index() == 0) w.clock.advance(1);
-        Reply r = World::action(service, token, "sync");
+        Reply r = sync();
         if (r.status != 200) {
             state.SkipWithError(r.body.c_str());
             break;
         }
+        if (compact) revision = revision_of(r.body);
+        reply_bytes += r.body.size();
         benchmark::DoNotOptimize(r);
     }
-    if (state.thread_index() == 0)
+    if (state.thread_index() == 0) {
         state.counters["server_cpu_us"] = (process_cpu_seconds() - cpu_before) * 1e6 / static_cast<double>(state.iterations() * state.threads());
+        state.counters["reply_bytes"] = static_cast<double>(reply_bytes) / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+    }
     state.counters["state_bytes"] = state.range(0) == 1 ? static_cast<double>(w.long_bytes) : 0;
     state.counters["per_second"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ActionSync)
-    ->ArgsProduct({{0, 1}, {0, 1}})
-    ->ArgNames({"long", "cache"})
+    ->ArgsProduct({{0, 1}, {0, 1}, {0}})
+    ->Args({0, 1, 1})
+    ->Args({1, 1, 1})
+    ->ArgNames({"long", "cache", "compact"})
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
-BENCHMARK(BM_ActionSync)->Args({0, 1})->ArgNames({"long", "cache"})->Threads(4)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_ActionSync)->Args({1, 1})->ArgNames({"long", "cache"})->Threads(4)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_ActionSync)->Args({0, 1, 1})->ArgNames({"long", "cache", "compact"})->Threads(4)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_ActionSync)->Args({1, 1, 1})->ArgNames({"long", "cache", "compact"})->Threads(4)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_Me(benchmark::State& state) {
     World& w = world();
