@@ -1,10 +1,15 @@
-// Costs of the game service behind HTTP, on SQLite in a temporary directory: a "sync" action (the
-// most frequent mutation) with and without the parsed-state cache, on a fresh and on a long-played
-// state; the resume read GET /me; a rankings page; the market list. One thread is one core's worth
-// of work, so 1 / time is the figure per core; the multi-threaded runs show how the single SQLite
-// writer scales. HTTP parsing and gzip come on top (tools/velmora-load measures the whole path).
+// Costs of the game service behind HTTP, on SQLite in a temporary directory (or, with
+// VELMORA_BENCH_POSTGRES set to a connection URL, in a fresh schema of that PostgreSQL): a "sync"
+// action (the most frequent mutation) with and without the parsed-state cache, on a fresh and on a
+// long-played state; the resume read GET /me; a rankings page; the market list. One thread is one
+// core's worth of work, so 1 / time is the figure per core; the multi-threaded runs show how the
+// single SQLite writer scales. server_cpu_us is the CPU time of the whole process (every thread,
+// the SQLite checkpointer's included, not PostgreSQL's) per action. HTTP parsing and gzip come on
+// top (tools/velmora-load measures the whole path).
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -23,6 +28,14 @@ namespace {
 using namespace velmora;
 using namespace velmora::server;
 
+// CPU seconds this process has used, user and system, over all its threads.
+double process_cpu_seconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+    return seconds(u.ru_utime) + seconds(u.ru_stime);
+}
+
 // One service on one database, with accounts made once and shared by every benchmark.
 struct World {
     std::filesystem::path dir;
@@ -35,11 +48,18 @@ struct World {
     std::unique_ptr<Service> uncached;
     std::vector<std::string> fresh_tokens, long_tokens;
     std::size_t long_bytes = 0;
+    std::string admin_url, schema;
 
     World() {
         dir = std::filesystem::temp_directory_path() / ("velmora-bench-server-" + random_hex(*system_crypto(), 4));
         std::filesystem::create_directories(dir);
         config.database = "sqlite:" + (dir / "velmora.db").string();
+        if (const char* pg = std::getenv("VELMORA_BENCH_POSTGRES"); pg && *pg) {
+            admin_url = pg;
+            schema = "bench_" + random_hex(*system_crypto(), 4);
+            open_postgres(admin_url)->script("CREATE SCHEMA " + schema);
+            config.database = admin_url + (admin_url.find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" + schema;
+        }
         config.register_limit = 0;
         db = Database::open(config.database);
         migrate(*db, clock.now());
@@ -67,7 +87,7 @@ struct World {
             if (is_long)
                 db->transact(TxKind::write, [&](Connection& c) {
                     Result id = c.query("SELECT id FROM accounts WHERE handle_key = $1", {handle_key(handle)});
-                    c.query("UPDATE accounts SET state = $1, version = version + 1 WHERE id = $2", {long_text, id.int64(0, 0)});
+                    replace_state(c, id.int64(0, 0), long_state);
                     write_rankings(c, id.int64(0, 0), long_state);
                 });
             else
@@ -84,12 +104,14 @@ struct World {
         service.reset();
         uncached.reset();
         db.reset();
+        if (!schema.empty()) open_postgres(admin_url)->script("DROP SCHEMA " + schema + " CASCADE");
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }
 
-    static Reply action(Service& s, const std::string& token, const std::string& op, const std::string& args = "{}") {
-        std::string body = R"({"op": ")" + op + R"(", "args": )" + args + R"(, "key": ")" + random_hex(*system_crypto(), 16) + "\"}";
+    static Reply action(Service& s, const std::string& token, const std::string& op, const std::string& args = "{}",
+                        const std::string& more = "") {
+        std::string body = R"({"op": ")" + op + R"(", "args": )" + args + more + R"(, "key": ")" + random_hex(*system_crypto(), 16) + "\"}";
         return s.mutate("/action", "Bearer " + token, body);
     }
 };
@@ -104,30 +126,57 @@ const std::string& token_for(benchmark::State& state, bool long_played) {
     return tokens[static_cast<std::size_t>(state.thread_index()) % tokens.size()];
 }
 
-// Arguments: 0 fresh / 1 long-played state; 0 without / 1 with the parsed-state cache.
+// The revision a compact reply names, read off its text (it follows the state or the patch).
+std::int64_t revision_of(const std::string& reply) {
+    auto at = reply.rfind("\"revision\":");
+    return at == std::string::npos ? -1 : std::atoll(reply.c_str() + at + 11);
+}
+
+// Arguments: 0 fresh / 1 long-played state; 0 without / 1 with the parsed-state cache; 0 whole
+// replies / 1 compact replies (the game names the revision it holds and gets a patch).
 void BM_ActionSync(benchmark::State& state) {
     World& w = world();
     const std::string& token = token_for(state, state.range(0) == 1);
     Service& service = state.range(1) == 1 ? *w.service : *w.uncached;
+    const bool compact = state.range(2) == 1;
+    std::int64_t revision = -1;
+    std::size_t reply_bytes = 0;
+    auto sync = [&] {
+        std::string have = !compact ? "" : revision < 0 ? R"(, "have": null)" : R"(, "have": )" + std::to_string(revision);
+        return World::action(service, token, "sync", "{}", have);
+    };
+    // Outside the measurement: the first reply of a compact session is the whole state, and the
+    // first settlement of the day appends to every growth record.
+    for (int i = 0; i < 2; ++i)
+        if (Reply r = sync(); compact) revision = revision_of(r.body);
+    const double cpu_before = process_cpu_seconds();
     for (auto _ : state) {
         if (state.thread_index() == 0) w.clock.advance(1);
-        Reply r = World::action(service, token, "sync");
+        Reply r = sync();
         if (r.status != 200) {
             state.SkipWithError(r.body.c_str());
             break;
         }
+        if (compact) revision = revision_of(r.body);
+        reply_bytes += r.body.size();
         benchmark::DoNotOptimize(r);
+    }
+    if (state.thread_index() == 0) {
+        state.counters["server_cpu_us"] = (process_cpu_seconds() - cpu_before) * 1e6 / static_cast<double>(state.iterations() * state.threads());
+        state.counters["reply_bytes"] = static_cast<double>(reply_bytes) / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
     }
     state.counters["state_bytes"] = state.range(0) == 1 ? static_cast<double>(w.long_bytes) : 0;
     state.counters["per_second"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ActionSync)
-    ->ArgsProduct({{0, 1}, {0, 1}})
-    ->ArgNames({"long", "cache"})
+    ->ArgsProduct({{0, 1}, {0, 1}, {0}})
+    ->Args({0, 1, 1})
+    ->Args({1, 1, 1})
+    ->ArgNames({"long", "cache", "compact"})
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
-BENCHMARK(BM_ActionSync)->Args({0, 1})->ArgNames({"long", "cache"})->Threads(4)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_ActionSync)->Args({1, 1})->ArgNames({"long", "cache"})->Threads(4)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_ActionSync)->Args({0, 1, 1})->ArgNames({"long", "cache", "compact"})->Threads(4)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_ActionSync)->Args({1, 1, 1})->ArgNames({"long", "cache", "compact"})->Threads(4)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_Me(benchmark::State& state) {
     World& w = world();

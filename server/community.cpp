@@ -237,7 +237,7 @@ Reply Service::visit(const std::string& authorization, const std::string& handle
         json room;
         // Friends (and the owner) see the room as it is now; everyone else sees the published exhibit.
         if (id == who->account || friends(c, id, who->account)) {
-            room = room_of(parse_json(owner.text(0, 2)));
+            room = room_of(read_state(c, id, owner.text(0, 2)).state);
         } else {
             Result e = c.query("SELECT habitat, species, pieces FROM exhibits WHERE account_id = $1", {id});
             if (e.empty()) return refusal(403, text::ROOM_CLOSED);

@@ -165,6 +165,22 @@ CREATE {unlogged} TABLE rank_snapshots (
     building_until BIGINT NOT NULL
 );
 )sql"},
+    // States are stored in parts, so that an action writes what it changed rather than the whole
+    // state (server/state_store.hpp); states stored whole before stay readable and are split at their
+    // first write. A key's stored reply is its record of ok, message and the op's own fields, with
+    // the state version it produced (state_version); rows from before hold the whole reply, gzipped,
+    // and no state_version. On PostgreSQL the large parts (growth records, the journal) are
+    // compressed with lz4 where the server has it, which costs a fraction of the default pglz.
+    {3, R"sql(
+CREATE TABLE state_parts (
+    account_id BIGINT NOT NULL REFERENCES accounts(id),
+    path TEXT NOT NULL,
+    body TEXT NOT NULL,
+    PRIMARY KEY (account_id, path)
+);
+ALTER TABLE mutations ADD COLUMN state_version BIGINT;
+{part_compression}
+)sql"},
 };
 
 std::string dialect_sql(const char* sql, Dialect d) {
@@ -180,6 +196,9 @@ std::string dialect_sql(const char* sql, Dialect d) {
     // SQLite keeps a table keyed by INTEGER PRIMARY KEY in the order of that key, with no second tree.
     fill("{place}", pg ? "BIGINT PRIMARY KEY" : "INTEGER PRIMARY KEY");
     fill("{unlogged}", pg ? "UNLOGGED" : "");
+    fill("{part_compression}", pg ? "DO $$ BEGIN ALTER TABLE state_parts ALTER COLUMN body SET COMPRESSION lz4; "
+                                    "EXCEPTION WHEN feature_not_supported THEN NULL; END $$;"
+                                  : "");
     fill("{postgres_storage}", pg ? "ALTER TABLE mutations ALTER COLUMN reply SET STORAGE EXTERNAL;\n"
                                     "DO $$ BEGIN ALTER TABLE accounts ALTER COLUMN state SET COMPRESSION lz4; "
                                     "EXCEPTION WHEN feature_not_supported THEN NULL; END $$;"

@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 
+#include "game/protocol/patch.hpp"
 #include "game/protocol/text.hpp"
 #include "game/rules/json_parse.hpp"
 #include "server/compression.hpp"
@@ -45,23 +46,17 @@ std::optional<std::pair<std::string, std::string>> read_credentials(const std::s
     return std::pair{protocol::trim_text(handle.get<std::string>()), password.get<std::string>()};
 }
 
-// Whether two texts of one state differ in nothing but the value of "last", from before to after:
-// the writer is deterministic, so the texts then match but for those digits. Spares a resume a
-// second writing of a state that can be half a megabyte.
-bool only_last_differs(const std::string& before, const std::string& after, std::int64_t from, std::int64_t to) {
-    if (before == after) return true;
-    std::size_t head = 0;
-    while (head < before.size() && head < after.size() && before[head] == after[head]) ++head;
-    auto digit = [](char ch) { return (ch >= '0' && ch <= '9') || ch == '-'; };
-    while (head > 0 && digit(before[head - 1])) --head;
-    const std::string key = "\"last\":";
-    if (head < key.size() + 1 || before.compare(head - key.size(), key.size(), key) != 0) return false;
-    char opener = before[head - key.size() - 1];
-    if (opener != ',' && opener != '{') return false;
-    const std::string a = std::to_string(from), b = std::to_string(to);
-    if (before.compare(head, a.size(), a) != 0 || after.compare(head, b.size(), b) != 0) return false;
-    if (head + a.size() < before.size() && digit(before[head + a.size()])) return false;
-    return before.compare(head + a.size(), std::string::npos, after, head + b.size(), std::string::npos) == 0;
+// The reply a body asks for; nullopt when its `have` is neither null nor a revision.
+std::optional<Service::Want> want_of(const json& body) {
+    Service::Want w;
+    auto it = body.find(protocol::HAVE);
+    if (it == body.end()) return w;
+    w.compact = true;
+    if (it->is_null()) return w;
+    auto n = whole_number(*it);
+    if (!n || *n < 0) return std::nullopt;
+    w.have = *n;
+    return w;
 }
 
 }  // namespace
@@ -149,18 +144,47 @@ std::int64_t Service::week_of(std::int64_t t) {
 
 Reply Service::unauthorized() const { return refusal(401, text::EXPIRED); }
 
-Reply Service::state_reply(json head, const std::string& state_text, std::int64_t t) const {
-    // The state is already text (it was just stored), so the reply is spliced rather than dumped twice.
+namespace {
+
+// Adds ,"name":text to a reply being spliced together.
+void splice(std::string& out, const char* name, const std::string& text) {
+    out += ",\"";
+    out += name;
+    out += "\":";
+    out += text;
+}
+
+}  // namespace
+
+// Parts already in text (the state was just written, the economy is fixed) are spliced into the
+// reply rather than dumped again.
+Reply Service::state_reply(json head, const std::string& state_text, std::int64_t t, std::int64_t revision) const {
     std::string out = dump(head);
     out.pop_back();
-    out += ",\"state\":";
-    out += state_text;
-    out += ",\"economy\":";
-    out += economy_text_;
-    out += ",\"now\":";
-    out += std::to_string(t);
+    splice(out, "state", state_text);
+    if (revision >= 0) splice(out, protocol::REVISION, std::to_string(revision));
+    splice(out, "economy", economy_text_);
+    splice(out, "now", std::to_string(t));
     out += '}';
     return Reply{200, std::move(out)};
+}
+
+Reply Service::patch_reply(json head, const json& patch, std::int64_t base, std::int64_t revision, std::int64_t t) const {
+    std::string out = dump(head);
+    out.pop_back();
+    splice(out, protocol::PATCH, dump(patch));
+    splice(out, protocol::BASE, std::to_string(base));
+    splice(out, protocol::REVISION, std::to_string(revision));
+    splice(out, "economy", economy_text_);
+    splice(out, "now", std::to_string(t));
+    out += '}';
+    return Reply{200, std::move(out)};
+}
+
+Reply Service::answer(json head, const Account& a, const std::optional<json>& patch, const Want& want, std::int64_t t) const {
+    const std::int64_t revision = a.version + 1;  // what the write makes of the version
+    if (want.compact && patch && want.have == a.version) return patch_reply(std::move(head), *patch, a.version, revision, t);
+    return state_reply(std::move(head), dump(a.state), t, want.compact ? revision : -1);
 }
 
 // ---- accounts ----
@@ -171,14 +195,26 @@ Service::Account Service::load_account(Connection& c, std::int64_t id, bool lock
     Account a;
     a.id = id;
     a.handle = r.text(0, 0);
-    a.state = parse_json(r.text(0, 1));
+    StoredState stored = read_state(c, id, r.text(0, 1));
+    a.state = std::move(stored.state);
+    a.stored = a.state;
+    a.split = stored.split;
+    a.cost = StateCache::cost_of(stored.bytes);
     a.version = r.int64(0, 2);
     a.ranked = ranking_rows(a.state);
     return a;
 }
 
-void Service::store_account(Connection& c, Account& a, const std::string& state_text) {
-    c.query("UPDATE accounts SET state = $1, version = version + 1 WHERE id = $2", {state_text, a.id});
+StateWrite Service::plan_write(const Account& a, std::optional<json>& patch) {
+    patch = protocol::state_patch(a.stored, a.state);
+    if (patch && a.split) return changed_write(a.stored, a.state, *patch);
+    return whole_write(a.state);
+}
+
+void Service::store_account(Connection& c, Account& a, const StateWrite& w) {
+    c.query("UPDATE accounts SET state = $1, version = version + 1 WHERE id = $2", {w.root, a.id});
+    write_parts(c, a.id, w);
+    if (w.replace_all) a.cost = StateCache::cost_of(w.bytes());
     std::string rows = ranking_rows(a.state);
     if (rows != a.ranked) {
         write_rankings(c, a.id, a.state);
@@ -318,13 +354,15 @@ Reply Service::register_account(const std::string& body_text, const std::string&
         const std::int64_t t = now();
         json state = rules->fresh(t);
         state["intro"] = 0;
-        std::string state_text = dump(state);
+        StateWrite w = whole_write(state);
         Result r = c.query(
             "INSERT INTO accounts (handle, handle_key, password_hash, created, state, version) VALUES ($1, $2, $3, $4, $5, 1) "
             "ON CONFLICT (handle_key) DO NOTHING RETURNING id",
-            {handle, key, hash, t, state_text});
+            {handle, key, hash, t, w.root});
         if (r.empty()) return refusal(409, text::HANDLE_TAKEN);
         std::int64_t id = r.int64(0, 0);
+        write_parts(c, id, w);
+        std::string state_text = dump(state);
         if (!ranking_rows(state).empty()) write_rankings(c, id, state);
         json head = json::object();
         head["ok"] = true;
@@ -371,14 +409,14 @@ Reply Service::login(const std::string& body_text, const std::string& address) {
         if (!rehash.empty()) c.query("UPDATE accounts SET password_hash = $1 WHERE id = $2", {rehash, id});
         Account a = load_account(c, id, true);
         settle(*rules, a.state, t);
-        std::string state_text = dump(a.state);
-        store_account(c, a, state_text);
+        std::optional<json> patch;
+        store_account(c, a, plan_write(a, patch));
         json head = json::object();
         head["ok"] = true;
         head["message"] = "";
         head["token"] = new_session(c, id, t);
         head["handle"] = a.handle;
-        return state_reply(std::move(head), state_text, t);
+        return state_reply(std::move(head), dump(a.state), t);
     });
 }
 
@@ -407,19 +445,24 @@ Reply Service::me(const std::string& authorization) {
         const std::int64_t t = now();
         Result r = c.query("SELECT handle, state, version FROM accounts WHERE id = $1", {who->account});
         if (r.empty()) throw StorageError("account " + std::to_string(who->account) + " vanished");
-        const std::string stored = r.text(0, 1);
         const std::int64_t version = r.int64(0, 2);
-        // The parsed state a mutation left in the cache spares the parse; it goes back unchanged.
-        std::optional<StateCache::Entry> hit = cache_.take(who->account, version);
-        json state = hit ? std::move(hit->state) : parse_json(stored);
-        const json last = get(state, "last");
-        settle(*rules, state, t);
-        std::string settled = dump(state);
-        if (!last.is_number_integer() || !only_last_differs(stored, settled, last.get<std::int64_t>(), as_int(get(state, "last"))))
-            return std::nullopt;
-        state["last"] = last;
-        std::string ranked = hit ? std::move(hit->ranked) : ranking_rows(state);
-        cache_.put(who->account, StateCache::Entry{version, std::move(state), std::move(ranked), StateCache::cost_of(stored)});
+        // The parsed state a mutation left in the cache spares the reading; it goes back unchanged.
+        StateCache::Entry e;
+        if (auto hit = cache_.take(who->account, version)) {
+            e = std::move(*hit);
+        } else {
+            StoredState stored = read_state(c, who->account, r.text(0, 1));
+            e = StateCache::Entry{version, std::move(stored.state), "", StateCache::cost_of(stored.bytes), json(), stored.split};
+            e.stored = e.state;
+            e.ranked = ranking_rows(e.state);
+        }
+        const json last = get(e.state, "last");
+        settle(*rules, e.state, t);
+        const std::optional<json> patch = protocol::state_patch(e.stored, e.state);
+        if (!patch || patch->size() > 1 || (patch->size() == 1 && !patch->contains("last"))) return std::nullopt;
+        std::string settled = dump(e.state);
+        if (!patch->empty()) e.state["last"] = last;
+        cache_.put(who->account, std::move(e));
         head["handle"] = r.text(0, 0);
         return state_reply(head, settled, t);
     });
@@ -428,10 +471,10 @@ Reply Service::me(const std::string& authorization) {
         const std::int64_t t = now();
         Account a = load_account(c, who->account, true);
         settle(*rules, a.state, t);
-        std::string state_text = dump(a.state);
-        store_account(c, a, state_text);
+        std::optional<json> patch;
+        store_account(c, a, plan_write(a, patch));
         head["handle"] = a.handle;
-        return state_reply(head, state_text, t);
+        return state_reply(head, dump(a.state), t);
     });
 }
 
@@ -450,12 +493,16 @@ Reply Service::mutate(const std::string& route, const std::string& authorization
     if (!key_v.is_string() || !valid_key(key_v.get<std::string>())) return refusal(400, text::BAD_KEY);
     std::string key = key_v.get<std::string>();
     if (std::string why = r->check(body); !why.empty()) return refusal(400, why);
+    const std::optional<Want> want = want_of(body);
+    if (!want) return refusal(400, text::BAD_BODY);
+    // The revision the game holds is not part of the mutation: a replay names whatever it holds then.
+    if (want->compact) body.erase(protocol::HAVE);
     std::string hash = sha256_hex(route + "\n" + protocol::canonical_body(body));
 
     auto rules = rules_.acquire();
     if (r->pure)
         for (int attempt = 0; attempt < OPTIMISTIC_ATTEMPTS; ++attempt)
-            if (auto reply = mutate_optimistic(*r, *who, key, hash, body, *rules)) return *reply;
+            if (auto reply = mutate_optimistic(*r, *who, key, hash, body, *want, *rules)) return *reply;
 
     // Everything under the locks: routes with statements of their own, and pure ones that kept
     // meeting concurrent changes of their account.
@@ -472,9 +519,10 @@ Reply Service::mutate(const std::string& route, const std::string& authorization
         accounts.reserve(ids.size());
         for (std::int64_t id : ids) accounts.push_back(load_account(c, id, true));
 
-        Result stored = c.query("SELECT body_hash, status, reply FROM mutations WHERE account_id = $1 AND mkey = $2",
-                                {who->account, key});
-        if (!stored.empty()) return stored_reply(stored, hash);
+        Result stored = c.query(
+            "SELECT body_hash, status, reply, state_version, created FROM mutations WHERE account_id = $1 AND mkey = $2",
+            {who->account, key});
+        if (!stored.empty()) return stored_reply(c, who->account, stored, hash, *want);
 
         if (r->settles)
             for (Account& a : accounts) settle(*rules, a.state, t);
@@ -482,48 +530,68 @@ Reply Service::mutate(const std::string& route, const std::string& authorization
         Outcome o = r->perform(ctx, body);
         if (o.reject) return refusal(o.reject, o.message);
 
-        std::string actor_text;
+        std::optional<json> actor_patch;
         ctx.actor().dirty = true;
         for (Account& a : accounts) {
             if (!a.dirty) continue;
-            std::string state_text = dump(a.state);
-            store_account(c, a, state_text);
-            if (a.id == who->account) actor_text = std::move(state_text);
+            std::optional<json> patch;
+            store_account(c, a, plan_write(a, patch));
+            if (a.id == who->account) actor_patch = std::move(patch);
         }
         json head = json::object();
         head["ok"] = o.ok;
         head["message"] = o.message;
         for (auto it = o.extra.begin(); it != o.extra.end(); ++it) head[it.key()] = it.value();
-        Reply reply = state_reply(std::move(head), actor_text, t);
-        reply.gzipped = pack(reply.body);
-        c.query("INSERT INTO mutations (account_id, mkey, body_hash, status, reply, created) VALUES ($1, $2, $3, $4, $5, $6)",
-                {who->account, key, hash, std::int64_t{reply.status}, Blob{reply.gzipped}, t});
+        const std::string head_text = dump(head);
+        Reply reply = answer(std::move(head), ctx.actor(), actor_patch, *want, t);
+        c.query("INSERT INTO mutations (account_id, mkey, body_hash, status, reply, created, state_version) "
+                "VALUES ($1, $2, $3, $4, $5, $6, $7)",
+                {who->account, key, hash, std::int64_t{reply.status}, Blob{head_text}, t, ctx.actor().version + 1});
         return reply;
     });
 }
 
-Reply Service::stored_reply(const Result& stored, const std::string& hash) const {
+Reply Service::stored_reply(Connection& c, std::int64_t account, const Result& stored, const std::string& hash, const Want& want) {
     if (stored.text(0, 0) != hash) return refusal(409, text::KEY_REUSED);
     std::string packed = stored.blob(0, 2);
-    return Reply{static_cast<int>(stored.int64(0, 1)), unpack(packed), std::move(packed)};
+    // Kept by an older server: the whole reply, gzipped.
+    if (stored.is_null(0, 3)) return Reply{static_cast<int>(stored.int64(0, 1)), unpack(packed), std::move(packed)};
+    // The outcome's record and the version it produced. While the account is still at that version
+    // the reply is the first one again; after later changes it carries the state as it is now, which
+    // is the state the game must show.
+    const std::int64_t produced = stored.int64(0, 3);
+    Result a = c.query("SELECT state, version FROM accounts WHERE id = $1", {account});
+    if (a.empty()) throw StorageError("account " + std::to_string(account) + " vanished");
+    const std::int64_t version = a.int64(0, 1);
+    const std::int64_t t = version == produced ? stored.int64(0, 4) : now();
+    json head = parse_json(packed);
+    if (want.compact && want.have == version) return patch_reply(std::move(head), json::object(), version, version, t);
+    std::string state_text;
+    if (auto hit = cache_.take(account, version)) {
+        state_text = dump(hit->state);
+        cache_.put(account, std::move(*hit));
+    } else {
+        state_text = dump(read_state(c, account, a.text(0, 0)).state);
+    }
+    return state_reply(std::move(head), state_text, t, want.compact ? version : -1);
 }
 
 std::optional<Reply> Service::mutate_optimistic(const Route& r, const Session& who, const std::string& key,
-                                                const std::string& hash, const json& body, Rules& rules) {
+                                                const std::string& hash, const json& body, const Want& want, Rules& rules) {
     const std::int64_t t = now();
     std::vector<Account> accounts;
     Outcome o;
     {
         auto lease = db_.acquire();
         Result v = lease->query(
-            "SELECT a.version, m.body_hash, m.status, m.reply FROM accounts a "
+            "SELECT a.version, m.body_hash, m.status, m.reply, m.state_version, m.created FROM accounts a "
             "LEFT JOIN mutations m ON m.account_id = a.id AND m.mkey = $2 WHERE a.id = $1",
             {who.account, key});
         if (v.empty()) throw StorageError("account " + std::to_string(who.account) + " vanished");
         if (!v.is_null(0, 1)) {
             Result stored;
-            stored.rows = {{v.rows[0][1], v.rows[0][2], v.rows[0][3]}};
-            return stored_reply(stored, hash);
+            stored.rows = {{v.rows[0][1], v.rows[0][2], v.rows[0][3], v.rows[0][4], v.rows[0][5]}};
+            return stored_reply(*lease, who.account, stored, hash, want);
         }
         if (auto hit = cache_.take(who.account, v.int64(0, 0))) {
             Account a;
@@ -531,7 +599,10 @@ std::optional<Reply> Service::mutate_optimistic(const Route& r, const Session& w
             a.handle = who.handle;
             a.version = hit->version;
             a.state = std::move(hit->state);
+            a.stored = std::move(hit->stored);
             a.ranked = std::move(hit->ranked);
+            a.split = hit->split;
+            a.cost = hit->cost;
             accounts.push_back(std::move(a));
         } else {
             accounts.push_back(load_account(*lease, who.account, false));
@@ -544,20 +615,21 @@ std::optional<Reply> Service::mutate_optimistic(const Route& r, const Session& w
     }
     if (o.reject) return refusal(o.reject, o.message);
     Account& me = accounts.front();
-    // Text, reply and its stored form are all made before the lock is taken: the single SQLite
-    // writer then only runs the statements.
-    std::string state_text = dump(me.state);
+    // The rows to write and the reply are made before the lock is taken: the single SQLite writer
+    // then only runs the statements.
+    std::optional<json> patch;
+    const StateWrite w = plan_write(me, patch);
     std::string rows = ranking_rows(me.state);
     json head = json::object();
     head["ok"] = o.ok;
     head["message"] = o.message;
     for (auto it = o.extra.begin(); it != o.extra.end(); ++it) head[it.key()] = it.value();
-    Reply reply = state_reply(std::move(head), state_text, t);
-    reply.gzipped = pack(reply.body);
+    const std::string head_text = dump(head);
+    Reply reply = answer(std::move(head), me, patch, want, t);
     bool written = false;
     std::optional<Reply> done;
     if (db_.dialect() == Dialect::postgres) {
-        written = commit_in_one_statement(who.account, me, state_text, rows, key, hash, reply, t);
+        written = commit_in_one_statement(who.account, me, w, rows, key, hash, head_text, t);
         if (written) done = reply;
     } else done = db_.transact(TxKind::write, [&](Connection& c) -> std::optional<Reply> {
         written = false;
@@ -565,16 +637,23 @@ std::optional<Reply> Service::mutate_optimistic(const Route& r, const Session& w
         // computed on: an unchanged version means no sending of this key was stored meanwhile.
         Result v = c.query("SELECT version FROM accounts WHERE id = $1" + c.for_update(), {who.account});
         if (v.empty() || v.int64(0, 0) != me.version) return std::nullopt;
-        c.query("UPDATE accounts SET state = $1, version = version + 1 WHERE id = $2", {state_text, who.account});
+        c.query("UPDATE accounts SET state = $1, version = version + 1 WHERE id = $2", {w.root, who.account});
+        write_parts(c, who.account, w);
         if (rows != me.ranked) write_rankings(c, who.account, me.state);
-        c.query("INSERT INTO mutations (account_id, mkey, body_hash, status, reply, created) VALUES ($1, $2, $3, $4, $5, $6)",
-                {who.account, key, hash, std::int64_t{reply.status}, Blob{reply.gzipped}, t});
+        c.query("INSERT INTO mutations (account_id, mkey, body_hash, status, reply, created, state_version) "
+                "VALUES ($1, $2, $3, $4, $5, $6, $7)",
+                {who.account, key, hash, std::int64_t{reply.status}, Blob{head_text}, t, me.version + 1});
         written = true;
         return reply;
     });
-    // Only a state that was committed goes back, under the version it was committed as.
-    if (written)
-        cache_.put(who.account, StateCache::Entry{me.version + 1, std::move(me.state), std::move(rows), StateCache::cost_of(state_text)});
+    // Only a state that was committed goes back, under the version it was committed as; its stored
+    // twin takes the same patch the game does.
+    if (written) {
+        if (patch) protocol::apply_patch(me.stored, *patch);
+        else me.stored = me.state;
+        const std::size_t cost = w.replace_all ? StateCache::cost_of(w.bytes()) : me.cost;
+        cache_.put(who.account, StateCache::Entry{me.version + 1, std::move(me.state), std::move(rows), cost, std::move(me.stored), true});
+    }
     return done;
 }
 
@@ -611,20 +690,25 @@ Service::Route Service::route_action() const {
     return r;
 }
 
-bool Service::commit_in_one_statement(std::int64_t account, const Account& me, const std::string& state_text,
-                                      const std::string& rows, const std::string& key, const std::string& hash, const Reply& reply,
-                                      std::int64_t t) {
+bool Service::commit_in_one_statement(std::int64_t account, const Account& me, const StateWrite& w, const std::string& rows,
+                                      const std::string& key, const std::string& hash, const std::string& head, std::int64_t t) {
     // One statement is one round trip and its own transaction: the account's row is locked only
-    // while PostgreSQL runs it, instead of across five exchanges with this process (BEGIN, the
-    // version check, the state, the key, COMMIT). The conditional UPDATE is the version check: when
-    // another write got in first it matches nothing and nothing else is written.
+    // while PostgreSQL runs it, instead of across several exchanges with this process (BEGIN, the
+    // version check, the state, its parts, the key, COMMIT). The conditional UPDATE is the version
+    // check: when another write got in first it matches nothing and nothing else is written. The
+    // parts to write and to delete never share a path (a statement may not change one row twice).
     static const std::string SQL =
         "WITH u AS (UPDATE accounts SET state = $1, version = version + 1 WHERE id = $2 AND version = $3 RETURNING id), "
-        "m AS (INSERT INTO mutations (account_id, mkey, body_hash, status, reply, created) SELECT id, $4::TEXT, $5::TEXT, $6::BIGINT, $7::BYTEA, $8::BIGINT FROM u), "
+        "m AS (INSERT INTO mutations (account_id, mkey, body_hash, status, reply, created, state_version) "
+        "SELECT id, $4::TEXT, $5::TEXT, $6::BIGINT, $7::BYTEA, $8::BIGINT, $3::BIGINT + 1 FROM u), "
         "t AS (SELECT species, name, weight FROM json_to_recordset($9::json) AS x(species TEXT, name TEXT, weight DOUBLE PRECISION)), "
         "r AS (INSERT INTO rankings (account_id, species, name, weight) SELECT u.id, t.species, t.name, t.weight FROM u, t WHERE $10::BOOLEAN "
         "ON CONFLICT (account_id, species) DO UPDATE SET name = excluded.name, weight = excluded.weight), "
-        "d AS (DELETE FROM rankings WHERE $10::BOOLEAN AND account_id IN (SELECT id FROM u) AND species NOT IN (SELECT species FROM t)) "
+        "d AS (DELETE FROM rankings WHERE $10::BOOLEAN AND account_id IN (SELECT id FROM u) AND species NOT IN (SELECT species FROM t)), "
+        "pu AS (INSERT INTO state_parts (account_id, path, body) SELECT u.id, x.key, x.value FROM u, json_each_text($11::json) AS x "
+        "ON CONFLICT (account_id, path) DO UPDATE SET body = excluded.body), "
+        "pd AS (DELETE FROM state_parts WHERE account_id IN (SELECT id FROM u) AND (path IN (SELECT json_array_elements_text($12::json)) "
+        "OR ($13::BOOLEAN AND path NOT IN (SELECT key FROM json_each_text($11::json))))) "
         "SELECT COUNT(*) FROM u";
     const bool ranked = rows != me.ranked;
     json turtles = json::array();
@@ -636,8 +720,10 @@ bool Service::commit_in_one_statement(std::int64_t account, const Account& me, c
                 turtles.push_back({{"species", it.key()}, {"name", as_text(get(it.value(), "name"))}, {"weight", std::isfinite(weight) ? weight : 0.0}});
             }
     }
-    std::vector<Value> params = {state_text, account, me.version, key, hash, std::int64_t{reply.status}, Blob{reply.gzipped}, t,
-                                 dump(turtles), std::string(ranked ? "true" : "false")};
+    auto [upserts, deletes] = parts_as_json(w);
+    std::vector<Value> params = {w.root, account, me.version, key, hash, std::int64_t{200}, Blob{head}, t,
+                                 dump(turtles), std::string(ranked ? "true" : "false"), std::move(upserts), std::move(deletes),
+                                 std::string(w.replace_all ? "true" : "false")};
     for (int attempt = 1;; ++attempt) {
         try {
             auto lease = db_.acquire();

@@ -17,6 +17,7 @@
 #include "server/database.hpp"
 #include "server/rules_pool.hpp"
 #include "server/state_cache.hpp"
+#include "server/state_store.hpp"
 
 namespace velmora::server {
 
@@ -85,9 +86,19 @@ public:
         std::int64_t id = 0;
         std::string handle;
         json state;
+        json stored;         // the state as stored at `version`, to find what changed
         std::string ranked;  // the ranking rows the stored state gave, to skip unchanged rewrites
         std::int64_t version = 0;
         bool dirty = false;
+        bool split = false;     // stored in parts
+        std::size_t cost = 0;   // the state cache's reckoning of the two copies
+    };
+
+    // The reply a game asks for: `compact` when its body names the revision it holds (`have`, -1 for
+    // none), which then gets a patch against that revision, or the whole state with its revision.
+    struct Want {
+        bool compact = false;
+        std::int64_t have = -1;
     };
 
     // What a mutation sees: the locked accounts, the connection, one rules engine and the time.
@@ -136,15 +147,22 @@ private:
 
     std::optional<Session> authenticate(const std::string& authorization);
     std::optional<Reply> mutate_optimistic(const Route& r, const Session& who, const std::string& key, const std::string& hash,
-                                           const json& body, Rules& rules);
-    Reply stored_reply(const Result& stored, const std::string& hash) const;
+                                           const json& body, const Want& want, Rules& rules);
+    // A key seen before: its columns body_hash, status, reply, state_version, created.
+    Reply stored_reply(Connection& c, std::int64_t account, const Result& stored, const std::string& hash, const Want& want);
     // The optimistic mutation's write on PostgreSQL; false when the account's version moved on.
-    bool commit_in_one_statement(std::int64_t account, const Account& me, const std::string& state_text, const std::string& rows,
-                                 const std::string& key, const std::string& hash, const Reply& reply, std::int64_t t);
+    bool commit_in_one_statement(std::int64_t account, const Account& me, const StateWrite& w, const std::string& rows,
+                                 const std::string& key, const std::string& hash, const std::string& head, std::int64_t t);
     Reply unauthorized() const;
-    Reply state_reply(json head, const std::string& state_text, std::int64_t t) const;
+    // The whole state; `revision` (when not -1) for a game that asked for compact replies.
+    Reply state_reply(json head, const std::string& state_text, std::int64_t t, std::int64_t revision = -1) const;
+    Reply patch_reply(json head, const json& patch, std::int64_t base, std::int64_t revision, std::int64_t t) const;
+    // The reply to a mutation of `a` (at its version before the write), as the game asked for it.
+    Reply answer(json head, const Account& a, const std::optional<json>& patch, const Want& want, std::int64_t t) const;
     Account load_account(Connection& c, std::int64_t id, bool lock);
-    void store_account(Connection& c, Account& a, const std::string& state_text);
+    // The rows that store a's state, and the patch from its stored state when there is one.
+    static StateWrite plan_write(const Account& a, std::optional<json>& patch);
+    void store_account(Connection& c, Account& a, const StateWrite& w);
     std::string new_session(Connection& c, std::int64_t account, std::int64_t t);
     void settle(Rules& rules, json& state, std::int64_t t) const;
     std::int64_t now() const { return clock_.now(); }

@@ -2,8 +2,10 @@
 // parsing the stored text. An entry is valid only for the version it was stored at: every state
 // write in any server process raises the version, so a stale entry is simply never used. It owns
 // its entries; a mutation takes one out (nobody else can use it meanwhile) and puts the new state
-// back after its commit. It is bounded by memory, not by a count: a long-played state is 400 KB of
-// text and about five times that parsed, so a count sized for fresh states could take gigabytes.
+// back after its commit. Each entry holds the state twice: the copy a mutation works on, and the
+// state as stored, against which the mutation's changes are found (what to write, what to send).
+// It is bounded by memory, not by a count: a long-played state is 400 KB of text and about five
+// times that parsed, twice, so a count sized for fresh states could take gigabytes.
 #pragma once
 
 #include <cstdint>
@@ -24,10 +26,13 @@ public:
         json state;
         std::string ranked;
         std::size_t cost = 0;  // bytes the entry is reckoned to hold (cost_of its text)
+        json stored;           // the state as stored at `version`; equal to `state` when put
+        bool split = true;     // stored in parts (server/state_store.hpp), not whole
     };
 
-    // Parsed JSON takes about five times the bytes of its text (measured on long-played states).
-    static std::size_t cost_of(const std::string& state_text) { return state_text.size() * 5 + 512; }
+    // Parsed JSON takes about five times the bytes of its text (measured on long-played states), and
+    // an entry holds two parsed copies.
+    static std::size_t cost_of(std::size_t text_bytes) { return text_bytes * 10 + 512; }
 
     explicit StateCache(std::size_t budget_bytes) : budget_(budget_bytes) {}
 

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <utility>
 
+#include "game/protocol/patch.hpp"
 #include "game/protocol/protocol.hpp"
 #include "game/protocol/text.hpp"
 #include "game/rules/json_parse.hpp"
@@ -687,8 +688,25 @@ void Velmora::authenticate(const json& reply) {
 }
 
 void Velmora::receive_state(const json& reply) {
-    const json& received = get(reply, "state");
-    state = received.is_object() ? received : json::object();
+    // A compact reply changes the state as the server sent it, which the game keeps apart from the
+    // state it shows (that one is brought into range): the patch is made against the server's text.
+    const json& patch = get(reply, protocol::PATCH);
+    const json& base = get(reply, protocol::BASE);
+    const json& revision = get(reply, protocol::REVISION);
+    if (patch.is_object()) {
+        if (revision_ < 0 || !base.is_number() || as_int(base) != revision_ || !held_.is_object()) {
+            // Not against the state this game holds (the server sends none such): the next reply
+            // brings the whole state.
+            revision_ = -1;
+            return;
+        }
+        protocol::apply_patch(held_, patch);
+    } else {
+        const json& received = get(reply, "state");
+        held_ = received.is_object() ? received : json::object();
+    }
+    revision_ = revision.is_number_integer() || revision.is_number_unsigned() ? as_int(revision) : -1;
+    state = held_;
     // The server runs the same rules, but a state it holds may have come from anywhere.
     if (has_state()) Rules::bring_into_range(state);
     const json& economy = get(reply, "economy");
@@ -710,6 +728,8 @@ void Velmora::open_gate() {
     if (busy) return;
     save_local();
     state = json::object();
+    held_ = json::object();
+    revision_ = -1;
     mode_ = Mode::Gate;
     auth_message = "";
     changed.emit();
@@ -729,6 +749,8 @@ void Velmora::lock_account(const std::string& reason) {
     prefs["token"] = "";
     account = "";
     state = json::object();
+    held_ = json::object();
+    revision_ = -1;
     auth_message = reason;
     save_prefs();
     changed.emit();
@@ -753,11 +775,18 @@ void Velmora::send_mutation(const std::string& path, const json& body, Done done
         if (done) done(result(false, "操作已失效，请重试"));
         return;
     }
-    request(path, body, Method::POST, [this, path, body, done](const json& reply) {
+    // The revision of the state held goes with each sending, outside the mutation itself (it is not
+    // kept with a pending entry): the reply then carries only what changed since.
+    auto sent = [this, body] {
+        json out = body;
+        out[protocol::HAVE] = revision_ < 0 ? json() : json(revision_);
+        return out;
+    };
+    request(path, sent(), Method::POST, [this, path, sent, done](const json& reply) {
         // The first answer is in doubt: the same body, key and all, goes once more at once, and the
         // server answers a key it has seen with its first outcome.
         if (is_true(get(reply, "network")) && mode_ == Mode::Online) {
-            request(path, body, Method::POST, done);
+            request(path, sent(), Method::POST, done);
             return;
         }
         if (done) done(reply);
@@ -789,7 +818,7 @@ void Velmora::mutate(const std::string& route, const json& payload, bool notify,
         }
         prefs["pending"].erase(channel);
         save_prefs();
-        if (has(answer, "state")) receive_state(answer);
+        if (has(answer, "state") || has(answer, protocol::PATCH)) receive_state(answer);
         busy = false;
         changed.emit();
         if (old_route == route && protocol::same_mutation(previous, payload)) {
@@ -817,7 +846,8 @@ void Velmora::send_new_mutation(const std::string& route, const json& payload, b
         }
         busy = false;
         // A 401 to another request may have signed the account out meanwhile; its state is gone then.
-        if (mode_ == Mode::Online && has(response, "state")) receive_state(response);
+        if (mode_ == Mode::Online && (has(response, "state") || has(response, protocol::PATCH)))
+            receive_state(response);
         if (notify || !is_true(get(response, "ok")))
             feedback.emit(has(response, "message") ? as_text(get(response, "message")) : "连接暂时中断");
         changed.emit();

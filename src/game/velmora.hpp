@@ -184,6 +184,10 @@ private:
     // Declared after services_: destroyed first, so its last write still has the file service.
     std::unique_ptr<SaveWriter> writer_;
     std::vector<std::function<void()>> end_of_frame_;
+    // Online: the state as the server last sent it, and its revision (-1: none known). Replies to
+    // mutations carry the changes against it when the server still has that revision.
+    json held_ = json::object();
+    std::int64_t revision_ = -1;
     // Continuations hold a weak copy: a reply arriving after the session is gone is dropped.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

@@ -2,6 +2,9 @@
 // server hashes, and the trimming and length of typed text.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "game/protocol/patch.hpp"
 #include "game/protocol/protocol.hpp"
 #include "game/protocol/text.hpp"
 
@@ -57,4 +60,41 @@ TEST(TypedText, TrimsAsciiIdeographicAndNoBreakSpacesAtBothEndsOnly) {
         EXPECT_EQ(protocol::trim_text(typed), kept) << typed;
     EXPECT_EQ(protocol::text_length("苔湾 turtle"), 9u);
     EXPECT_EQ(protocol::text_length("\u3000"), 1u);
+}
+
+TEST(StatePatch, GivesBackTheNewStatesTextOrNothingWhenAMergePatchCannot) {
+    const double nan = std::nan("");
+    struct Case {
+        json before, after;
+        bool possible;
+    };
+    const Case cases[] = {
+        {{{"a", 1}, {"b", 2}}, {{"a", 1}, {"b", 3}}, true},
+        {{{"a", 1}, {"b", 2}}, {{"a", 1}}, true},                             // a key goes
+        {{{"a", 1}}, {{"a", 1}, {"c", {{"d", 1}}}}, true},                   // keys come last
+        {{{"a", 1}, {"b", 2}}, {{"b", 2}, {"a", 1}}, false},                  // a key moved
+        {{{"a", 1}, {"b", 2}}, {{"c", 0}, {"a", 1}, {"b", 2}}, false},        // a new key before old ones
+        {{{"a", 1}}, {{"a", 1.0}}, true},                                     // 1 and 1.0 are written apart
+        {{{"a", 0.0}}, {{"a", -0.0}}, true},
+        {{{"a", 1}}, {{"a", nullptr}}, false},                                // null would remove it
+        {{{"a", 1}}, {{"a", nan}}, false},                                    // and NaN is written as null
+        {{{"a", 1}}, {{"a", {{"x", nullptr}}}}, false},                       // a record arriving drops its nulls
+        {{{"a", 1}}, {{"a", json::array({nullptr, 1})}}, true},               // a list arrives whole
+        {{{"a", {{"x", 1}, {"y", 2}}}}, {{"a", {{"y", 2}, {"x", 1}}}}, false},
+        {{{"a", {{"x", 1}, {"y", 2}}}}, {{"a", {{"x", 1}, {"z", 3}}}}, true}, // y goes, z comes last
+        {{{"a", json::array({1, 2})}}, {{"a", json::array({2, 1})}}, true},
+        {{{"a", "x"}}, {{"a", {{"b", 1}}}}, true},
+        {{{"a", {{"b", 1}}}}, {{"a", "x"}}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before.dump() + " -> " + c.after.dump());
+        auto patch = protocol::state_patch(c.before, c.after);
+        ASSERT_EQ(patch.has_value(), c.possible);
+        if (!patch) continue;
+        // Sent and read as text, as the game gets it.
+        json held = json::parse(c.before.dump());
+        protocol::apply_patch(held, json::parse(patch->dump()));
+        EXPECT_EQ(held.dump(), c.after.dump());
+    }
+    EXPECT_EQ(protocol::state_patch(json{{"a", 1}}, json{{"a", 1u}}), json::object()) << "written alike: nothing to send";
 }

@@ -154,6 +154,14 @@ public:
 
     const HttpRequest& last() const { return sent.back().request; }
     json last_body() const { return json::parse(sent.back().request.body); }
+    // A mutation's body as it is kept pending: without the revision of the state held ("have"),
+    // which each sending adds.
+    json mutation_body(std::size_t i) const {
+        json body = json::parse(sent.at(i).request.body);
+        body.erase("have");
+        return body;
+    }
+    json last_mutation() const { return mutation_body(sent.size() - 1); }
     bool has_header(std::size_t i, const std::string& header) const {
         for (const auto& h : sent.at(i).request.headers)
             if (h == header) return true;

@@ -311,12 +311,14 @@ TEST(VelmoraMutate, KeyIsWrittenBeforeTheRequestLeavesAndDroppedOnAnswer) {
     json reply;
     v->action("feed", json::object(), true, [&](const json& r) { reply = r; });
     EXPECT_TRUE(v->busy);
-    const json body = rig.net->last_body();
+    const json body = rig.net->last_mutation();
     ASSERT_TRUE(body["key"].is_string());
     const std::string key = body["key"];
     EXPECT_EQ(key.size(), 32u);
     EXPECT_EQ(key.find_first_not_of("0123456789abcdef"), std::string::npos);
     EXPECT_EQ(body, json({{"op", "feed"}, {"args", json::object()}, {"key", key}}));
+    EXPECT_TRUE(rig.net->last_body().contains("have") && rig.net->last_body()["have"].is_null())
+        << "a game that holds no revision asks for compact replies all the same";
     // What the server may already have handled is on disk when the request leaves.
     json at_send = json::parse(rig.net->sent.back().prefs_at_send);
     EXPECT_EQ(at_send["pending"][rig.channel("river_keeper")], json({{"route", "/action"}, {"body", body}}));
@@ -335,6 +337,37 @@ TEST(VelmoraMutate, KeyIsWrittenBeforeTheRequestLeavesAndDroppedOnAnswer) {
     EXPECT_NE(rig.net->last_body()["key"], key) << "a new mutation gets a new key";
 }
 
+TEST(VelmoraMutate, ACompactReplyChangesTheStateAsTheServerSentItAndTheNextSendingNamesItsRevision) {
+    Rig rig;
+    auto v = signed_in(rig);
+    v->action("feed");
+    json whole = server_state_reply(server_state(100), SERVER_NOW + 1);
+    whole["revision"] = 7;
+    rig.net->answer(200, whole);
+    v->update(0.016);
+    v->action("feed");
+    EXPECT_EQ(rig.net->last_body()["have"], 7);
+    json after = whole["state"];
+    after["tc"] = 90;
+    after["fresh_key"] = "new";
+    rig.net->answer(200, json{{"ok", true}, {"message", ""}, {"patch", {{"tc", 90}, {"fresh_key", "new"}}}, {"base", 7},
+                              {"revision", 8}, {"now", SERVER_NOW + 2}});
+    v->update(0.016);
+    json shown = after;
+    Rules::bring_into_range(shown);
+    EXPECT_EQ(v->state.dump(), shown.dump());
+    EXPECT_EQ(v->now(), SERVER_NOW + 2);
+
+    // A patch against a revision this game does not hold changes nothing; the next sending names none.
+    v->action("feed");
+    EXPECT_EQ(rig.net->last_body()["have"], 8);
+    rig.net->answer(200, json{{"ok", true}, {"message", ""}, {"patch", {{"tc", 1}}}, {"base", 3}, {"revision", 9}});
+    v->update(0.016);
+    EXPECT_EQ(v->state["tc"], 90);
+    v->action("feed");
+    EXPECT_TRUE(rig.net->last_body()["have"].is_null());
+}
+
 TEST(VelmoraMutate, FirstSendingLostIsSentOnceMoreWithTheSameKeyThenStaysPending) {
     Rig rig;
     auto v = signed_in(rig);
@@ -350,7 +383,7 @@ TEST(VelmoraMutate, FirstSendingLostIsSentOnceMoreWithTheSameKeyThenStaysPending
     EXPECT_EQ(rig.net->sent.size(), 3u) << "only one retry at once";
     EXPECT_FALSE(v->busy);
     EXPECT_EQ(reply["message"], "暂时连不上服务器，操作可在重连后核对");
-    EXPECT_EQ(pending_of(rig)["body"], json::parse(rig.net->sent[1].request.body));
+    EXPECT_EQ(pending_of(rig)["body"], rig.net->mutation_body(1));
     EXPECT_EQ(rig.events, (std::vector<std::string>{"feedback:暂时连不上服务器，操作可在重连后核对", "changed"}));
 }
 
@@ -436,7 +469,7 @@ TEST(VelmoraMutate, UnauthorisedActionLocksAndKeepsThePendingEntry) {
     auto v = signed_in(rig);
     json reply;
     v->action("feed", json::object(), true, [&](const json& r) { reply = r; });
-    const json body = rig.net->last_body();
+    const json body = rig.net->last_mutation();
     rig.net->answer(401, json{{"ok", false}});
     v->update(0.016);
     EXPECT_EQ(rig.net->sent.size(), 2u) << "a 401 is no network failure: not sent again";
@@ -452,7 +485,7 @@ TEST(VelmoraMutate, UnauthorisedActionLocksAndKeepsThePendingEntry) {
     rig.net->answer(200, server_state_reply(server_state(), SERVER_NOW));
     v->update(0.016);
     v->action("feed");
-    EXPECT_EQ(rig.net->last_body(), body);
+    EXPECT_EQ(rig.net->last_mutation(), body);
 }
 
 TEST(VelmoraMutate, SignedOutDuringTheExchangeTheAnswerIsNotAdopted) {
@@ -498,7 +531,7 @@ TEST(VelmoraReplay, SameActionIsNotSentTwice) {
     // The arguments come back from JSON text as reals; the same whole numbers still match.
     r.v->action("feed", {{"list", {1, "a"}}, {"n", 2}}, true, [&](const json& x) { reply = x; });
     ASSERT_EQ(r.rig.net->sent.size(), 2u);
-    EXPECT_EQ(r.rig.net->last_body(), FEED_ENTRY["body"]);
+    EXPECT_EQ(r.rig.net->last_mutation(), FEED_ENTRY["body"]);
     json answer = server_state_reply(server_state(42), SERVER_NOW + 9);
     answer["message"] = "已投下龟粮";
     r.rig.net->answer(200, answer);
@@ -557,7 +590,7 @@ TEST(VelmoraReplay, OldEntryFormsAndInvalidRoutes) {
     ReplayRig legacy(json{{"op", "care"}, {"args", json::object()}, {"key", "k1"}});
     legacy.v->action("care");
     EXPECT_EQ(legacy.rig.net->last().url, std::string(TEST_ENDPOINT) + "/action");
-    EXPECT_EQ(legacy.rig.net->last_body(), legacy.entry);
+    EXPECT_EQ(legacy.rig.net->last_mutation(), legacy.entry);
     legacy.rig.net->answer(200, json{{"ok", true}, {"message", "已清洁"}});
     legacy.v->update(0.016);
     EXPECT_EQ(legacy.rig.net->sent.size(), 2u) << "same op and args: not sent again";

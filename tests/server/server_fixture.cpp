@@ -176,21 +176,23 @@ Result TestServer::sql(const std::string& statement, const std::vector<Value>& p
 }
 
 json TestServer::stored_state(const std::string& handle) {
-    Result r = sql("SELECT state FROM accounts WHERE handle_key = $1", {handle_key(handle)});
-    if (r.empty()) {
-        ADD_FAILURE() << "no account " << handle;
-        return json();
-    }
-    return json::parse(r.text(0, 0));
+    return app_->database().transact(TxKind::read, [&](Connection& c) {
+        Result r = c.query("SELECT id, state FROM accounts WHERE handle_key = $1", {handle_key(handle)});
+        if (r.empty()) {
+            ADD_FAILURE() << "no account " << handle;
+            return json();
+        }
+        return read_state(c, r.int64(0, 0), r.text(0, 1)).state;
+    });
 }
 
 void TestServer::edit_state(const std::string& handle, const std::function<void(json&)>& edit) {
     app_->database().transact(TxKind::write, [&](Connection& c) {
         Result r = c.query("SELECT id, state FROM accounts WHERE handle_key = $1", {handle_key(handle)});
         ASSERT_FALSE(r.empty()) << "no account " << handle;
-        json state = json::parse(r.text(0, 1));
+        json state = read_state(c, r.int64(0, 0), r.text(0, 1)).state;
         edit(state);
-        c.query("UPDATE accounts SET state = $1, version = version + 1 WHERE id = $2", {dump(state), r.int64(0, 0)});
+        replace_state(c, r.int64(0, 0), state);
         write_rankings(c, r.int64(0, 0), state);
     });
 }

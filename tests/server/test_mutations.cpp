@@ -238,10 +238,10 @@ VELMORA_BACKENDS(Mutations);
 
 TEST(ServerStateCache, GivesAnEntryOnlyAtItsVersionAndOnlyOnce) {
     StateCache cache(1000);
-    cache.put(1, StateCache::Entry{5, json::parse(R"({"tc": 1})"), "", 10});
+    cache.put(1, StateCache::Entry{5, json::parse(R"({"tc": 1})"), "", 10, json::object(), true});
     EXPECT_FALSE(cache.take(1, 4)) << "another version";
     EXPECT_FALSE(cache.take(1, 5)) << "a stale entry is dropped when met";
-    cache.put(1, StateCache::Entry{6, json::parse(R"({"tc": 2})"), "", 10});
+    cache.put(1, StateCache::Entry{6, json::parse(R"({"tc": 2})"), "", 10, json::object(), true});
     auto hit = cache.take(1, 6);
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->state["tc"], 2);
@@ -251,17 +251,17 @@ TEST(ServerStateCache, GivesAnEntryOnlyAtItsVersionAndOnlyOnce) {
 
 TEST(ServerStateCache, StaysWithinItsMemoryBudget) {
     StateCache cache(1000);
-    for (std::int64_t id = 10; id < 15; ++id) cache.put(id, StateCache::Entry{1, json::object(), "", 400});
+    for (std::int64_t id = 10; id < 15; ++id) cache.put(id, StateCache::Entry{1, json::object(), "", 400, json::object(), true});
     EXPECT_EQ(cache.size(), 2u);
     EXPECT_EQ(cache.bytes(), 800u);
     EXPECT_TRUE(cache.take(14, 1));
     EXPECT_FALSE(cache.take(10, 1)) << "the oldest entries make room";
-    cache.put(20, StateCache::Entry{1, json::object(), "", 1001});
+    cache.put(20, StateCache::Entry{1, json::object(), "", 1001, json::object(), true});
     EXPECT_FALSE(cache.take(20, 1)) << "an entry larger than the budget is not kept";
     EXPECT_TRUE(cache.take(13, 1)) << "and pushes nothing out";
     // A replaced entry gives its bytes back.
-    cache.put(30, StateCache::Entry{1, json::object(), "", 600});
-    cache.put(30, StateCache::Entry{2, json::object(), "", 300});
+    cache.put(30, StateCache::Entry{1, json::object(), "", 600, json::object(), true});
+    cache.put(30, StateCache::Entry{2, json::object(), "", 300, json::object(), true});
     EXPECT_EQ(cache.bytes(), 300u);
     EXPECT_EQ(StateCache(0).bytes(), 0u);
 }

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "fixture.hpp"
+#include "game/protocol/patch.hpp"
 #include "game/rules/rules.hpp"
 
 namespace velmora {
@@ -342,12 +343,14 @@ void play(std::uint64_t seed, int steps, bool with_intro) {
     if (with_intro) s["intro"] = 0;
     std::int64_t now = START;
     std::map<std::string, int> succeeded;
+    int wholes = 0;  // steps no merge patch can tell, sent as the whole state
     constexpr int branch_every = 50, branch_steps = 20;
 
     for (int step = 0; step < steps; ++step) {
         now = player.step_time(now);
         auto [op, a] = player.draw(rules, s, now);
         const std::int64_t last_before = as_int(get(s, "last"));
+        const json before = s;
         const json reply = rules.apply(s, op, a, now);
         const std::string where = "seed " + std::to_string(seed) + " step " + std::to_string(step) + " " +
                                   op + " " + a.dump(-1, ' ', false, json::error_handler_t::replace);
@@ -355,6 +358,15 @@ void play(std::uint64_t seed, int steps, bool with_intro) {
         ASSERT_EQ(as_int(get(s, "last")), std::max(now, last_before)) << where;
         ASSERT_EQ(broken_invariant(rules, s), "") << where << "\n" << s.dump();
         if (is_true(reply["ok"])) ++succeeded[op];
+        // The compact reply: the step as a merge patch, read from text onto the text of before, gives
+        // the new state's text.
+        if (auto patch = protocol::state_patch(before, s)) {
+            json held = json::parse(before.dump());
+            protocol::apply_patch(held, json::parse(patch->dump()));
+            ASSERT_EQ(held.dump(), s.dump()) << where << "\npatch " << patch->dump();
+        } else {
+            ++wholes;
+        }
 
         if (step % branch_every != branch_every - 1) continue;
         const json reread = json::parse(realify(s).dump());
@@ -378,6 +390,7 @@ void play(std::uint64_t seed, int steps, bool with_intro) {
             ASSERT_EQ(broken_invariant(rb, sb), "") << bwhere;
         }
     }
+    EXPECT_LT(wholes, steps / 100) << "seed " << seed << ": the whole state was needed " << wholes << " times";
     // A random game that never gets past the refusals proves little: the main ops must have run.
     for (const char* op :
          {"adopt", "feed", "observe", "gather", "restore", "craft", "shop", "decor", "tank", "photo"})
