@@ -4,6 +4,7 @@
 #include "game/protocol/patch.hpp"
 #include "game/rules/json_parse.hpp"
 #include "game/rules/rules.hpp"
+#include "platform/rules_host.hpp"
 #include "server/compression.hpp"
 #include "server/credentials.hpp"
 #include "server/schema.hpp"
@@ -157,7 +158,7 @@ protected:
     void tweak(Config& c) override {
         auto db = Database::open(c.database);
         migrate(*db, TestServer::START - 10, 2);
-        Rules rules(VELMORA_SOURCE_DIR "/data");
+        Rules rules(velmora::DataDir(VELMORA_SOURCE_DIR "/data"), velmora::seeded_uniform(3), velmora::seeded_crypto(3));
         old_state = rules.fresh(TestServer::START - 7200);
         old_state["intro"] = 3;
         token = new_token();
