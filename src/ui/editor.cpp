@@ -46,7 +46,7 @@ void clear_preview(MainScreen& host) { view(host)->end_preview(); }
 void picker(MainScreen& host, kit::Widget* panel) {
     Velmora& v = host.velmora;
     MainScreen* h = &host;
-    style::para(panel, "选好物件后放入缸中。点选缸里的造景，可拖动、转向或调整大小。", 22, 60, 256, 50);
+    style::para(panel, "选好物件后放入缸中。点选缸里的造景，可拖动、转向或调整大小。", {22, 60, 256, 50});
 
     const json& bag = get(v.state, "bag");
     int k = 0;
@@ -55,19 +55,24 @@ void picker(MainScreen& host, kit::Widget* panel) {
         const json& item = v.rules.item(id);
         const float x = 18 + float(k % 2) * 136, y = 114 + float(k / 2) * 92;
         ++k;
-        kit::Button* b = style::button(panel, "", "", x, y, 128, 84, [h, id] { pick_item(*h, id); },
-                                       host.view_state().decor_item == id ? style::ButtonKind::Active : style::ButtonKind::Outlined);
-        style::picture(b, kit::TextureRef(decor_art_path(id, as_text(get(item, "art")))), 22, 6, 70, 50);
-        style::label(b, "×" + std::to_string(std::max<std::int64_t>(0, as_int(get(bag, id)))), 84, 6, 36, 18, 13,
-                     style::SOFT, false, style::Align::Right);
-        style::label(b, as_text(get(item, "name"), id), 4, 56, 120, 24, 14, style::INK, false, style::Align::Centre);
+        kit::Button* b = style::button(
+            panel, "", "", {x, y, 128, 84}, [h, id] { pick_item(*h, id); },
+            host.view_state().decor_item == id ? style::ButtonKind::Active : style::ButtonKind::Outlined);
+        style::picture(b, kit::TextureRef(decor_art_path(id, as_text(get(item, "art")))), {22, 6, 70, 50});
+        style::label(b, "×" + std::to_string(std::max<std::int64_t>(0, as_int(get(bag, id)))),
+                     {84, 6, 36, 18}, style::text::caption.sized(13).right());
+        style::label(b, as_text(get(item, "name"), id), {4, 56, 120, 24},
+                     style::text::body.sized(14).centred());
     }
 
-    style::button(panel, "放入生态缸", "plus", 18, 310, 264, 46, [h] { place_item(*h); }, style::ButtonKind::Primary);
-    style::button(panel, "从背包选择", "bag", 18, 364, 264, 42, [h] { h->open_sheet("背包"); }, style::ButtonKind::Outlined);
+    style::button(
+        panel, "放入生态缸", "plus", {18, 310, 264, 46}, [h] { place_item(*h); }, style::ButtonKind::Primary);
+    style::button(
+        panel, "从背包选择", "bag", {18, 364, 264, 42}, [h] { h->open_sheet("背包"); },
+        style::ButtonKind::Outlined);
     char count[64];
     std::snprintf(count, sizeof count, "缸中造景   %d / %d", int(pieces(host).size()), MAX_PIECES);
-    style::label(panel, count, 18, 420, 264, 30, 15, style::SOFT, false, style::Align::Centre);
+    style::label(panel, count, {18, 420, 264, 30}, style::text::key.centred());
 }
 
 }  // namespace
@@ -103,8 +108,10 @@ void open_editor(MainScreen& host) {
 void editor_side(MainScreen& host, kit::Widget* panel) {
     MainScreen* h = &host;
     style::icon(panel, "plant", 22, 23, 20);
-    style::label(panel, "自由造景", 50, 14, 140, 38, 23, style::INK, true);
-    style::button(panel, "完成", "check", 300 - 18 - 86, 16, 86, 34, [h] { open_editor(*h); }, style::ButtonKind::Active, 14);
+    style::label(panel, "自由造景", {50, 14, 140, 38}, style::text::name.sized(23));
+    style::button(
+        panel, "完成", "check", {300 - 18 - 86, 16, 86, 34}, [h] { open_editor(*h); },
+        style::ButtonKind::Active, 14);
 
     if (valid_index(host, host.view_state().inspect_piece))
         selected_tools(host, panel, pieces(host)[std::size_t(host.view_state().inspect_piece)]);
@@ -117,25 +124,29 @@ void selected_tools(MainScreen& host, kit::Widget* panel, const json& piece) {
     MainScreen* h = &host;
     const std::string item = as_text(get(piece, "item"));
 
-    kit::Panel* card = style::panel(panel, 18, 60, 264, 92, style::MINT, 12);
-    style::picture(card, kit::TextureRef(decor_art_path(item, as_text(get(piece, "art")))), 8, 6, 80, 80);
-    style::label(card, as_text(get(v.rules.item(item), "name"), item), 98, 14, 160, 32, 19, style::INK, true);
-    style::label(card, "拖动移位  ·  双指缩放", 98, 50, 160, 24, 13, style::SOFT);
+    kit::Panel* card = style::panel(panel, {18, 60, 264, 92}, style::MINT, 12);
+    style::picture(card, kit::TextureRef(decor_art_path(item, as_text(get(piece, "art")))), {8, 6, 80, 80});
+    style::label(card, as_text(get(v.rules.item(item), "name"), item), {98, 14, 160, 32},
+                 style::text::name.sized(19));
+    style::label(card, "拖动移位  ·  双指缩放", {98, 50, 160, 24}, style::text::caption.sized(13));
 
     char angle[16];
     std::snprintf(angle, sizeof angle, "%d°", int(as_int(get(piece, "angle"))));
-    style::label(panel, "朝向", 22, 162, 120, 28, 16, style::INK);
-    style::label(panel, angle, 150, 162, 128, 28, 16, style::GREEN, false, style::Align::Right);
-    style::button(panel, "左转 30°", "rotate_left", 18, 194, 128, 40, [h] { edit_action(*h, "rotate", -1); },
-                  style::ButtonKind::Outlined, 15);
-    style::button(panel, "右转 30°", "rotate", 154, 194, 128, 40, [h] { edit_action(*h, "rotate", 1); }, style::ButtonKind::Outlined,
-                  15);
+    style::label(panel, "朝向", {22, 162, 120, 28}, style::text::value);
+    style::label(panel, angle, {150, 162, 128, 28}, style::text::good.right());
+    style::button(
+        panel, "左转 30°", "rotate_left", {18, 194, 128, 40}, [h] { edit_action(*h, "rotate", -1); },
+        style::ButtonKind::Outlined, 15);
+    style::button(
+        panel, "右转 30°", "rotate", {154, 194, 128, 40}, [h] { edit_action(*h, "rotate", 1); },
+        style::ButtonKind::Outlined, 15);
 
     const int size = size_of(piece);
-    style::label(panel, "大小", 22, 246, 120, 28, 16, style::INK);
-    host.built.scale_text = style::label(panel, percent_text(size), 150, 246, 128, 28, 16, style::GREEN, false,
-                                   style::Align::Right);
-    style::button(panel, "", "minus", 18, 278, 40, 40, [h] { adjust_percent(*h, -10); }, style::ButtonKind::Active);
+    style::label(panel, "大小", {22, 246, 120, 28}, style::text::value);
+    host.built.scale_text =
+        style::label(panel, percent_text(size), {150, 246, 128, 28}, style::text::good.right());
+    style::button(
+        panel, "", "minus", {18, 278, 40, 40}, [h] { adjust_percent(*h, -10); }, style::ButtonKind::Active);
 
     // The slider is the editor's own: it previews in the scene while it moves and saves on release.
     auto slider = std::make_unique<kit::Slider>();
@@ -150,13 +161,20 @@ void selected_tools(MainScreen& host, kit::Widget* panel, const json& piece) {
     // The view shows the size at once and reports it back to the label (show_percent).
     slider->on_change = [h](double value) { view(*h)->preview_size(int(std::lround(value))); };
     slider->on_release = [h](double value) { save_percent(*h, int(std::lround(value))); };
-    host.built.scale_slider = style::at(panel, std::move(slider), 66, 278, 168, 40);
-    style::button(panel, "", "plus", 242, 278, 40, 40, [h] { adjust_percent(*h, 10); }, style::ButtonKind::Active);
+    host.built.scale_slider = style::at(panel, std::move(slider), {66, 278, 168, 40});
+    style::button(
+        panel, "", "plus", {242, 278, 40, 40}, [h] { adjust_percent(*h, 10); }, style::ButtonKind::Active);
 
-    style::button(panel, "恢复原样", "", 18, 330, 128, 38, [h] { edit_action(*h, "reset_pose"); }, style::ButtonKind::Plain, 15);
-    style::button(panel, "收回背包", "bag", 154, 330, 128, 38, [h] { edit_action(*h, "remove"); }, style::ButtonKind::Plain, 15);
+    style::button(
+        panel, "恢复原样", "", {18, 330, 128, 38}, [h] { edit_action(*h, "reset_pose"); },
+        style::ButtonKind::Plain, 15);
+    style::button(
+        panel, "收回背包", "bag", {154, 330, 128, 38}, [h] { edit_action(*h, "remove"); },
+        style::ButtonKind::Plain, 15);
     style::line(panel, 22, 384, 256);
-    style::button(panel, "继续添加造景", "plus", 18, 402, 264, 46, [h] { piece_selected(*h, -1); }, style::ButtonKind::Primary, 17);
+    style::button(
+        panel, "继续添加造景", "plus", {18, 402, 264, 46}, [h] { piece_selected(*h, -1); },
+        style::ButtonKind::Primary, 17);
 }
 
 void pick_item(MainScreen& host, const std::string& id) {

@@ -148,21 +148,20 @@ void Entry::draw_login(MainScreen& host) {
     const std::string title = "苔 湾";
     const float title_w = text_width(host, style::SERIF, 90, title);
     constexpr float TITLE_Y = 246, TITLE_H = 124;
-    style::label(frame, title, axis - 220, TITLE_Y, 440, TITLE_H, 90, style::INK, true, style::Align::Centre);
-    kit::Panel* seal = style::panel(frame, axis + title_w / 2 + 4, TITLE_Y + 10, 36, 36, SEAL, 8);
+    style::label(frame, title, {axis - 220, TITLE_Y, 440, TITLE_H}, style::text::name.sized(90).centred());
+    kit::Panel* seal = style::panel(frame, {axis + title_w / 2 + 4, TITLE_Y + 10, 36, 36}, SEAL, 8);
     style::icon(seal, "turtle", 7, 7, 22, style::WHITE);
 
     const std::string english = "T U R T L E   V E L M O R A";
     const float english_w = text_width(host, style::SANS, 16, english);
     constexpr float ENGLISH_Y = TITLE_Y + TITLE_H + 8, RULE_W = 34, RULE_GAP = 16;
-    style::label(frame, english, axis - 220, ENGLISH_Y, 440, 24, 16, style::GREEN, false,
-                 style::Align::Centre);
+    style::label(frame, english, {axis - 220, ENGLISH_Y, 440, 24}, style::text::good.centred());
     style::line(frame, axis - english_w / 2 - RULE_GAP - RULE_W, ENGLISH_Y + 12, RULE_W, 1.5f, style::GOLD);
     style::line(frame, axis + english_w / 2 + RULE_GAP, ENGLISH_Y + 12, RULE_W, 1.5f, style::GOLD);
 
     // The card at the right.
     kit::Panel* card =
-        style::panel(frame, w - CARD_RIGHT_INSET, CARD_TOP, CARD_W, CARD_H, CARD_FILL, 25, CARD_EDGE);
+        style::panel(frame, {w - CARD_RIGHT_INSET, CARD_TOP, CARD_W, CARD_H}, CARD_FILL, 25, CARD_EDGE);
     card->style = style::box(CARD_FILL, 25, CARD_EDGE, 2);
     card->style.shadow = CARD_SHADOW;
     card->style.shadow_size = 23;
@@ -170,30 +169,31 @@ void Entry::draw_login(MainScreen& host) {
     // The card takes the pointer so that a tap between its widgets does not reach the backdrop.
     card->pointer = kit::PointerMode::Take;
     host.built.dialog = card;
-    kit::Panel* inner = style::panel(card, 10, 10, CARD_W - 20, CARD_H - 20, style::CLEAR);
+    kit::Panel* inner = style::panel(card, {10, 10, CARD_W - 20, CARD_H - 20}, style::CLEAR);
     inner->style = style::box(style::CLEAR, 18, CARD_FRAME, 1);
 
     style::icon(card, "leaf", FIELD_X, 50, 28, style::GOLD);
-    style::label(card, register_ ? "初次见面" : "欢迎回来", FIELD_X + 38, 40, FIELD_W - 38, 48, 30,
-                 style::INK, true);
-    style::label(card, register_ ? "创建账号，遇见第一位水边伙伴。" : "登录账号，回到你的龟房。", FIELD_X, 92,
-                 FIELD_W, 26, 16, style::SOFT);
+    style::label(card, register_ ? "初次见面" : "欢迎回来", {FIELD_X + 38, 40, FIELD_W - 38, 48},
+                 style::text::name.sized(30));
+    style::label(card, register_ ? "创建账号，遇见第一位水边伙伴。" : "登录账号，回到你的龟房。",
+                 {FIELD_X, 92, FIELD_W, 26}, style::text::caption.sized(16));
 
     constexpr float TAB_GAP = 10;
     const float tab_w = (FIELD_W - TAB_GAP) / 2;
     style::button(
-        card, "账号登录", "", FIELD_X, 134, tab_w, 44, [this, &host] { select_tab(host, false); },
+        card, "账号登录", "", {FIELD_X, 134, tab_w, 44}, [this, &host] { select_tab(host, false); },
         register_ ? style::ButtonKind::Plain : style::ButtonKind::Active, 17);
     style::button(
-        card, "新用户注册", "", FIELD_X + tab_w + TAB_GAP, 134, tab_w, 44,
-        [this, &host] { select_tab(host, true); }, register_ ? style::ButtonKind::Active : style::ButtonKind::Plain, 17);
+        card, "新用户注册", "", {FIELD_X + tab_w + TAB_GAP, 134, tab_w, 44},
+        [this, &host] { select_tab(host, true); },
+        register_ ? style::ButtonKind::Active : style::ButtonKind::Plain, 17);
 
-    style::label(card, "账号", FIELD_X + 2, 194, 200, 24, 15, style::SOFT);
+    style::label(card, "账号", {FIELD_X + 2, 194, 200, 24}, style::text::key);
     handle = field(host, card, last_handle, "3–24 位字母、数字或下划线", 220, false);
-    style::label(card, "密码", FIELD_X + 2, 284, 200, 24, 15, style::SOFT);
+    style::label(card, "密码", {FIELD_X + 2, 284, 200, 24}, style::text::key);
     secret = field(host, card, "", register_ ? "8–128 个字符" : "请输入密码", 310, true);
     kit::Button* eye = style::button(
-        card, "", "eye", FIELD_X + FIELD_W - 50, 310 + (FIELD_H - 44) / 2, 44, 44, [this] { toggle_eye(); },
+        card, "", "eye", {FIELD_X + FIELD_W - 50, 310 + (FIELD_H - 44) / 2, 44, 44}, [this] { toggle_eye(); },
         style::ButtonKind::Plain);
     eye->tooltip = "显示或隐藏密码";
 
@@ -204,9 +204,10 @@ void Entry::draw_login(MainScreen& host) {
     secret->on_submit = [this](const std::string&) { submit(); };
 
     hint =
-        style::label(card, v.auth_message, FIELD_X, 372, FIELD_W, 28, 15, HINT, false, style::Align::Centre);
+        style::label(card, v.auth_message, {FIELD_X, 372, FIELD_W, 28}, style::text::key.in(HINT).centred());
     submit_button = style::button(
-        card, submit_text(), "", FIELD_X, 406, FIELD_W, 56, [this] { submit(); }, style::ButtonKind::Primary, 21);
+        card, submit_text(), "", {FIELD_X, 406, FIELD_W, 56}, [this] { submit(); },
+        style::ButtonKind::Primary, 21);
     // A rebuild while the attempt is on its way (a resize, say) keeps the button waiting for it.
     if (submitting_ && v.busy) {
         submit_button->enabled = false;
@@ -220,20 +221,21 @@ void Entry::draw_login(MainScreen& host) {
         const std::string text = "重新连接上次账号";
         const float bw = icon_button_width(host, text, 15, 6);
         style::button(
-            card, text, "rotate", (CARD_W - bw) / 2, FOOT_Y, bw, FOOT_H, [&v] { v.resume_account(); },
+            card, text, "rotate", {(CARD_W - bw) / 2, FOOT_Y, bw, FOOT_H}, [&v] { v.resume_account(); },
             style::ButtonKind::Plain, 15);
     } else if (host.device.platform_name() != "Android") {
         const std::string text = "返回本地试玩";
         const float bw = icon_button_width(host, text, 15, 6);
         style::button(
-            card, text, "back", (CARD_W - bw) / 2, FOOT_Y, bw, FOOT_H, [&v] { v.trial(); }, style::ButtonKind::Plain, 15);
+            card, text, "back", {(CARD_W - bw) / 2, FOOT_Y, bw, FOOT_H}, [&v] { v.trial(); },
+            style::ButtonKind::Plain, 15);
     } else {
         const std::string text = "游戏进度随账号同步保存";
         constexpr float ICON = 20, GAP = 8;
         const float group = ICON + GAP + text_width(host, style::SANS, 15, text);
         const float x = (CARD_W - group) / 2;
         style::icon(card, "cloud", x, FOOT_Y + (FOOT_H - ICON) / 2, ICON, style::SOFT);
-        style::label(card, text, x + ICON + GAP, FOOT_Y, group - ICON - GAP + 4, FOOT_H, 15, style::SOFT);
+        style::label(card, text, {x + ICON + GAP, FOOT_Y, group - ICON - GAP + 4, FOOT_H}, style::text::key);
     }
 
     card_build_ = host.builds();
@@ -286,24 +288,27 @@ void Entry::draw_intro(MainScreen& host) {
     card_drawn_ = false;
     const int step = int(std::clamp<std::int64_t>(as_int(get(v.state, "intro")), 0, 2));
 
-    kit::Panel* card = style::panel(host.frame, (host.width_ui - INTRO_W) / 2, INTRO_TOP, INTRO_W, INTRO_H,
+    kit::Panel* card = style::panel(host.frame, {(host.width_ui - INTRO_W) / 2, INTRO_TOP, INTRO_W, INTRO_H},
                                     style::WHITE, 24, style::EDGE);
     card->pointer = kit::PointerMode::Take;
 
     char line[96];
     std::snprintf(line, sizeof line, "水 岸 初 遇    /    0%d   —   03", step + 1);
-    style::label(card, line, INTRO_PAD, 34, 420, 24, 15, style::GOLD);
+    style::label(card, line, {INTRO_PAD, 34, 420, 24}, style::text::key.in(style::GOLD));
 
     constexpr float BAR_W = 45, BAR_STEP = 53, BAR_Y = 44;
     const float bars_x = INTRO_W - INTRO_PAD - BAR_W - 2 * BAR_STEP;
     for (int i = 0; i < 3; ++i)
-        style::panel(card, bars_x + BAR_STEP * float(i), BAR_Y, BAR_W, 4,
+        style::panel(card, {bars_x + BAR_STEP * float(i), BAR_Y, BAR_W, 4},
                      step >= i ? style::GREEN : style::EDGE, 2);
     style::button(
-        card, "退出登录", "", bars_x - 24 - 92, BAR_Y + 2 - 17, 92, 34, [&v] { v.logout(); }, style::ButtonKind::Plain, 14);
+        card, "退出登录", "", {bars_x - 24 - 92, BAR_Y + 2 - 17, 92, 34}, [&v] { v.logout(); },
+        style::ButtonKind::Plain, 14);
 
-    style::label(card, STEPS[step].title, INTRO_PAD, 72, INTRO_W - 2 * INTRO_PAD, 52, 34, style::INK, true);
-    style::label(card, STEPS[step].description, INTRO_PAD, 128, INTRO_W - 2 * INTRO_PAD, 28, 18, style::SOFT);
+    style::label(card, STEPS[step].title, {INTRO_PAD, 72, INTRO_W - 2 * INTRO_PAD, 52},
+                 style::text::name.sized(34));
+    style::label(card, STEPS[step].description, {INTRO_PAD, 128, INTRO_W - 2 * INTRO_PAD, 28},
+                 style::text::caption.sized(18));
 
     if (step == 0)
         step_choose(host, card);
@@ -322,18 +327,18 @@ void Entry::step_choose(MainScreen& host, kit::Widget* card) {
         const bool chosen = id == picked;
         const std::string name = species_name(v, id);
         kit::Panel* c =
-            style::panel(card, left + STARTER_STEP * float(i), TOP, STARTER_W, STARTER_H,
+            style::panel(card, {left + STARTER_STEP * float(i), TOP, STARTER_W, STARTER_H},
                          chosen ? style::MINT : style::PAPER, 15, chosen ? style::GREEN : style::EDGE);
-        style::picture(c, species_art(id), 14, 10, STARTER_W - 28, 160);
-        style::label(c, name, 12, 170, STARTER_W - 24, 34, 23, style::INK, true, style::Align::Centre);
-        style::label(c, two_features(v, id), 12, 206, STARTER_W - 24, 24, 15, style::SOFT, false,
-                     style::Align::Centre);
+        style::picture(c, species_art(id), {14, 10, STARTER_W - 28, 160});
+        style::label(c, name, {12, 170, STARTER_W - 24, 34}, style::text::name.sized(23).centred());
+        style::label(c, two_features(v, id), {12, 206, STARTER_W - 24, 24}, style::text::key.centred());
         if (chosen) {
-            kit::Panel* badge = style::panel(c, 12, 12, 30, 30, style::DEEP, 15);
+            kit::Panel* badge = style::panel(c, {12, 12, 30, 30}, style::DEEP, 15);
             style::icon(badge, "check", 6, 6, 18, style::WHITE);
         }
         kit::Button* cover = style::button(
-            c, "", "", 0, 0, STARTER_W, STARTER_H, [this, &host, id] { choose(host, id); }, style::ButtonKind::Plain);
+            c, "", "", {0, 0, STARTER_W, STARTER_H}, [this, &host, id] { choose(host, id); },
+            style::ButtonKind::Plain);
         const kit::BoxStyle none = style::box(style::CLEAR, 15);
         const kit::BoxStyle faint = style::box(CARD_HOVER, 15);
         using S = kit::ButtonState;
@@ -349,7 +354,7 @@ void Entry::step_choose(MainScreen& host, kit::Widget* card) {
     const std::string label = "领养" + species_name(v, picked);
     const float bw = icon_button_width(host, label, 19);
     style::button(
-        card, label, "heart", (INTRO_W - bw) / 2, TOP + STARTER_H + 32, bw, 54,
+        card, label, "heart", {(INTRO_W - bw) / 2, TOP + STARTER_H + 32, bw, 54},
         [this] {
             perform("adopt", {{"id", picked}});
         },
@@ -367,7 +372,7 @@ void Entry::step_meal(MainScreen& host, kit::Widget* card) {
         const std::string text = "返回伙伴的生态缸";
         const float bw = icon_button_width(host, text, 19);
         style::button(
-            card, text, "home", (INTRO_W - bw) / 2, 300, bw, 54,
+            card, text, "home", {(INTRO_W - bw) / 2, 300, bw, 54},
             [this, first] {
                 perform("select", {{"id", first}});
             },
@@ -378,25 +383,25 @@ void Entry::step_meal(MainScreen& host, kit::Widget* card) {
     const json& turtle = get(get(v.state, "turtles"), active);
     const double satiety = std::clamp(as_real(get(turtle, "satiety")), 0.0, 100.0);
     constexpr float PANEL_X = INTRO_PAD, PANEL_Y = 186, PANEL_W = INTRO_W - 2 * INTRO_PAD, PANEL_H = 330;
-    kit::Panel* panel = style::panel(card, PANEL_X, PANEL_Y, PANEL_W, PANEL_H, style::MINT, 18);
-    style::picture(panel, species_art(active), 24, 15, 400, 300);
+    kit::Panel* panel = style::panel(card, {PANEL_X, PANEL_Y, PANEL_W, PANEL_H}, style::MINT, 18);
+    style::picture(panel, species_art(active), {24, 15, 400, 300});
 
     // The text column is centred in the panel's height.
     constexpr float TEXT_X = 448, BAR_W = 367, TEXT_TOP = (PANEL_H - 236) / 2;
     const std::string who = as_text(get(turtle, "name")) + "   ·   " + species_name(v, active);
-    style::label(panel, who, TEXT_X, TEXT_TOP, PANEL_W - TEXT_X - 28, 40, 25, style::INK, true);
+    style::label(panel, who, {TEXT_X, TEXT_TOP, PANEL_W - TEXT_X - 28, 40}, style::text::name.sized(25));
     char fed[48];
     std::snprintf(fed, sizeof fed, "饱食度  %d%%", int(satiety));
-    style::label(panel, fed, TEXT_X, TEXT_TOP + 54, BAR_W, 26, 17, style::GREEN);
-    style::panel(panel, TEXT_X, TEXT_TOP + 88, BAR_W, 10, style::WHITE, 5);
+    style::label(panel, fed, {TEXT_X, TEXT_TOP + 54, BAR_W, 26}, style::text::good.sized(17));
+    style::panel(panel, {TEXT_X, TEXT_TOP + 88, BAR_W, 10}, style::WHITE, 5);
     if (satiety > 0)
-        style::panel(panel, TEXT_X, TEXT_TOP + 88, float(BAR_W * satiety / 100), 10, style::GREEN, 5);
-    style::para(panel, "安家后可以摆放晒台，观察它爬上岸休息。", TEXT_X, TEXT_TOP + 116,
-                PANEL_W - TEXT_X - 28, 48, 16, style::SOFT);
+        style::panel(panel, {TEXT_X, TEXT_TOP + 88, float(BAR_W * satiety / 100), 10}, style::GREEN, 5);
+    style::para(panel, "安家后可以摆放晒台，观察它爬上岸休息。",
+                {TEXT_X, TEXT_TOP + 116, PANEL_W - TEXT_X - 28, 48}, style::text::paragraph);
     const std::string text = "投喂一份龟粮";
     const float bw = icon_button_width(host, text, 19);
     style::button(
-        panel, text, "feed", TEXT_X, TEXT_TOP + 182, bw, 54, [this] { perform("feed", json::object()); },
+        panel, text, "feed", {TEXT_X, TEXT_TOP + 182, bw, 54}, [this] { perform("feed", json::object()); },
         style::ButtonKind::Primary, 19);
 }
 
@@ -418,18 +423,17 @@ void Entry::step_gift(MainScreen& host, kit::Widget* card) {
     constexpr float GIFT_H = 236, TOP = 190;
     constexpr float left = INTRO_PAD;
     for (std::size_t i = 0; i < std::size(gifts); ++i) {
-        kit::Panel* c = style::panel(card, left + STARTER_STEP * float(i), TOP, STARTER_W, GIFT_H,
+        kit::Panel* c = style::panel(card, {left + STARTER_STEP * float(i), TOP, STARTER_W, GIFT_H},
                                      style::PAPER, 15, style::EDGE);
         style::icon(c, gifts[i].icon, (STARTER_W - 50) / 2, 46, 50, style::GOLD);
-        style::label(c, gifts[i].title, 12, 118, STARTER_W - 24, 34, 22, style::INK, true,
-                     style::Align::Centre);
-        style::label(c, gifts[i].line, 12, 158, STARTER_W - 24, 26, 16, style::SOFT, false,
-                     style::Align::Centre);
+        style::label(c, gifts[i].title, {12, 118, STARTER_W - 24, 34}, style::text::heading.centred());
+        style::label(c, gifts[i].line, {12, 158, STARTER_W - 24, 26},
+                     style::text::caption.sized(16).centred());
     }
     const std::string text = "领取礼包，进入龟房";
     const float bw = icon_button_width(host, text, 19);
     style::button(
-        card, text, "bag", (INTRO_W - bw) / 2, TOP + GIFT_H + 40, bw, 54,
+        card, text, "bag", {(INTRO_W - bw) / 2, TOP + GIFT_H + 40, bw, 54},
         [this] { perform("welcome", json::object()); }, style::ButtonKind::Primary, 19);
 }
 
@@ -479,7 +483,7 @@ void Entry::journey(MainScreen& host, bool wild) {
         text = claim;
         press = [this] { perform("voucher", json::object()); };
     }
-    style::button(host.frame, text, icon, host.width_ui - 599, 97, 315, 43, std::move(press), kind, 16);
+    style::button(host.frame, text, icon, {host.width_ui - 599, 97, 315, 43}, std::move(press), kind, 16);
 }
 
 }  // namespace velmora

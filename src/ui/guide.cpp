@@ -45,17 +45,19 @@ void card(MainScreen& host, const std::string& id, int i, float x, float y, floa
     Velmora& v = host.velmora;
     const json& sp = v.rules.species_record(id);
     MainScreen* h = &host;
-    kit::Button* b = style::button(host.frame, "", "", x, y, w, CARD_H, [h, id] { h->show_species(id); }, style::ButtonKind::Outlined);
-    kit::Widget* mat = specimen_mat(b, 10, 10, w - 20, 118, PAPERS[i % 3]);
-    style::picture(mat, kit::TextureRef(as_text(get(sp, "art"))), 14, 12, w - 48, 96);
-    style::label(mat, id, 16, 6, 60, 16, 11, style::SOFT);
+    kit::Button* b = style::button(
+        host.frame, "", "", {x, y, w, CARD_H}, [h, id] { h->show_species(id); }, style::ButtonKind::Outlined);
+    kit::Widget* mat = specimen_mat(b, {10, 10, w - 20, 118}, PAPERS[i % 3]);
+    style::picture(mat, kit::TextureRef(as_text(get(sp, "art"))), {14, 12, w - 48, 96});
+    style::label(mat, id, {16, 6, 60, 16}, style::text::caption.sized(11));
     if (has(get(v.state, "turtles"), id)) {
-        kit::Panel* badge = style::panel(mat, w - 20 - 8 - 72, 6, 72, 22, style::DEEP, 8);
+        kit::Panel* badge = style::panel(mat, {w - 20 - 8 - 72, 6, 72, 22}, style::DEEP, 8);
         style::icon(badge, "check", 8, 4, 14, style::WHITE);
-        style::label(badge, "已拥有", 26, 0, 44, 22, 12, style::WHITE);
+        style::label(badge, "已拥有", {26, 0, 44, 22}, style::text::on_dark.sized(12));
     }
-    style::label(b, as_text(get(sp, "chinese_name"), id), 14, 134, w - 28, 34, 22, style::INK, true);
-    style::label(b, as_text(get(sp, "scientific_name")), 14, 168, w - 28, 20, 13, style::MUTED, true);
+    style::label(b, as_text(get(sp, "chinese_name"), id), {14, 134, w - 28, 34}, style::text::heading);
+    style::label(b, as_text(get(sp, "scientific_name")), {14, 168, w - 28, 20},
+                 style::text::name.sized(13).in(style::MUTED));
 }
 
 }  // namespace
@@ -90,8 +92,10 @@ void guide(MainScreen& host) {
     float x = 36;
     for (const std::string& name : GUIDE_FILTERS) {
         const float w = std::max(57.f, 19 + 15 * float(utf8_length(name)));
-        style::button(host.frame, name, "", x, FILTER_Y, w, FILTER_H, [h, name] { set_filter(*h, name); },
-                      host.view_state().guide_filter == name ? style::ButtonKind::Active : style::ButtonKind::Outlined, 15);
+        style::button(
+            host.frame, name, "", {x, FILTER_Y, w, FILTER_H}, [h, name] { set_filter(*h, name); },
+            host.view_state().guide_filter == name ? style::ButtonKind::Active : style::ButtonKind::Outlined,
+            15);
         x += w + 8;
     }
 
@@ -102,10 +106,11 @@ void guide(MainScreen& host) {
     const float right = host.width_ui - 36;
     char pages_text[32];
     std::snprintf(pages_text, sizeof pages_text, "%d / %d", host.view_state().guide_page + 1, total);
-    style::button(host.frame, "", "right", right - 36, FILTER_Y, 36, FILTER_H, [h] { change_page(*h, 1); });
-    style::label(host.frame, pages_text, right - 36 - 64, FILTER_Y, 64, FILTER_H, 15, style::INK, false,
-                 style::Align::Centre);
-    style::button(host.frame, "", "left", right - 36 - 64 - 36, FILTER_Y, 36, FILTER_H, [h] { change_page(*h, -1); });
+    style::button(host.frame, "", "right", {right - 36, FILTER_Y, 36, FILTER_H}, [h] { change_page(*h, 1); });
+    style::label(host.frame, pages_text, {right - 36 - 64, FILTER_Y, 64, FILTER_H},
+                 style::text::body.sized(15).centred());
+    style::button(host.frame, "", "left", {right - 36 - 64 - 36, FILTER_Y, 36, FILTER_H},
+                  [h] { change_page(*h, -1); });
 
     const float card_w = (host.width_ui - 72 - 4 * CARD_GAP) / 5;
     const std::size_t first = std::size_t(host.view_state().guide_page) * GUIDE_PAGE;
@@ -116,8 +121,8 @@ void guide(MainScreen& host) {
     if (ids.empty()) {
         const char* note = host.view_state().guide_filter == "已拥有" ? "领养伙伴后，就能在这里看到它们。"
                                                          : "在自然世界完成一次观察后，这里会收录你的发现。";
-        style::label(host.frame, note, 36, CARDS_Y + 150, host.width_ui - 72, 40, 20, style::MUTED, true,
-                     style::Align::Centre);
+        style::label(host.frame, note, {36, CARDS_Y + 150, host.width_ui - 72, 40},
+                     style::text::name.sized(20).in(style::MUTED).centred());
     }
 
     style::line(host.frame, 36, FOOTER_LINE_Y, host.width_ui - 72);
@@ -125,14 +130,16 @@ void guide(MainScreen& host) {
     std::snprintf(seen, sizeof seen, "已观察  %d / %d", int(count_of(get(v.state, "seen"))), SPECIES_TOTAL);
     std::snprintf(owned, sizeof owned, "已拥有  %d / %d", int(count_of(get(v.state, "turtles"))), SPECIES_TOTAL);
     style::icon(host.frame, "eye", 36, FOOTER_Y + 10, 20, style::GREEN);
-    style::label(host.frame, seen, 64, FOOTER_Y, 150, FOOTER_H, 16, style::GREEN);
+    style::label(host.frame, seen, {64, FOOTER_Y, 150, FOOTER_H}, style::text::good);
     style::icon(host.frame, "turtle", 226, FOOTER_Y + 10, 20, style::GREEN);
-    style::label(host.frame, owned, 254, FOOTER_Y, 150, FOOTER_H, 16, style::GREEN);
+    style::label(host.frame, owned, {254, FOOTER_Y, 150, FOOTER_H}, style::text::good);
 
-    style::button(host.frame, "研究与保育", "leaf", right - 140, FOOTER_Y, 140, FOOTER_H, [h] { h->open_sheet("研究"); },
-                  style::ButtonKind::Outlined, 15);
-    style::button(host.frame, "全服体重榜", "ruler", right - 140 - 10 - 140, FOOTER_Y, 140, FOOTER_H,
-                  [h] { h->sheets->board().open(*h); }, style::ButtonKind::Primary, 15);
+    style::button(
+        host.frame, "研究与保育", "leaf", {right - 140, FOOTER_Y, 140, FOOTER_H},
+        [h] { h->open_sheet("研究"); }, style::ButtonKind::Outlined, 15);
+    style::button(
+        host.frame, "全服体重榜", "ruler", {right - 140 - 10 - 140, FOOTER_Y, 140, FOOTER_H},
+        [h] { h->sheets->board().open(*h); }, style::ButtonKind::Primary, 15);
 }
 
 void journal(MainScreen& host) {

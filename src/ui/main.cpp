@@ -99,7 +99,7 @@ std::int64_t day_number(const json& state, std::int64_t now) {
 MainScreen::MainScreen(Velmora& v, kit::Ui& u, Device& d) : velmora(v), ui(u), device(d) {
     sheets = std::make_unique<Sheets>(*this);
     entry = std::make_unique<Entry>(*this);
-    habitat_dock_ = style::area(&ui.root(), 0, 0, 0, 0);
+    habitat_dock_ = style::area(&ui.root(), {0, 0, 0, 0});
     habitat_dock_->visible = false;
     habitat = habitat_dock_->attach(make_habitat());
 
@@ -168,7 +168,7 @@ void MainScreen::build() {
     // widget running it stays alive until the next frame.
     if (frame) ui.retire(frame->detach());
     ++builds_;
-    frame = style::area(&ui.root(), layout.position.x, layout.position.y, width_ui, FRAME_HEIGHT);
+    frame = style::area(&ui.root(), {layout.position.x, layout.position.y, width_ui, FRAME_HEIGHT});
     frame->scale = layout.scale;
     built = {};
 
@@ -179,7 +179,7 @@ void MainScreen::build() {
     entry_art->set_rect(-2, -2, win.x + 4, win.y + 4);
     entry_art->visible = velmora.gate || intro;
     entry_art->tint = velmora.gate ? style::NO_TINT : BACKDROP_DIM;
-    if (!entry_art->visible) style::panel(frame, 0, 0, width_ui, FRAME_HEIGHT, style::PAPER);
+    if (!entry_art->visible) style::panel(frame, {0, 0, width_ui, FRAME_HEIGHT}, style::PAPER);
 
     if (velmora.gate) {
         // Signed out, the game starts again on the home page; what the player last looked up stays.
@@ -228,35 +228,36 @@ kit::Vec2 toast_size(const std::string& text) {
 
 void MainScreen::draw_toast() {
     const kit::Vec2 size = toast_size(last_message);
-    built.toast = style::panel(frame, (width_ui - size.x) / 2, 701 - size.y, size.x, size.y, style::DEEP, 14);
-    built.toast_text =
-        style::label(built.toast, last_message, 0, 0, size.x, size.y, 16, style::WHITE, false, style::Align::Centre);
+    built.toast =
+        style::panel(frame, {(width_ui - size.x) / 2, 701 - size.y, size.x, size.y}, style::DEEP, 14);
+    built.toast_text = style::label(built.toast, last_message, {0, 0, size.x, size.y},
+                                    style::text::on_dark.sized(16).centred());
     built.toast->visible = toast_clock > 0;
 }
 
 // ---- header and headline ----------------------------------------------------------------------
 
 void MainScreen::header() {
-    style::panel(frame, 0, 0, width_ui, HEADER_HEIGHT, style::WHITE);
+    style::panel(frame, {0, 0, width_ui, HEADER_HEIGHT}, style::WHITE);
     style::line(frame, 0, HEADER_HEIGHT - 1, width_ui);
 
-    kit::Panel* mark = style::panel(frame, 36, 14, 40, 40, style::DEEP, 11);
+    kit::Panel* mark = style::panel(frame, {36, 14, 40, 40}, style::DEEP, 11);
     style::icon(mark, "turtle", 8, 8, 24, style::WHITE);
-    style::label(frame, "苔 湾", 88, 8, 150, 34, 27, style::INK, true);
-    style::label(frame, "TURTLE VELMORA", 89, 41, 150, 14, 10, style::SOFT);
+    style::label(frame, "苔 湾", {88, 8, 150, 34}, style::text::display);
+    style::label(frame, "TURTLE VELMORA", {89, 41, 150, 14}, style::text::caption.sized(10));
 
     const float first = width_ui / 2 - 224;
     for (std::size_t i = 0; i < std::size(TABS); ++i) {
         const std::string name = TABS[i].name;
         kit::Button* b = style::button(
-            frame, name, TABS[i].icon, first + 111 * float(i), 12, 99, 44, [this, name] { go(name); },
+            frame, name, TABS[i].icon, {first + 111 * float(i), 12, 99, 44}, [this, name] { go(name); },
             view_.tab == name ? style::ButtonKind::Active : style::ButtonKind::Plain, 17);
         b->tooltip = TABS[i].tooltip;
     }
 
     const float settings_x = width_ui - 36 - 44;
     kit::Button* settings =
-        style::button(frame, "", "settings", settings_x, 12, 44, 44, [this] { open_sheet("设置"); });
+        style::button(frame, "", "settings", {settings_x, 12, 44, 44}, [this] { open_sheet("设置"); });
     settings->tooltip = "游戏设置与账号";
     const float rule_x = settings_x - 14;
     style::line(frame, rule_x, 22, 1, 24);
@@ -267,20 +268,20 @@ void MainScreen::header() {
     const float scale = frame->scale > 0 ? frame->scale : 1;
     const int px = std::max(1, int(std::lround(18 * scale)));
     const float text_w = ui.text().measure(style::SANS, px, coins) / scale;
-    style::label(frame, coins, text_right - 220, 17, 220, 34, 18, style::INK, false, style::Align::Right);
+    style::label(frame, coins, {text_right - 220, 17, 220, 34}, style::text::body.right());
     style::icon(frame, "coin", text_right - text_w - 8 - 22, 23, 22, style::GOLD);
 }
 
 void MainScreen::headline(const std::string& en, const std::string& title, const std::string& subtitle) {
     style::line(frame, 36, 89, 22, 2, HEADLINE_ACCENT);
-    style::label(frame, en, 66, 81, 320, 18, 12, style::SOFT);
+    style::label(frame, en, {66, 81, 320, 18}, style::text::caption.sized(12));
 
     const float right = width_ui - 243;
     const float title_w = 37 * float(utf8_length(title));
-    style::label(frame, title, 36, 98, std::max(title_w + 12, 0.f), 48, 36, style::INK, true);
+    style::label(frame, title, {36, 98, std::max(title_w + 12, 0.f), 48}, style::text::name.sized(36));
     if (!subtitle.empty()) {
         const float x = 36 + title_w + 16;
-        style::label(frame, subtitle, x, 112, right - 16 - x, 30, 16, style::MUTED);
+        style::label(frame, subtitle, {x, 112, right - 16 - x, 30}, style::text::note.sized(16));
     }
 
     const std::int64_t now = velmora.now();
@@ -289,7 +290,7 @@ void MainScreen::headline(const std::string& en, const std::string& title, const
     std::snprintf(text, sizeof text, "%s季   ·   第 %lld 天", SEASONS[season],
                   static_cast<long long>(day_number(velmora.state, now)));
     style::icon(frame, "sun", right, 107, 22, style::GOLD);
-    style::label(frame, text, right + 30, 100, 243 - 30 - 36, 36, 17, style::INK);
+    style::label(frame, text, {right + 30, 100, 243 - 30 - 36, 36}, style::text::body.sized(17));
 }
 
 // ---- navigation -------------------------------------------------------------------------------

@@ -55,11 +55,17 @@ void draw_focus(MainScreen& host) {
     // Always watching here, even with the editor on: the full scene is for looking.
     if (Habitat* hv = view(host)) hv->configure(host.view_state().tab == "自然", scene_sid(host), HabitatMode::Watch);
 
-    style::button(host.frame, "返回", "back", 24, 22, 108, 44, [h] { h->toggle_focus(); }, style::ButtonKind::Glass);
-    style::button(host.frame, "", "minus", w - 24 - 44 - 10 - 44, 22, 44, 44, [h] { zoom_by(*h, -ZOOM_STEP); }, style::ButtonKind::Glass);
-    style::button(host.frame, "", "plus", w - 24 - 44, 22, 44, 44, [h] { zoom_by(*h, ZOOM_STEP); }, style::ButtonKind::Glass);
-    style::button(host.frame, "留影", "camera", w - 24 - 108, FRAME_HEIGHT - 22 - 44, 108, 44, [h] { snap_photo(*h); },
-                  style::ButtonKind::Glass);
+    style::button(
+        host.frame, "返回", "back", {24, 22, 108, 44}, [h] { h->toggle_focus(); }, style::ButtonKind::Glass);
+    style::button(
+        host.frame, "", "minus", {w - 24 - 44 - 10 - 44, 22, 44, 44}, [h] { zoom_by(*h, -ZOOM_STEP); },
+        style::ButtonKind::Glass);
+    style::button(
+        host.frame, "", "plus", {w - 24 - 44, 22, 44, 44}, [h] { zoom_by(*h, ZOOM_STEP); },
+        style::ButtonKind::Glass);
+    style::button(
+        host.frame, "留影", "camera", {w - 24 - 108, FRAME_HEIGHT - 22 - 44, 108, 44},
+        [h] { snap_photo(*h); }, style::ButtonKind::Glass);
 }
 
 void zoom_by(MainScreen& host, double delta) {
