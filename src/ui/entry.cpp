@@ -28,6 +28,21 @@ const kit::Color CARD_HOVER = kit::Color::hex("#1647340a");
 constexpr float CARD_W = 460, CARD_H = 580, CARD_TOP = 70, CARD_RIGHT_INSET = 546;
 constexpr float FIELD_W = 372, FIELD_H = 52;
 constexpr float FIELD_X = (CARD_W - FIELD_W) / 2;
+
+// The login title: a seal beside the game's name, the English name between two gold rules.
+constexpr float SEAL_GAP = 4, SEAL_Y = 10, SEAL_SIDE = 36, SEAL_RADIUS = 8, SEAL_ICON = 22;
+
+// The login card, top to bottom inside its frame: the greeting, the two tabs, the two fields with
+// their keys, the hint and the submit button.
+constexpr float CARD_FRAME_INSET = 10;
+constexpr float GREETING_ICON_Y = 50, GREETING_ICON = 28, GREETING_TEXT_X = 38;
+constexpr style::Rect GREETING{FIELD_X + GREETING_TEXT_X, 40, FIELD_W - GREETING_TEXT_X, 48};
+constexpr style::Rect GREETING_LINE{FIELD_X, 92, FIELD_W, 26};
+constexpr float TABS_Y = 134, TABS_H = 44;
+constexpr float KEY_X = FIELD_X + 2, KEY_W = 200, KEY_H = 24, HANDLE_KEY_Y = 194, SECRET_KEY_Y = 284;
+constexpr float HANDLE_Y = 220, SECRET_Y = 310, EYE = 44, EYE_RIGHT = 50;
+constexpr style::Rect HINT_LINE{FIELD_X, 372, FIELD_W, 28};
+constexpr style::Rect SUBMIT{FIELD_X, 406, FIELD_W, 56};
 constexpr std::size_t MAX_SECRET = 128, MAX_HANDLE = 24;
 constexpr std::size_t MIN_HANDLE = 3, MIN_SECRET = 8;
 
@@ -149,8 +164,10 @@ void Entry::draw_login(MainScreen& host) {
     const float title_w = text_width(host, style::SERIF, 90, title);
     constexpr float TITLE_Y = 246, TITLE_H = 124;
     style::label(frame, title, {axis - 220, TITLE_Y, 440, TITLE_H}, style::text::name.sized(90).centred());
-    kit::Panel* seal = style::panel(frame, {axis + title_w / 2 + 4, TITLE_Y + 10, 36, 36}, SEAL, 8);
-    style::icon(seal, "turtle", 7, 7, 22, style::WHITE);
+    kit::Panel* seal = style::panel(
+        frame, {axis + title_w / 2 + SEAL_GAP, TITLE_Y + SEAL_Y, SEAL_SIDE, SEAL_SIDE}, SEAL, SEAL_RADIUS);
+    style::icon(seal, "turtle", (SEAL_SIDE - SEAL_ICON) / 2, (SEAL_SIDE - SEAL_ICON) / 2, SEAL_ICON,
+                style::WHITE);
 
     const std::string english = "T U R T L E   V E L M O R A";
     const float english_w = text_width(host, style::SANS, 16, english);
@@ -169,32 +186,34 @@ void Entry::draw_login(MainScreen& host) {
     // The card takes the pointer so that a tap between its widgets does not reach the backdrop.
     card->pointer = kit::PointerMode::Take;
     host.built.dialog = card;
-    kit::Panel* inner = style::panel(card, {10, 10, CARD_W - 20, CARD_H - 20}, style::CLEAR);
+    kit::Panel* inner = style::panel(
+        card,
+        {CARD_FRAME_INSET, CARD_FRAME_INSET, CARD_W - 2 * CARD_FRAME_INSET, CARD_H - 2 * CARD_FRAME_INSET},
+        style::CLEAR);
     inner->style = style::box(style::CLEAR, 18, CARD_FRAME, 1);
 
-    style::icon(card, "leaf", FIELD_X, 50, 28, style::GOLD);
-    style::label(card, register_ ? "初次见面" : "欢迎回来", {FIELD_X + 38, 40, FIELD_W - 38, 48},
-                 style::text::name.sized(30));
+    style::icon(card, "leaf", FIELD_X, GREETING_ICON_Y, GREETING_ICON, style::GOLD);
+    style::label(card, register_ ? "初次见面" : "欢迎回来", GREETING, style::text::name.sized(30));
     style::label(card, register_ ? "创建账号，遇见第一位水边伙伴。" : "登录账号，回到你的龟房。",
-                 {FIELD_X, 92, FIELD_W, 26}, style::text::caption.sized(16));
+                 GREETING_LINE, style::text::caption.sized(16));
 
     constexpr float TAB_GAP = 10;
     const float tab_w = (FIELD_W - TAB_GAP) / 2;
     style::button(
-        card, "账号登录", "", {FIELD_X, 134, tab_w, 44}, [this, &host] { select_tab(host, false); },
+        card, "账号登录", "", {FIELD_X, TABS_Y, tab_w, TABS_H}, [this, &host] { select_tab(host, false); },
         register_ ? style::ButtonKind::Plain : style::ButtonKind::Active, 17);
     style::button(
-        card, "新用户注册", "", {FIELD_X + tab_w + TAB_GAP, 134, tab_w, 44},
+        card, "新用户注册", "", {FIELD_X + tab_w + TAB_GAP, TABS_Y, tab_w, TABS_H},
         [this, &host] { select_tab(host, true); },
         register_ ? style::ButtonKind::Active : style::ButtonKind::Plain, 17);
 
-    style::label(card, "账号", {FIELD_X + 2, 194, 200, 24}, style::text::key);
-    handle = field(host, card, last_handle, "3–24 位字母、数字或下划线", 220, false);
-    style::label(card, "密码", {FIELD_X + 2, 284, 200, 24}, style::text::key);
-    secret = field(host, card, "", register_ ? "8–128 个字符" : "请输入密码", 310, true);
+    style::label(card, "账号", {KEY_X, HANDLE_KEY_Y, KEY_W, KEY_H}, style::text::key);
+    handle = field(host, card, last_handle, "3–24 位字母、数字或下划线", HANDLE_Y, false);
+    style::label(card, "密码", {KEY_X, SECRET_KEY_Y, KEY_W, KEY_H}, style::text::key);
+    secret = field(host, card, "", register_ ? "8–128 个字符" : "请输入密码", SECRET_Y, true);
     kit::Button* eye = style::button(
-        card, "", "eye", {FIELD_X + FIELD_W - 50, 310 + (FIELD_H - 44) / 2, 44, 44}, [this] { toggle_eye(); },
-        style::ButtonKind::Plain);
+        card, "", "eye", {FIELD_X + FIELD_W - EYE_RIGHT, SECRET_Y + (FIELD_H - EYE) / 2, EYE, EYE},
+        [this] { toggle_eye(); }, style::ButtonKind::Plain);
     eye->tooltip = "显示或隐藏密码";
 
     handle->on_change = [this](const std::string& text) { last_handle = text; };
@@ -203,11 +222,9 @@ void Entry::draw_login(MainScreen& host) {
     };
     secret->on_submit = [this](const std::string&) { submit(); };
 
-    hint =
-        style::label(card, v.auth_message, {FIELD_X, 372, FIELD_W, 28}, style::text::key.in(HINT).centred());
+    hint = style::label(card, v.auth_message, HINT_LINE, style::text::key.in(HINT).centred());
     submit_button = style::button(
-        card, submit_text(), "", {FIELD_X, 406, FIELD_W, 56}, [this] { submit(); },
-        style::ButtonKind::Primary, 21);
+        card, submit_text(), "", SUBMIT, [this] { submit(); }, style::ButtonKind::Primary, 21);
     // A rebuild while the attempt is on its way (a resize, say) keeps the button waiting for it.
     if (submitting_ && v.busy) {
         submit_button->enabled = false;

@@ -19,6 +19,40 @@ namespace {
 constexpr float SCENE_X = 36, SCENE_Y = 151, SCENE_H = 416, BOX_H = 494, SIDE_W = 300;
 constexpr float ROW_BUTTON_W = 131, ROW_BUTTON_H = 46, ROW_GAP = 8;
 constexpr float OVERLAY_MARGIN = 16;
+
+// Over the scene: the status badge (a dot and the status), the focus button, the place caption (a pin
+// and the place) and the activity label, each OVERLAY_MARGIN in from its corner.
+constexpr float BADGE_H = 30, BADGE_PER_CHARACTER = 14, BADGE_PADDING = 46, BADGE_RADIUS = 15;
+constexpr float DOT_X = 14, DOT_Y = 11, DOT = 8, BADGE_TEXT_X = 30, BADGE_TEXT_LESS = 36;
+constexpr float FOCUS = 44;
+constexpr float CAPTION_H = 34, CAPTION_PADDING = 50, CAPTION_RADIUS = 12;
+constexpr float PIN_X = 12, PIN_Y = 9, PIN = 16, CAPTION_TEXT_X = 34, CAPTION_TEXT_LESS = 44;
+constexpr float ACTIVITY_PAD = 4;
+
+// The side panel: a title row, the specimen mat, the name and the lines under it, and the panel's
+// buttons along its foot, all in a column PAD in from the panel's left edge.
+constexpr float PAD = 22, INNER_W = SIDE_W - 2 * PAD;
+constexpr float TITLE_ICON_Y = 23, TITLE_ICON = 20;
+constexpr style::Rect PANEL_TITLE{50, 14, 170, 38};
+constexpr style::Rect MAT{PAD, 58, INNER_W, 150};
+constexpr style::Rect MAT_ART{16, 10, 224, 130};
+constexpr float EXPAND = 36, EXPAND_MARGIN = 4;
+constexpr style::Rect SIDE_ID{200, 14, 78, 38};
+constexpr style::Rect SIDE_NAME{PAD, 214, INNER_W, 42};
+constexpr style::Rect SCIENTIFIC{PAD, 254, INNER_W, 22};
+constexpr float FEATURES_RULE_Y = 322, LOCAL_RULE_Y = 300;
+constexpr float FEATURES_Y = 284, FEATURE_PER_CHARACTER = 14, FEATURE_PADDING = 18, FEATURE_GAP = 7;
+constexpr style::Rect EMPTY_NAME{PAD, 218, INNER_W, 42};
+constexpr style::Rect EMPTY_TEXT{PAD, 268, INNER_W, 80};
+constexpr style::Rect STARTER_TEXT{PAD, 334, INNER_W, 60};
+constexpr float FOOT_Y = 420, FOOT_H = 46;
+constexpr style::Rect FOOT_BUTTON{PAD, FOOT_Y, INNER_W, FOOT_H};
+constexpr float STEP_W = 46, ADOPT_X = 76, ADOPT_W = 148, NEXT_X = 232, HALF_W = 124, HALF_X = 154;
+
+// A spec row: icon, key, and the value right-aligned at the panel's column end.
+constexpr float SPEC_ICON_Y = 5, SPEC_ICON = 18, SPEC_KEY_X = 48, SPEC_KEY_W = 120;
+constexpr float SPEC_VALUE_X = 150, SPEC_VALUE_W = 128, SPEC_H = 28;
+constexpr style::Rect LOCAL_KEY{PAD, 262, 130, 28}, LOCAL_VALUELOCAL_VALUE;
 const kit::Color BADGE = kit::Color::hex("#254a3de3");
 const kit::Color BADGE_DOT = kit::Color::hex("#c9df92");
 const kit::Color CAPTION = kit::Color::hex("#234639db");
@@ -44,18 +78,19 @@ std::string habitat_field(const Velmora& v, std::size_t index) {
 
 // Title line of a side panel: icon and a serif title.
 void panel_title(kit::Widget* panel, const std::string& icon, const std::string& title, float size = 22) {
-    style::icon(panel, icon, 22, 23, 20);
-    style::label(panel, title, {50, 14, 170, 38}, style::text::name.sized(size));
+    style::icon(panel, icon, PAD, TITLE_ICON_Y, TITLE_ICON);
+    style::label(panel, title, PANEL_TITLE, style::text::name.sized(size));
 }
 
 // The species' illustration on a specimen mat, with the mat's expand button when asked.
 void species_mat(MainScreen& host, kit::Widget* panel, const std::string& id, bool enlarge) {
     const json& sp = host.velmora.rules.species_record(id);
-    kit::Widget* m = specimen_mat(panel, {22, 58, 256, 150});
-    style::picture(m, kit::TextureRef(as_text(get(sp, "art"))), {16, 10, 224, 130});
+    kit::Widget* m = specimen_mat(panel, MAT);
+    style::picture(m, kit::TextureRef(as_text(get(sp, "art"))), MAT_ART);
     if (enlarge) {
         kit::Button* b =
-            style::button(m, "", "expand", {256 - 40, 4, 36, 36}, [&host, id] { host.show_species(id); });
+            style::button(m, "", "expand", {MAT.w - EXPAND - EXPAND_MARGIN, EXPAND_MARGIN, EXPAND, EXPAND},
+                          [&host, id] { host.show_species(id); });
         b->tooltip = "放大物种插画";
     }
 }
@@ -63,31 +98,35 @@ void species_mat(MainScreen& host, kit::Widget* panel, const std::string& id, bo
 void scene_overlays(MainScreen& host, kit::Widget* scene, float w, bool nature, bool occupied) {
     // Status badge, top left.
     const std::string status = host.view_state().edit ? "造景编辑中" : (nature ? "野外调查中" : "生态观察中");
-    const float badge_w = 14 * float(utf8_length(status)) + 46;
-    kit::Panel* badge = style::panel(scene, {OVERLAY_MARGIN, OVERLAY_MARGIN, badge_w, 30}, BADGE, 15);
-    style::panel(badge, {14, 11, 8, 8}, BADGE_DOT, 4);
-    style::label(badge, status, {30, 0, badge_w - 36, 30}, style::text::on_dark);
+    const float badge_w = BADGE_PER_CHARACTER * float(utf8_length(status)) + BADGE_PADDING;
+    kit::Panel* badge =
+        style::panel(scene, {OVERLAY_MARGIN, OVERLAY_MARGIN, badge_w, BADGE_H}, BADGE, BADGE_RADIUS);
+    style::panel(badge, {DOT_X, DOT_Y, DOT, DOT}, BADGE_DOT, DOT / 2);
+    style::label(badge, status, {BADGE_TEXT_X, 0, badge_w - BADGE_TEXT_LESS, BADGE_H}, style::text::on_dark);
 
     // Focus button, top right.
     kit::Button* focus = style::button(
-        scene, "", "expand", {w - OVERLAY_MARGIN - 44, OVERLAY_MARGIN, 44, 44},
+        scene, "", "expand", {w - OVERLAY_MARGIN - FOCUS, OVERLAY_MARGIN, FOCUS, FOCUS},
         [&host] { host.toggle_focus(); }, style::ButtonKind::Glass);
     focus->tooltip = "沉浸观察";
 
     // Place caption, bottom left.
     const std::string place = nature ? as_text(get(region(host.velmora), "site")) : habitat_field(host.velmora, 0);
-    const float place_w = std::min(w / 2, text_width(host, style::SANS, 14, place) + 50);
+    const float place_w =
+        std::min(w / 2, text_width(host, style::SANS, style::text::on_dark.size, place) + CAPTION_PADDING);
     kit::Panel* caption =
-        style::panel(scene, {OVERLAY_MARGIN, SCENE_H - OVERLAY_MARGIN - 34, place_w, 34}, CAPTION, 12);
-    style::icon(caption, "pin", 12, 9, 16, style::WHITE);
-    style::label(caption, place, {34, 0, place_w - 44, 34}, style::text::on_dark);
+        style::panel(scene, {OVERLAY_MARGIN, SCENE_H - OVERLAY_MARGIN - CAPTION_H, place_w, CAPTION_H},
+                     CAPTION, CAPTION_RADIUS);
+    style::icon(caption, "pin", PIN_X, PIN_Y, PIN, style::WHITE);
+    style::label(caption, place, {CAPTION_TEXT_X, 0, place_w - CAPTION_TEXT_LESS, CAPTION_H},
+                 style::text::on_dark);
 
     // Activity label, bottom right: only where a turtle of the player's swims and nothing is edited.
     if (!nature && !host.view_state().edit && occupied) {
-        kit::Label* activity =
-            style::label(scene, view(host)->current_behavior(),
-                         {w / 2, SCENE_H - OVERLAY_MARGIN - 34, w / 2 - OVERLAY_MARGIN - 4, 34},
-                         style::text::on_dark.right());
+        kit::Label* activity = style::label(
+            scene, view(host)->current_behavior(),
+            {w / 2, SCENE_H - OVERLAY_MARGIN - CAPTION_H, w / 2 - OVERLAY_MARGIN - ACTIVITY_PAD, CAPTION_H},
+            style::text::on_dark.right());
         activity->outline_size = 4;
         activity->outline_color = ACTIVITY_OUTLINE;
         host.built.activity_label = activity;
@@ -198,9 +237,10 @@ void home(MainScreen& host) {
 
 void spec_row(kit::Widget* panel, float y, const std::string& icon, const std::string& key, const std::string& value,
               kit::Color colour) {
-    style::icon(panel, icon, 22, y + 5, 18, style::SOFT);
-    style::label(panel, key, {48, y, 120, 28}, style::text::caption.sized(16));
-    style::label(panel, value, {150, y, 128, 28}, style::text::value.in(colour).right());
+    style::icon(panel, icon, PAD, y + SPEC_ICON_Y, SPEC_ICON, style::SOFT);
+    style::label(panel, key, {SPEC_KEY_X, y, SPEC_KEY_W, SPEC_H}, style::text::caption.sized(16));
+    style::label(panel, value, {SPEC_VALUE_X, y, SPEC_VALUE_W, SPEC_H},
+                 style::text::value.in(colour).right());
 }
 
 std::string condition_text(const std::string& comfort_value, const json& turtle, std::int64_t now) {
@@ -220,38 +260,36 @@ void turtle_side(MainScreen& host, kit::Widget* panel) {
 
     if (!occupied && owns_turtles(v)) {
         panel_title(panel, "home", "空置生态缸");
-        kit::Panel* frame = style::panel(panel, {22, 58, 256, 150}, style::MINT, 10);
+        kit::Panel* frame = style::panel(panel, MAT, style::MINT, 10);
         frame->clip = true;
         frame->clip_radius = 10;
         kit::Picture* art = style::picture(
-            frame, kit::TextureRef("assets/art/" + habitat_field(v, 1) + ".webp"), {0, 0, 256, 150});
+            frame, kit::TextureRef("assets/art/" + habitat_field(v, 1) + ".webp"), {0, 0, MAT.w, MAT.h});
         art->fit = kit::Fit::Cover;
-        style::label(panel, habitat_field(v, 0), {22, 218, 256, 42}, style::text::display);
-        style::para(panel, "栖息地已经准备好。打开图鉴，选择与这里水环境相容的伙伴。", {22, 268, 256, 80});
+        style::label(panel, habitat_field(v, 0), EMPTY_NAME, style::text::display);
+        style::para(panel, "栖息地已经准备好。打开图鉴，选择与这里水环境相容的伙伴。", EMPTY_TEXT);
         MainScreen* h = &host;
         style::button(
-            panel, "打开龟类图鉴", "book", {22, 420, 256, 46}, [h] { h->go("图鉴"); },
-            style::ButtonKind::Primary);
+            panel, "打开龟类图鉴", "book", FOOT_BUTTON, [h] { h->go("图鉴"); }, style::ButtonKind::Primary);
         return;
     }
 
     const json& sp = v.rules.species_record(id);
     panel_title(panel, "eye", occupied ? "个体观察" : "初次相遇");
-    style::label(panel, id, {200, 14, 78, 38}, style::text::note.sized(13).right());
+    style::label(panel, id, SIDE_ID, style::text::note.sized(13).right());
     species_mat(host, panel, id, true);
-    style::label(panel, as_text(get(sp, "chinese_name"), id), {22, 214, 256, 42},
-                 style::text::name.sized(29));
-    style::label(panel, as_text(get(sp, "scientific_name")), {22, 254, 256, 22},
+    style::label(panel, as_text(get(sp, "chinese_name"), id), SIDE_NAME, style::text::name.sized(29));
+    style::label(panel, as_text(get(sp, "scientific_name")), SCIENTIFIC,
                  style::text::subtitle.in(style::MUTED));
-    float x = 22;
+    float x = PAD;
     const json& features = get(sp, "features");
     for (std::size_t i = 0; features.is_array() && i < std::min<std::size_t>(2, features.size()); ++i) {
         const std::string f = as_text(features[i]);
-        const float cw = 18 + 14 * float(utf8_length(f));
-        style::chip(panel, f, x, 284, std::min(cw, 278 - x));
-        x += cw + 7;
+        const float cw = FEATURE_PADDING + FEATURE_PER_CHARACTER * float(utf8_length(f));
+        style::chip(panel, f, x, FEATURES_Y, std::min(cw, PAD + INNER_W - x));
+        x += cw + FEATURE_GAP;
     }
-    style::line(panel, 22, 322, 256);
+    style::line(panel, PAD, FEATURES_RULE_Y, INNER_W);
 
     MainScreen* h = &host;
     if (occupied) {
@@ -259,18 +297,18 @@ void turtle_side(MainScreen& host, kit::Widget* panel) {
         spec_row(panel, 334, "heart", "个体状态", condition, condition == "健康" ? style::GREEN : style::GOLD);
         spec_row(panel, 366, "feed", "饱食程度", satiety_text(turtle), style::INK);
         style::button(
-            panel, "查看 " + as_text(get(turtle, "name")) + " 的档案", "journal", {22, 420, 256, 46},
+            panel, "查看 " + as_text(get(turtle, "name")) + " 的档案", "journal", FOOT_BUTTON,
             [h] { h->open_sheet("档案"); }, style::ButtonKind::Primary, 16);
     } else {
-        style::para(panel, "从三位初始伙伴中选一只，和它一起开始龟房生活。", {22, 334, 256, 60});
+        style::para(panel, "从三位初始伙伴中选一只，和它一起开始龟房生活。", STARTER_TEXT);
         style::button(
-            panel, "", "left", {22, 420, 46, 46}, [h] { cycle_starter(*h, -1); },
+            panel, "", "left", {PAD, FOOT_Y, STEP_W, FOOT_H}, [h] { cycle_starter(*h, -1); },
             style::ButtonKind::Outlined);
         style::button(
-            panel, "领养这只龟", "", {76, 420, 148, 46}, [h, id] { adopt(*h, id); },
+            panel, "领养这只龟", "", {ADOPT_X, FOOT_Y, ADOPT_W, FOOT_H}, [h, id] { adopt(*h, id); },
             style::ButtonKind::Primary, 17);
         style::button(
-            panel, "", "right", {232, 420, 46, 46}, [h] { cycle_starter(*h, 1); },
+            panel, "", "right", {NEXT_X, FOOT_Y, STEP_W, FOOT_H}, [h] { cycle_starter(*h, 1); },
             style::ButtonKind::Outlined);
     }
 }
@@ -283,20 +321,20 @@ void nature_side(MainScreen& host, kit::Widget* panel) {
 
     panel_title(panel, "compass", "野外调查");
     species_mat(host, panel, id, false);
-    style::label(panel, as_text(get(r, "name")), {22, 214, 256, 42}, style::text::name.sized(29));
-    style::label(panel, "本地观察物种", {22, 262, 130, 28}, style::text::note.sized(16));
+    style::label(panel, as_text(get(r, "name")), SIDE_NAME, style::text::name.sized(29));
+    style::label(panel, "本地观察物种", LOCAL_KEY, style::text::note.sized(16));
     style::label(panel, as_text(get(sp, "chinese_name"), id), {140, 262, 138, 28}, style::text::good.right());
-    style::line(panel, 22, 300, 256);
+    style::line(panel, PAD, LOCAL_RULE_Y, INNER_W);
     const std::string item = as_text(get(r, "item"));
     spec_row(panel, 312, "bag", "区域素材", as_text(get(v.rules.item(item), "name"), item), style::INK);
     spec_row(panel, 344, "target", "研究进度", std::to_string(as_int(get(v.state, "rp"))) + " RP", style::GREEN);
 
     MainScreen* h = &host;
     style::button(
-        panel, "区域地图", "map", {22, 420, 124, 46}, [h] { h->open_sheet("区域地图"); },
+        panel, "区域地图", "map", {PAD, FOOT_Y, HALF_W, FOOT_H}, [h] { h->open_sheet("区域地图"); },
         style::ButtonKind::Primary);
     style::button(
-        panel, "自然市集", "shop", {154, 420, 124, 46}, [h] { h->open_sheet("自然市集"); },
+        panel, "自然市集", "shop", {HALF_X, FOOT_Y, HALF_W, FOOT_H}, [h] { h->open_sheet("自然市集"); },
         style::ButtonKind::Outlined);
 }
 
