@@ -131,6 +131,19 @@ Kind kind_of(ButtonKind kind) {
     return {CLEAR, SOFT, CLEAR, 0};
 }
 
+void fill_states(kit::Button* b, Color fill, Color border, float border_width) {
+    const bool clear_fill = fill.a <= 0;
+    const Color hover = clear_fill ? MINT : lighten(fill, 0.12f);
+    const Color pressed = clear_fill ? darken(MINT, 0.05f) : darken(fill, 0.09f);
+    using S = kit::ButtonState;
+    b->styles[std::size_t(S::Normal)] = box(fill, 9, border, border_width);
+    b->styles[std::size_t(S::Hover)] = box(hover, 9, border, border_width);
+    b->styles[std::size_t(S::HoverPressed)] = box(hover, 9, border, border_width);
+    b->styles[std::size_t(S::Pressed)] = box(pressed, 9, border, border_width);
+    // Disabled looks like normal: a screen that disables a button changes its text instead.
+    b->styles[std::size_t(S::Disabled)] = b->styles[std::size_t(S::Normal)];
+}
+
 kit::Button* button(kit::Widget* parent, const std::string& text, const std::string& icon_id, Rect place,
                     std::function<void()> action, ButtonKind kind, float size) {
     auto b = std::make_unique<kit::Button>();
@@ -142,16 +155,7 @@ kit::Button* button(kit::Widget* parent, const std::string& text, const std::str
     const Kind k = kind_of(kind);
     b->text_color = k.text;
     b->icon_tint = k.text;
-    const bool clear_fill = k.fill.a <= 0;
-    const Color hover = clear_fill ? MINT : lighten(k.fill, 0.12f);
-    const Color pressed = clear_fill ? darken(MINT, 0.05f) : darken(k.fill, 0.09f);
-    using S = kit::ButtonState;
-    b->styles[std::size_t(S::Normal)] = box(k.fill, 9, k.border, k.border_width);
-    b->styles[std::size_t(S::Hover)] = box(hover, 9, k.border, k.border_width);
-    b->styles[std::size_t(S::HoverPressed)] = box(hover, 9, k.border, k.border_width);
-    b->styles[std::size_t(S::Pressed)] = box(pressed, 9, k.border, k.border_width);
-    // Disabled looks like normal: a screen that disables a button changes its text instead.
-    b->styles[std::size_t(S::Disabled)] = b->styles[std::size_t(S::Normal)];
+    fill_states(b.get(), k.fill, k.border, k.border_width);
     b->focus_style = box(CLEAR, 9, FOCUS_RING, 2);
     b->has_focus_style = true;
     const bool both = !text.empty() && !icon_id.empty();

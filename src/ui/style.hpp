@@ -112,6 +112,10 @@ kit::Panel* line(kit::Widget* parent, float x, float y, float w, float height = 
 kit::Panel* chip(kit::Widget* parent, const std::string& text, float x, float y, float w, Color fill = MINT,
                  Color text_colour = GREEN);
 
+// The five state boxes of a button from its fill and border: hovered lightens the fill by 12 %,
+// pressed darkens it by 9 % (a clear fill shows MINT instead); disabled looks like normal.
+void fill_states(kit::Button* b, Color fill, Color border, float border_width);
+
 // The fill, text colour and border of a button kind.
 struct Kind {
     Color fill, text, border;

@@ -78,6 +78,13 @@ TEST_F(Shots, HabitatsAndFieldMap) {
     shot("field_map.png");
 }
 
+// A new keeper's map: every region but the first few behind its research points.
+TEST_F(Shots, FieldMapOfANewKeeper) {
+    act("adopt", {{"id", "N01"}});
+    open("区域地图");
+    shot("field_map_new_keeper.png");
+}
+
 TEST_F(Shots, MarketAndResearch) {
     seasoned_player();
     open("自然市集");

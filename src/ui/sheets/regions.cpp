@@ -23,6 +23,12 @@ constexpr float NAME_ABOVE = 34, NAME_H = 32;  // the name ends 2 units above th
 constexpr float STATUS_BELOW = 4, STATUS_H = 24;
 constexpr style::TextStyle NAME = style::text::name.sized(19);
 
+// A region the player's research does not reach yet: the paper of an unselected card instead of
+// white, its picture faded into it, its name greyed, and a lock before the points it needs.
+const kit::Color LOCKED_FILL = style::PAPER;
+const kit::Color LOCKED_PICTURE = kit::Color{1, 1, 1, 0.45f};
+constexpr float LOCK = 16, LOCK_GAP = 5;
+
 std::string printf_int(const char* format, long long value) {
     char text[160];
     std::snprintf(text, sizeof text, format, value);
@@ -51,14 +57,26 @@ void RegionsSheet::draw(const SheetContext& c, kit::Widget* body) {
                                     [sheets, at] { enter_region(sheets->context(), at); });
         const std::string name = as_text(get(r, "name"));
         b->tooltip = name;
-        cropped_picture(b, "assets/art/" + as_text(get(r, "art")) + ".webp",
-                        {PICTURE_INSET, PICTURE_INSET, PICTURE_W, card_h - 2 * PICTURE_INSET});
-        style::label(b, name, {TEXT_X, card_h / 2 - NAME_ABOVE, text_w, NAME_H}, NAME);
         const std::int64_t need = as_int(get(r, "rp"));
         const bool locked = need > rp;
-        style::label(b, locked ? printf_int("需要 %lld RP", static_cast<long long>(need)) : "可探索",
-                     {TEXT_X, card_h / 2 + STATUS_BELOW, text_w, STATUS_H},
-                     style::text::caption.in(locked ? style::GOLD : style::GREEN));
+        kit::Picture* picture =
+            cropped_picture(b, "assets/art/" + as_text(get(r, "art")) + ".webp",
+                            {PICTURE_INSET, PICTURE_INSET, PICTURE_W, card_h - 2 * PICTURE_INSET});
+        style::label(b, name, {TEXT_X, card_h / 2 - NAME_ABOVE, text_w, NAME_H},
+                     locked ? NAME.in(style::MUTED) : NAME);
+        const float status_y = card_h / 2 + STATUS_BELOW;
+        if (!locked) {
+            style::label(b, "可探索", {TEXT_X, status_y, text_w, STATUS_H},
+                         style::text::caption.in(style::GREEN));
+            continue;
+        }
+        const style::Kind k = style::kind_of(style::ButtonKind::Outlined);
+        style::fill_states(b, LOCKED_FILL, k.border, k.border_width);
+        picture->tint = LOCKED_PICTURE;
+        style::icon(b, "lock", TEXT_X, status_y + (STATUS_H - LOCK) / 2, LOCK, style::GOLD);
+        style::label(b, printf_int("需要 %lld RP", static_cast<long long>(need)),
+                     {TEXT_X + LOCK + LOCK_GAP, status_y, text_w - LOCK - LOCK_GAP, STATUS_H},
+                     style::text::caption.in(style::GOLD));
     }
 }
 

@@ -50,11 +50,13 @@ kit::Button* sheet_card(kit::Widget* body, kit::Rect box, bool current, std::fun
                          current ? style::ButtonKind::Active : style::ButtonKind::Outlined);
 }
 
-void cropped_picture(kit::Widget* parent, const std::string& path, kit::Rect box) {
+kit::Picture* cropped_picture(kit::Widget* parent, const std::string& path, kit::Rect box) {
     kit::Panel* frame = style::panel(parent, box, style::PAPER, 8);
     frame->clip = true;
     frame->clip_radius = 8;
-    style::picture(frame, kit::TextureRef(path), {0, 0, box.w, box.h})->fit = kit::Fit::Cover;
+    kit::Picture* picture = style::picture(frame, kit::TextureRef(path), {0, 0, box.w, box.h});
+    picture->fit = kit::Fit::Cover;
+    return picture;
 }
 
 void TanksSheet::draw(const SheetContext& c, kit::Widget* body) {
