@@ -45,6 +45,9 @@ TEST_F(Shots, SpeciesPlateAndLifeRecord) {
     main().show_species("N02");
     frames(2);
     shot("plate_locked.png");
+    main().show_species("N06");  // among the longest native ranges
+    frames(2);
+    shot("plate_long_range.png");
     open("档案");
     shot("life_record.png");
     press("成长曲线");

@@ -5,6 +5,7 @@
 
 #include "game/velmora.hpp"
 #include "ui/main.hpp"
+#include "ui/pages_parts.hpp"
 #include "ui/sheets/host.hpp"
 #include "ui/sheets/parts.hpp"
 #include "ui/sheets/research.hpp"
@@ -37,7 +38,15 @@ constexpr style::Rect SECTION{RIGHT_X, 0, 240, 38};
 constexpr float FLIP_W = 132;
 constexpr style::Rect FLIP{BODY_W - FLIP_W, 0, FLIP_W, 38};
 constexpr float NOTES_Y = 52, NOTE_STEP = 76, NOTE_H = 70, NOTE_ICON = 20, NOTE_TEXT_X = 32;
-constexpr float RULE_Y = 282, RANGE_Y = 290, HABITAT_Y = 330;
+constexpr float RULE_Y = 278, HABITAT_Y = 344;
+
+// The native range may take two lines under its key, in a value column widened into the key's spare
+// room, so the longest ranges read whole. The rows and the rule under them stand in the same place
+// for every species: stepping through the plates moves nothing. A range longer still ends with an
+// ellipsis on its second line and shows whole in a tooltip over the row.
+constexpr float RANGE_Y = 284, RANGE_KEY_W = 82, RANGE_KEY_H = 35, RANGE_PAD = 2;
+constexpr float RANGE_TEXT_Y = 6, RANGE_TEXT_H = 50, RANGE_RULE_Y = 57;
+constexpr int RANGE_LINES = 2;
 constexpr float BUTTONS_Y = 390, BUTTONS_H = 46, ARROW_W = 48, MAIN_GAP = 12;
 constexpr style::Rect SOURCES{0, 398, 120, 38};
 constexpr const char* IDEO_SPACE = "\u3000";
@@ -95,6 +104,28 @@ void specimen_column(const SheetContext& c, kit::Widget* body, const std::string
         }
 }
 
+namespace {
+
+void range_row(const SheetContext& c, kit::Widget* body, const std::string& range) {
+    style::label(body, "原产地区", {RIGHT_X, RANGE_Y, RANGE_KEY_W, RANGE_KEY_H}, style::text::key);
+    const style::Rect lines{RIGHT_X + RANGE_KEY_W, RANGE_Y + RANGE_TEXT_Y, RIGHT_W - RANGE_KEY_W - RANGE_PAD,
+                            RANGE_TEXT_H};
+    kit::Label* value = style::para(body, range, lines, style::text::value.right());
+    value->max_lines = RANGE_LINES;
+    style::line(body, RIGHT_X, RANGE_Y + RANGE_RULE_Y, RIGHT_W);
+    // Measured on one line: two lines hold a little less than twice the width, since a line breaks
+    // before a character that would not fit.
+    const float size = style::text::value.size;
+    const float one_line = pages::text_width(c.host, style::SANS, size, range);
+    if (one_line > RANGE_LINES * (lines.w - size)) {
+        kit::Widget* whole = style::area(body, {RIGHT_X, RANGE_Y, RIGHT_W, RANGE_RULE_Y});
+        whole->pointer = kit::PointerMode::Take;
+        whole->tooltip = range;
+    }
+}
+
+}  // namespace
+
 void SpeciesPlateSheet::draw(const SheetContext& c, kit::Widget* body) {
     Velmora& v = c.velmora;
     json& st = v.state;
@@ -137,7 +168,7 @@ void SpeciesPlateSheet::draw(const SheetContext& c, kit::Widget* body) {
     }
 
     style::line(body, RIGHT_X, RULE_Y, RIGHT_W);
-    SheetParts::row(body, RIGHT_X, RANGE_Y, RIGHT_W, "原产地区", as_text(get(sp, "range")));
+    range_row(c, body, as_text(get(sp, "range")));
     SheetParts::row(body, RIGHT_X, HABITAT_Y, RIGHT_W, "游戏栖息地", as_text(get(sp, "habitat_label")));
 
     std::string primary = owned ? "查看个体档案" : "前往领养";
