@@ -52,6 +52,32 @@ constexpr float STARTER_W = 288, STARTER_H = 246, STARTER_STEP = 302;
 // meal panel line up with the row's outer edges.
 constexpr float INTRO_PAD = (INTRO_W - (STARTER_STEP * 2 + STARTER_W)) / 2;
 
+// The first-meeting card's head: the step line at the left, the three step bars and the way out at
+// the right, then the step's title and description across the card.
+constexpr float STEP_LINE_Y = 34, STEP_LINE_W = 420, STEP_LINE_H = 24;
+constexpr float BAR_H = 4, BAR_RADIUS = 2, LOGOUT_W = 92, LOGOUT_H = 34, LOGOUT_GAP = 24;
+constexpr float STEP_TITLE_Y = 72, STEP_TITLE_H = 52, STEP_TEXT_Y = 128, STEP_TEXT_H = 28;
+constexpr float INTRO_TEXT_W = INTRO_W - 2 * INTRO_PAD;
+
+// A starter or gift card: the picture (or icon) over a centred title and line; the chosen starter
+// wears a check badge at its top left. The step's main button sits centred under the cards.
+constexpr float CARDS_TOP = 190, CARD_RADIUS = 15, CARD_TEXT_X = 12;
+constexpr float STARTER_ART_X = 14, STARTER_ART_Y = 10, STARTER_ART_H = 160;
+constexpr float STARTER_NAME_Y = 170, STARTER_NAME_H = 34, STARTER_LINE_Y = 206, STARTER_LINE_H = 24;
+constexpr float BADGE_INSET = 12, BADGE = 30, BADGE_ICON = 18;
+constexpr float GIFT_ICON_Y = 46, GIFT_ICON = 50, GIFT_TITLE_Y = 118, GIFT_TITLE_H = 34, GIFT_LINE_Y = 158,
+                GIFT_LINE_H = 26;
+constexpr float MAIN_BUTTON_H = 54, ADOPT_GAP = 32, GIFT_GAP = 40, RETURN_Y = 300;
+
+// The meal step: the turtle's picture at the left of the panel, its name, satiety bar, a line and
+// the feed button in a column at the right, centred in the panel's height.
+constexpr style::Rect MEAL_ARTMEAL_ART;
+constexpr float MEAL_TEXT_PAD = 28, MEAL_NAME_H = 40, FED_Y = 54, FED_H = 26, SATIETY_Y = 88, SATIETY_H = 10;
+constexpr float MEAL_LINE_Y = 116, MEAL_LINE_H = 48, FEED_Y = 182;
+
+// The voucher notice under the header, at the right of the headline.
+constexpr float NOTICE_RIGHT = 599, NOTICE_Y = 97, NOTICE_W = 315, NOTICE_H = 43;
+
 constexpr const char* HANDLE_RULE = "账号需为 3–24 位字母、数字或下划线";
 constexpr const char* SECRET_RULE = "密码至少需要 8 个字符";
 
@@ -311,20 +337,22 @@ void Entry::draw_intro(MainScreen& host) {
 
     char line[96];
     std::snprintf(line, sizeof line, "水 岸 初 遇    /    0%d   —   03", step + 1);
-    style::label(card, line, {INTRO_PAD, 34, 420, 24}, style::text::key.in(style::GOLD));
+    style::label(card, line, {INTRO_PAD, STEP_LINE_Y, STEP_LINE_W, STEP_LINE_H},
+                 style::text::key.in(style::GOLD));
 
     constexpr float BAR_W = 45, BAR_STEP = 53, BAR_Y = 44;
     const float bars_x = INTRO_W - INTRO_PAD - BAR_W - 2 * BAR_STEP;
     for (int i = 0; i < 3; ++i)
-        style::panel(card, {bars_x + BAR_STEP * float(i), BAR_Y, BAR_W, 4},
-                     step >= i ? style::GREEN : style::EDGE, 2);
+        style::panel(card, {bars_x + BAR_STEP * float(i), BAR_Y, BAR_W, BAR_H},
+                     step >= i ? style::GREEN : style::EDGE, BAR_RADIUS);
     style::button(
-        card, "退出登录", "", {bars_x - 24 - 92, BAR_Y + 2 - 17, 92, 34}, [&v] { v.logout(); },
-        style::ButtonKind::Plain, 14);
+        card, "退出登录", "",
+        {bars_x - LOGOUT_GAP - LOGOUT_W, BAR_Y + BAR_H / 2 - LOGOUT_H / 2, LOGOUT_W, LOGOUT_H},
+        [&v] { v.logout(); }, style::ButtonKind::Plain, 14);
 
-    style::label(card, STEPS[step].title, {INTRO_PAD, 72, INTRO_W - 2 * INTRO_PAD, 52},
+    style::label(card, STEPS[step].title, {INTRO_PAD, STEP_TITLE_Y, INTRO_TEXT_W, STEP_TITLE_H},
                  style::text::name.sized(34));
-    style::label(card, STEPS[step].description, {INTRO_PAD, 128, INTRO_W - 2 * INTRO_PAD, 28},
+    style::label(card, STEPS[step].description, {INTRO_PAD, STEP_TEXT_Y, INTRO_TEXT_W, STEP_TEXT_H},
                  style::text::caption.sized(18));
 
     if (step == 0)
@@ -338,20 +366,26 @@ void Entry::draw_intro(MainScreen& host) {
 void Entry::step_choose(MainScreen& host, kit::Widget* card) {
     Velmora& v = host.velmora;
     constexpr float left = INTRO_PAD;
-    constexpr float TOP = 190;
+    constexpr float TOP = CARDS_TOP;
     for (std::size_t i = 0; i < Rules::STARTERS.size(); ++i) {
         const std::string& id = Rules::STARTERS[i];
         const bool chosen = id == picked;
         const std::string name = species_name(v, id);
-        kit::Panel* c =
-            style::panel(card, {left + STARTER_STEP * float(i), TOP, STARTER_W, STARTER_H},
-                         chosen ? style::MINT : style::PAPER, 15, chosen ? style::GREEN : style::EDGE);
-        style::picture(c, species_art(id), {14, 10, STARTER_W - 28, 160});
-        style::label(c, name, {12, 170, STARTER_W - 24, 34}, style::text::name.sized(23).centred());
-        style::label(c, two_features(v, id), {12, 206, STARTER_W - 24, 24}, style::text::key.centred());
+        kit::Panel* c = style::panel(card, {left + STARTER_STEP * float(i), TOP, STARTER_W, STARTER_H},
+                                     chosen ? style::MINT : style::PAPER, CARD_RADIUS,
+                                     chosen ? style::GREEN : style::EDGE);
+        style::picture(c, species_art(id),
+                       {STARTER_ART_X, STARTER_ART_Y, STARTER_W - 2 * STARTER_ART_X, STARTER_ART_H});
+        style::label(c, name, {CARD_TEXT_X, STARTER_NAME_Y, STARTER_W - 2 * CARD_TEXT_X, STARTER_NAME_H},
+                     style::text::name.sized(23).centred());
+        style::label(c, two_features(v, id),
+                     {CARD_TEXT_X, STARTER_LINE_Y, STARTER_W - 2 * CARD_TEXT_X, STARTER_LINE_H},
+                     style::text::key.centred());
         if (chosen) {
-            kit::Panel* badge = style::panel(c, {12, 12, 30, 30}, style::DEEP, 15);
-            style::icon(badge, "check", 6, 6, 18, style::WHITE);
+            kit::Panel* badge =
+                style::panel(c, {BADGE_INSET, BADGE_INSET, BADGE, BADGE}, style::DEEP, BADGE / 2);
+            style::icon(badge, "check", (BADGE - BADGE_ICON) / 2, (BADGE - BADGE_ICON) / 2, BADGE_ICON,
+                        style::WHITE);
         }
         kit::Button* cover = style::button(
             c, "", "", {0, 0, STARTER_W, STARTER_H}, [this, &host, id] { choose(host, id); },
@@ -371,7 +405,7 @@ void Entry::step_choose(MainScreen& host, kit::Widget* card) {
     const std::string label = "领养" + species_name(v, picked);
     const float bw = icon_button_width(host, label, 19);
     style::button(
-        card, label, "heart", {(INTRO_W - bw) / 2, TOP + STARTER_H + 32, bw, 54},
+        card, label, "heart", {(INTRO_W - bw) / 2, TOP + STARTER_H + ADOPT_GAP, bw, MAIN_BUTTON_H},
         [this] {
             perform("adopt", {{"id", picked}});
         },
@@ -389,7 +423,7 @@ void Entry::step_meal(MainScreen& host, kit::Widget* card) {
         const std::string text = "返回伙伴的生态缸";
         const float bw = icon_button_width(host, text, 19);
         style::button(
-            card, text, "home", {(INTRO_W - bw) / 2, 300, bw, 54},
+            card, text, "home", {(INTRO_W - bw) / 2, RETURN_Y, bw, MAIN_BUTTON_H},
             [this, first] {
                 perform("select", {{"id", first}});
             },
@@ -406,20 +440,23 @@ void Entry::step_meal(MainScreen& host, kit::Widget* card) {
     // The text column is centred in the panel's height.
     constexpr float TEXT_X = 448, BAR_W = 367, TEXT_TOP = (PANEL_H - 236) / 2;
     const std::string who = as_text(get(turtle, "name")) + "   ·   " + species_name(v, active);
-    style::label(panel, who, {TEXT_X, TEXT_TOP, PANEL_W - TEXT_X - 28, 40}, style::text::name.sized(25));
+    style::label(panel, who, {TEXT_X, TEXT_TOP, PANEL_W - TEXT_X - MEAL_TEXT_PAD, MEAL_NAME_H},
+                 style::text::name.sized(25));
     char fed[48];
     std::snprintf(fed, sizeof fed, "饱食度  %d%%", int(satiety));
-    style::label(panel, fed, {TEXT_X, TEXT_TOP + 54, BAR_W, 26}, style::text::good.sized(17));
-    style::panel(panel, {TEXT_X, TEXT_TOP + 88, BAR_W, 10}, style::WHITE, 5);
+    style::label(panel, fed, {TEXT_X, TEXT_TOP + FED_Y, BAR_W, FED_H}, style::text::good.sized(17));
+    style::panel(panel, {TEXT_X, TEXT_TOP + SATIETY_Y, BAR_W, SATIETY_H}, style::WHITE, SATIETY_H / 2);
     if (satiety > 0)
-        style::panel(panel, {TEXT_X, TEXT_TOP + 88, float(BAR_W * satiety / 100), 10}, style::GREEN, 5);
+        style::panel(panel, {TEXT_X, TEXT_TOP + SATIETY_Y, float(BAR_W * satiety / 100), SATIETY_H},
+                     style::GREEN, SATIETY_H / 2);
     style::para(panel, "安家后可以摆放晒台，观察它爬上岸休息。",
-                {TEXT_X, TEXT_TOP + 116, PANEL_W - TEXT_X - 28, 48}, style::text::paragraph);
+                {TEXT_X, TEXT_TOP + MEAL_LINE_Y, PANEL_W - TEXT_X - MEAL_TEXT_PAD, MEAL_LINE_H},
+                style::text::paragraph);
     const std::string text = "投喂一份龟粮";
     const float bw = icon_button_width(host, text, 19);
     style::button(
-        panel, text, "feed", {TEXT_X, TEXT_TOP + 182, bw, 54}, [this] { perform("feed", json::object()); },
-        style::ButtonKind::Primary, 19);
+        panel, text, "feed", {TEXT_X, TEXT_TOP + FEED_Y, bw, MAIN_BUTTON_H},
+        [this] { perform("feed", json::object()); }, style::ButtonKind::Primary, 19);
 }
 
 void Entry::step_gift(MainScreen& host, kit::Widget* card) {
@@ -437,20 +474,22 @@ void Entry::step_gift(MainScreen& host, kit::Widget* card) {
         {"leaf", "研究进度 +4 RP", "可探索荷塘湿地"},
         {"camera", "扩缸券任务", voucher},
     };
-    constexpr float GIFT_H = 236, TOP = 190;
+    constexpr float GIFT_H = 236, TOP = CARDS_TOP;
     constexpr float left = INTRO_PAD;
     for (std::size_t i = 0; i < std::size(gifts); ++i) {
         kit::Panel* c = style::panel(card, {left + STARTER_STEP * float(i), TOP, STARTER_W, GIFT_H},
-                                     style::PAPER, 15, style::EDGE);
-        style::icon(c, gifts[i].icon, (STARTER_W - 50) / 2, 46, 50, style::GOLD);
-        style::label(c, gifts[i].title, {12, 118, STARTER_W - 24, 34}, style::text::heading.centred());
-        style::label(c, gifts[i].line, {12, 158, STARTER_W - 24, 26},
+                                     style::PAPER, CARD_RADIUS, style::EDGE);
+        style::icon(c, gifts[i].icon, (STARTER_W - GIFT_ICON) / 2, GIFT_ICON_Y, GIFT_ICON, style::GOLD);
+        style::label(c, gifts[i].title,
+                     {CARD_TEXT_X, GIFT_TITLE_Y, STARTER_W - 2 * CARD_TEXT_X, GIFT_TITLE_H},
+                     style::text::heading.centred());
+        style::label(c, gifts[i].line, {CARD_TEXT_X, GIFT_LINE_Y, STARTER_W - 2 * CARD_TEXT_X, GIFT_LINE_H},
                      style::text::caption.sized(16).centred());
     }
     const std::string text = "领取礼包，进入龟房";
     const float bw = icon_button_width(host, text, 19);
     style::button(
-        card, text, "bag", {(INTRO_W - bw) / 2, TOP + GIFT_H + 40, bw, 54},
+        card, text, "bag", {(INTRO_W - bw) / 2, TOP + GIFT_H + GIFT_GAP, bw, MAIN_BUTTON_H},
         [this] { perform("welcome", json::object()); }, style::ButtonKind::Primary, 19);
 }
 
@@ -500,7 +539,8 @@ void Entry::journey(MainScreen& host, bool wild) {
         text = claim;
         press = [this] { perform("voucher", json::object()); };
     }
-    style::button(host.frame, text, icon, {host.width_ui - 599, 97, 315, 43}, std::move(press), kind, 16);
+    style::button(host.frame, text, icon, {host.width_ui - NOTICE_RIGHT, NOTICE_Y, NOTICE_W, NOTICE_H},
+                  std::move(press), kind, 16);
 }
 
 }  // namespace velmora

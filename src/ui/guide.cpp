@@ -61,7 +61,7 @@ void card(MainScreen& host, const std::string& id, int i, float x, float y, floa
     kit::Widget* mat = specimen_mat(b, {MAT_INSET, MAT_INSET, w - 2 * MAT_INSET, MAT_H}, PAPERS[i % 3]);
     style::picture(mat, kit::TextureRef(as_text(get(sp, "art"))),
                    {ART_X, ART_Y, w - (2 * MAT_INSET + 2 * ART_X), ART_H});
-    style::label(mat, id, {16, 6, 60, 16}, style::text::caption.sized(11));
+    style::label(mat, id, CARD_ID, style::text::caption.sized(11));
     if (has(get(v.state, "turtles"), id)) {
         kit::Panel* badge =
             style::panel(mat, {w - 2 * MAT_INSET - BADGE_MARGIN - BADGE_W, BADGE_Y, BADGE_W, BADGE_H},

@@ -52,7 +52,7 @@ constexpr float STEP_W = 46, ADOPT_X = 76, ADOPT_W = 148, NEXT_X = 232, HALF_W =
 // A spec row: icon, key, and the value right-aligned at the panel's column end.
 constexpr float SPEC_ICON_Y = 5, SPEC_ICON = 18, SPEC_KEY_X = 48, SPEC_KEY_W = 120;
 constexpr float SPEC_VALUE_X = 150, SPEC_VALUE_W = 128, SPEC_H = 28;
-constexpr style::Rect LOCAL_KEY{PAD, 262, 130, 28}, LOCAL_VALUELOCAL_VALUE;
+constexpr style::Rect LOCAL_KEY{PAD, 262, 130, 28}, LOCAL_VALUE{140, 262, 138, 28};
 const kit::Color BADGE = kit::Color::hex("#254a3de3");
 const kit::Color BADGE_DOT = kit::Color::hex("#c9df92");
 const kit::Color CAPTION = kit::Color::hex("#234639db");
@@ -323,7 +323,7 @@ void nature_side(MainScreen& host, kit::Widget* panel) {
     species_mat(host, panel, id, false);
     style::label(panel, as_text(get(r, "name")), SIDE_NAME, style::text::name.sized(29));
     style::label(panel, "本地观察物种", LOCAL_KEY, style::text::note.sized(16));
-    style::label(panel, as_text(get(sp, "chinese_name"), id), {140, 262, 138, 28}, style::text::good.right());
+    style::label(panel, as_text(get(sp, "chinese_name"), id), LOCAL_VALUE, style::text::good.right());
     style::line(panel, PAD, LOCAL_RULE_Y, INNER_W);
     const std::string item = as_text(get(r, "item"));
     spec_row(panel, 312, "bag", "区域素材", as_text(get(v.rules.item(item), "name"), item), style::INK);
