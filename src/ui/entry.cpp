@@ -71,7 +71,7 @@ constexpr float MAIN_BUTTON_H = 54, ADOPT_GAP = 32, GIFT_GAP = 40, RETURN_Y = 30
 
 // The meal step: the turtle's picture at the left of the panel, its name, satiety bar, a line and
 // the feed button in a column at the right, centred in the panel's height.
-constexpr style::Rect MEAL_ARTMEAL_ART;
+constexpr style::Rect MEAL_ART{24, 15, 400, 300};
 constexpr float MEAL_TEXT_PAD = 28, MEAL_NAME_H = 40, FED_Y = 54, FED_H = 26, SATIETY_Y = 88, SATIETY_H = 10;
 constexpr float MEAL_LINE_Y = 116, MEAL_LINE_H = 48, FEED_Y = 182;
 
@@ -435,7 +435,7 @@ void Entry::step_meal(MainScreen& host, kit::Widget* card) {
     const double satiety = std::clamp(as_real(get(turtle, "satiety")), 0.0, 100.0);
     constexpr float PANEL_X = INTRO_PAD, PANEL_Y = 186, PANEL_W = INTRO_W - 2 * INTRO_PAD, PANEL_H = 330;
     kit::Panel* panel = style::panel(card, {PANEL_X, PANEL_Y, PANEL_W, PANEL_H}, style::MINT, 18);
-    style::picture(panel, species_art(active), {24, 15, 400, 300});
+    style::picture(panel, species_art(active), MEAL_ART);
 
     // The text column is centred in the panel's height.
     constexpr float TEXT_X = 448, BAR_W = 367, TEXT_TOP = (PANEL_H - 236) / 2;
