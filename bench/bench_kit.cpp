@@ -23,33 +23,33 @@ struct NullPlatform : kit::Platform {
 
 // The header of the main screen and a list page: 40 rows of five widgets.
 kit::Widget* build_page(kit::Widget* root, float scale) {
-    auto* frame = style::area(root, 0, 0, 1280, 720);
+    auto* frame = style::area(root, {0, 0, 1280, 720});
     frame->scale = scale;
-    style::panel(frame, 0, 0, 1280, 720, style::PAPER);
-    style::panel(frame, 0, 0, 1280, 68, style::WHITE);
+    style::panel(frame, {0, 0, 1280, 720}, style::PAPER);
+    style::panel(frame, {0, 0, 1280, 68}, style::WHITE);
     style::line(frame, 0, 68, 1280);
-    style::label(frame, "苔 湾", 86, 10, 120, 32, 27, style::INK, true);
-    style::label(frame, "TURTLE VELMORA", 86, 42, 140, 16, 10, style::SOFT);
+    style::label(frame, "苔 湾", {86, 10, 120, 32}, style::text::display);
+    style::label(frame, "TURTLE VELMORA", {86, 42, 140, 16}, style::text::caption.sized(10));
     const char* tabs[] = {"龟房", "自然", "图鉴", "手账"};
     const char* icons[] = {"home", "compass", "book", "journal"};
     for (int i = 0; i < 4; ++i)
         style::button(
-            frame, tabs[i], icons[i], 640 - 224 + 111 * float(i), 14, 99, 40, [] {},
+            frame, tabs[i], icons[i], {640 - 224 + 111 * float(i), 14, 99, 40}, [] {},
             i == 0 ? style::ButtonKind::Active : style::ButtonKind::Plain, 17)
             ->tooltip = "我的生态缸";
     style::icon(frame, "coin", 1080, 24, 20, style::GOLD);
-    style::label(frame, "12,345 TC", 1104, 18, 100, 32, 17);
-    auto* page = style::area(frame, 36, 90, 1208, 610);
+    style::label(frame, "12,345 TC", {1104, 18, 100, 32}, style::text::body.sized(17));
+    auto* page = style::area(frame, {36, 90, 1208, 610});
     for (int row = 0; row < 40; ++row) {
         float y = float(row % 20) * 30, x = row < 20 ? 0.f : 604.f;
-        style::panel(page, x, y, 590, 28, row % 2 ? style::WHITE : style::MINT, 6, style::EDGE);
+        style::panel(page, {x, y, 590, 28}, row % 2 ? style::WHITE : style::MINT, 6, style::EDGE);
         style::icon(page, "leaf", x + 6, y + 4, 20);
-        style::label(page, "水草 · 第 " + std::to_string(row % 10) + " 份", x + 32, y, 300, 28, 15,
-                     style::INK, row % 3 == 0);
-        style::label(page, std::to_string(25 + row % 7) + " TC", x + 340, y, 120, 28, 14, style::MUTED, false,
-                     style::Align::Right);
+        style::label(page, "水草 · 第 " + std::to_string(row % 10) + " 份", {x + 32, y, 300, 28},
+                     style::text::body.sized(15));
+        style::label(page, std::to_string(25 + row % 7) + " TC", {x + 340, y, 120, 28},
+                     style::text::note.right());
         style::button(
-            page, "购买", "", x + 480, y + 2, 100, 24, [] {}, style::ButtonKind::Outlined, 14);
+            page, "购买", "", {x + 480, y + 2, 100, 24}, [] {}, style::ButtonKind::Outlined, 14);
     }
     return frame;
 }

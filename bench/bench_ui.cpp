@@ -78,18 +78,18 @@ std::unique_ptr<kit::Window> open_window(int w, int h) {
 // A dense page as the sheets and the guide make them: 200 widgets of every kind the style kit builds,
 // a fifth of them with text that differs per card.
 void page_of_200(MainScreen& m) {
-    kit::Widget* page = style::area(m.frame, 36, 151, m.width_ui - 72, 494);
+    kit::Widget* page = style::area(m.frame, {36, 151, m.width_ui - 72, 494});
     for (int card = 0; card < 20; ++card) {
         float x = float(card % 5) * 240, y = float(card / 5) * 120;
-        kit::Panel* p = style::panel(page, x, y, 228, 110, style::WHITE, 12, style::EDGE);          // 1
+        kit::Panel* p = style::panel(page, {x, y, 228, 110}, style::WHITE, 12, style::EDGE);        // 1
         style::icon(p, "turtle", 10, 10, 22);                                                       // 2
-        style::label(p, "物种 " + std::to_string(card + 1), 40, 8, 180, 26, 18, style::INK, true);  // 3
-        style::label(p, "Mauremys reevesii", 40, 32, 180, 18, 12, style::MUTED);                    // 4
+        style::label(p, "物种 " + std::to_string(card + 1), {40, 8, 180, 26}, style::text::name);   // 3
+        style::label(p, "Mauremys reevesii", {40, 32, 180, 18}, style::text::note.sized(12));       // 4
         style::chip(p, "水栖", 10, 56, 50);                                                         // 5, 6
         style::chip(p, "温和", 66, 56, 50);                                                         // 7, 8
         style::line(p, 10, 86, 208);                                                                // 9
         style::button(
-            p, "查看", "eye", 120, 58, 96, 26, [] {}, style::ButtonKind::Outlined, 14);  // 10
+            p, "查看", "eye", {120, 58, 96, 26}, [] {}, style::ButtonKind::Outlined, 14);  // 10
     }
 }
 

@@ -20,6 +20,30 @@ namespace {
 
 constexpr int MAX_PIECES = 16;
 
+// The editor's side panel. Buttons span the column BUTTONS_X..BUTTONS_X + BUTTONS_W, texts the
+// panel's PAD column; paired buttons split the column in two halves.
+constexpr float SIDE_W = 300;
+constexpr float PAD = 22, TEXT_W = 256, BUTTONS_X = 18, BUTTONS_W = 264, HALF_W = 128, SECOND_X = 154;
+constexpr float TITLE_ICON_Y = 23, TITLE_ICON = 20;
+constexpr style::Rect EDITOR_TITLE{50, 14, 140, 38};
+constexpr style::TextStyle EDITOR_TITLE_TEXT = style::text::name.sized(23);
+constexpr float DONE_W = 86, DONE_Y = 16, DONE_H = 34;
+
+// The picker: a note, the basic decor two to a row (picture, count, name), and the buttons under it.
+constexpr float NOTE_Y = 60, NOTE_H = 50;
+constexpr float TILES_Y = 114, TILE_STEP_X = 136, TILE_STEP_Y = 92, TILE_W = 128, TILE_H = 84;
+constexpr style::Rect TILE_ART{22, 6, 70, 50}, TILE_COUNT{84, 6, 36, 18}, TILE_NAME{4, 56, 120, 24};
+constexpr float PLACE_Y = 310, PLACE_H = 46, FROM_BAG_Y = 364, FROM_BAG_H = 42, COUNT_Y = 420, COUNT_H = 30;
+
+// The tools for the chosen piece: its card, then angle and size, each a row with its buttons.
+constexpr float CARD_Y = 60, CARD_H = 92, CARD_TEXT_X = 98, CARD_TEXT_W = 160;
+constexpr float CARD_NAME_Y = 14, CARD_NAME_H = 32, CARD_HINT_Y = 50, CARD_HINT_H = 24;
+constexpr style::Rect CARD_ART{8, 6, 80, 80};
+constexpr float KEY_W = 120, VALUE_X = 150, VALUE_W = 128, ROW_H = 28;
+constexpr float ANGLE_Y = 162, ROTATE_Y = 194, ROTATE_H = 40;
+constexpr float SIZE_Y = 246, SCALE_Y = 278, STEP = 40, SLIDER_X = 66, SLIDER_W = 168, PLUS_X = 242;
+constexpr float POSE_Y = 330, POSE_H = 38, RULE_Y = 384, MORE_Y = 402, MORE_H = 46;
+
 std::string percent_text(int value) {
     char text[32];
     std::snprintf(text, sizeof text, "%d%%", value);
@@ -46,28 +70,34 @@ void clear_preview(MainScreen& host) { view(host)->end_preview(); }
 void picker(MainScreen& host, kit::Widget* panel) {
     Velmora& v = host.velmora;
     MainScreen* h = &host;
-    style::para(panel, "选好物件后放入缸中。点选缸里的造景，可拖动、转向或调整大小。", 22, 60, 256, 50);
+    style::para(panel, "选好物件后放入缸中。点选缸里的造景，可拖动、转向或调整大小。",
+                {PAD, NOTE_Y, TEXT_W, NOTE_H});
 
     const json& bag = get(v.state, "bag");
     int k = 0;
     for (const auto& [key, value] : Rules::BASIC_DECOR.items()) {
         const std::string id = as_text(value);
         const json& item = v.rules.item(id);
-        const float x = 18 + float(k % 2) * 136, y = 114 + float(k / 2) * 92;
+        const float x = BUTTONS_X + float(k % 2) * TILE_STEP_X, y = TILES_Y + float(k / 2) * TILE_STEP_Y;
         ++k;
-        kit::Button* b = style::button(panel, "", "", x, y, 128, 84, [h, id] { pick_item(*h, id); },
-                                       host.view_state().decor_item == id ? style::ButtonKind::Active : style::ButtonKind::Outlined);
-        style::picture(b, kit::TextureRef(decor_art_path(id, as_text(get(item, "art")))), 22, 6, 70, 50);
-        style::label(b, "×" + std::to_string(std::max<std::int64_t>(0, as_int(get(bag, id)))), 84, 6, 36, 18, 13,
-                     style::SOFT, false, style::Align::Right);
-        style::label(b, as_text(get(item, "name"), id), 4, 56, 120, 24, 14, style::INK, false, style::Align::Centre);
+        kit::Button* b = style::button(
+            panel, "", "", {x, y, TILE_W, TILE_H}, [h, id] { pick_item(*h, id); },
+            host.view_state().decor_item == id ? style::ButtonKind::Active : style::ButtonKind::Outlined);
+        style::picture(b, kit::TextureRef(decor_art_path(id, as_text(get(item, "art")))), TILE_ART);
+        style::label(b, "×" + std::to_string(std::max<std::int64_t>(0, as_int(get(bag, id)))), TILE_COUNT,
+                     style::text::caption.sized(13).right());
+        style::label(b, as_text(get(item, "name"), id), TILE_NAME, style::text::body.sized(14).centred());
     }
 
-    style::button(panel, "放入生态缸", "plus", 18, 310, 264, 46, [h] { place_item(*h); }, style::ButtonKind::Primary);
-    style::button(panel, "从背包选择", "bag", 18, 364, 264, 42, [h] { h->open_sheet("背包"); }, style::ButtonKind::Outlined);
+    style::button(
+        panel, "放入生态缸", "plus", {BUTTONS_X, PLACE_Y, BUTTONS_W, PLACE_H}, [h] { place_item(*h); },
+        style::ButtonKind::Primary);
+    style::button(
+        panel, "从背包选择", "bag", {BUTTONS_X, FROM_BAG_Y, BUTTONS_W, FROM_BAG_H},
+        [h] { h->open_sheet("背包"); }, style::ButtonKind::Outlined);
     char count[64];
     std::snprintf(count, sizeof count, "缸中造景   %d / %d", int(pieces(host).size()), MAX_PIECES);
-    style::label(panel, count, 18, 420, 264, 30, 15, style::SOFT, false, style::Align::Centre);
+    style::label(panel, count, {BUTTONS_X, COUNT_Y, BUTTONS_W, COUNT_H}, style::text::key.centred());
 }
 
 }  // namespace
@@ -102,9 +132,11 @@ void open_editor(MainScreen& host) {
 
 void editor_side(MainScreen& host, kit::Widget* panel) {
     MainScreen* h = &host;
-    style::icon(panel, "plant", 22, 23, 20);
-    style::label(panel, "自由造景", 50, 14, 140, 38, 23, style::INK, true);
-    style::button(panel, "完成", "check", 300 - 18 - 86, 16, 86, 34, [h] { open_editor(*h); }, style::ButtonKind::Active, 14);
+    style::icon(panel, "plant", PAD, TITLE_ICON_Y, TITLE_ICON);
+    style::label(panel, "自由造景", EDITOR_TITLE, EDITOR_TITLE_TEXT);
+    style::button(
+        panel, "完成", "check", {SIDE_W - BUTTONS_X - DONE_W, DONE_Y, DONE_W, DONE_H},
+        [h] { open_editor(*h); }, style::ButtonKind::Active, 14);
 
     if (valid_index(host, host.view_state().inspect_piece))
         selected_tools(host, panel, pieces(host)[std::size_t(host.view_state().inspect_piece)]);
@@ -117,25 +149,31 @@ void selected_tools(MainScreen& host, kit::Widget* panel, const json& piece) {
     MainScreen* h = &host;
     const std::string item = as_text(get(piece, "item"));
 
-    kit::Panel* card = style::panel(panel, 18, 60, 264, 92, style::MINT, 12);
-    style::picture(card, kit::TextureRef(decor_art_path(item, as_text(get(piece, "art")))), 8, 6, 80, 80);
-    style::label(card, as_text(get(v.rules.item(item), "name"), item), 98, 14, 160, 32, 19, style::INK, true);
-    style::label(card, "拖动移位  ·  双指缩放", 98, 50, 160, 24, 13, style::SOFT);
+    kit::Panel* card = style::panel(panel, {BUTTONS_X, CARD_Y, BUTTONS_W, CARD_H}, style::MINT, 12);
+    style::picture(card, kit::TextureRef(decor_art_path(item, as_text(get(piece, "art")))), CARD_ART);
+    style::label(card, as_text(get(v.rules.item(item), "name"), item),
+                 {CARD_TEXT_X, CARD_NAME_Y, CARD_TEXT_W, CARD_NAME_H}, style::text::name.sized(19));
+    style::label(card, "拖动移位  ·  双指缩放", {CARD_TEXT_X, CARD_HINT_Y, CARD_TEXT_W, CARD_HINT_H},
+                 style::text::caption.sized(13));
 
     char angle[16];
     std::snprintf(angle, sizeof angle, "%d°", int(as_int(get(piece, "angle"))));
-    style::label(panel, "朝向", 22, 162, 120, 28, 16, style::INK);
-    style::label(panel, angle, 150, 162, 128, 28, 16, style::GREEN, false, style::Align::Right);
-    style::button(panel, "左转 30°", "rotate_left", 18, 194, 128, 40, [h] { edit_action(*h, "rotate", -1); },
-                  style::ButtonKind::Outlined, 15);
-    style::button(panel, "右转 30°", "rotate", 154, 194, 128, 40, [h] { edit_action(*h, "rotate", 1); }, style::ButtonKind::Outlined,
-                  15);
+    style::label(panel, "朝向", {PAD, ANGLE_Y, KEY_W, ROW_H}, style::text::value);
+    style::label(panel, angle, {VALUE_X, ANGLE_Y, VALUE_W, ROW_H}, style::text::good.right());
+    style::button(
+        panel, "左转 30°", "rotate_left", {BUTTONS_X, ROTATE_Y, HALF_W, ROTATE_H},
+        [h] { edit_action(*h, "rotate", -1); }, style::ButtonKind::Outlined, 15);
+    style::button(
+        panel, "右转 30°", "rotate", {SECOND_X, ROTATE_Y, HALF_W, ROTATE_H},
+        [h] { edit_action(*h, "rotate", 1); }, style::ButtonKind::Outlined, 15);
 
     const int size = size_of(piece);
-    style::label(panel, "大小", 22, 246, 120, 28, 16, style::INK);
-    host.built.scale_text = style::label(panel, percent_text(size), 150, 246, 128, 28, 16, style::GREEN, false,
-                                   style::Align::Right);
-    style::button(panel, "", "minus", 18, 278, 40, 40, [h] { adjust_percent(*h, -10); }, style::ButtonKind::Active);
+    style::label(panel, "大小", {PAD, SIZE_Y, KEY_W, ROW_H}, style::text::value);
+    host.built.scale_text =
+        style::label(panel, percent_text(size), {VALUE_X, SIZE_Y, VALUE_W, ROW_H}, style::text::good.right());
+    style::button(
+        panel, "", "minus", {BUTTONS_X, SCALE_Y, STEP, STEP}, [h] { adjust_percent(*h, -10); },
+        style::ButtonKind::Active);
 
     // The slider is the editor's own: it previews in the scene while it moves and saves on release.
     auto slider = std::make_unique<kit::Slider>();
@@ -150,13 +188,21 @@ void selected_tools(MainScreen& host, kit::Widget* panel, const json& piece) {
     // The view shows the size at once and reports it back to the label (show_percent).
     slider->on_change = [h](double value) { view(*h)->preview_size(int(std::lround(value))); };
     slider->on_release = [h](double value) { save_percent(*h, int(std::lround(value))); };
-    host.built.scale_slider = style::at(panel, std::move(slider), 66, 278, 168, 40);
-    style::button(panel, "", "plus", 242, 278, 40, 40, [h] { adjust_percent(*h, 10); }, style::ButtonKind::Active);
+    host.built.scale_slider = style::at(panel, std::move(slider), {SLIDER_X, SCALE_Y, SLIDER_W, STEP});
+    style::button(
+        panel, "", "plus", {PLUS_X, SCALE_Y, STEP, STEP}, [h] { adjust_percent(*h, 10); },
+        style::ButtonKind::Active);
 
-    style::button(panel, "恢复原样", "", 18, 330, 128, 38, [h] { edit_action(*h, "reset_pose"); }, style::ButtonKind::Plain, 15);
-    style::button(panel, "收回背包", "bag", 154, 330, 128, 38, [h] { edit_action(*h, "remove"); }, style::ButtonKind::Plain, 15);
-    style::line(panel, 22, 384, 256);
-    style::button(panel, "继续添加造景", "plus", 18, 402, 264, 46, [h] { piece_selected(*h, -1); }, style::ButtonKind::Primary, 17);
+    style::button(
+        panel, "恢复原样", "", {BUTTONS_X, POSE_Y, HALF_W, POSE_H}, [h] { edit_action(*h, "reset_pose"); },
+        style::ButtonKind::Plain, 15);
+    style::button(
+        panel, "收回背包", "bag", {SECOND_X, POSE_Y, HALF_W, POSE_H}, [h] { edit_action(*h, "remove"); },
+        style::ButtonKind::Plain, 15);
+    style::line(panel, PAD, RULE_Y, TEXT_W);
+    style::button(
+        panel, "继续添加造景", "plus", {BUTTONS_X, MORE_Y, BUTTONS_W, MORE_H},
+        [h] { piece_selected(*h, -1); }, style::ButtonKind::Primary, 17);
 }
 
 void pick_item(MainScreen& host, const std::string& id) {

@@ -100,8 +100,9 @@ void GrowthChart::lay_labels() {
     clear_children();
     const float ratio = ascent_ratio(*this);
     for (const Label& l : plan(size.x, size.y).labels) {
-        kit::Label* label = style::label(this, l.text, l.x, l.baseline - ratio * l.size, l.w, l.size * 1.6f, l.size,
-                                         l.color, false, l.right ? style::Align::Right : style::Align::Left);
+        kit::Label* label = style::label(this, l.text, {l.x, l.baseline - ratio * l.size, l.w, l.size * 1.6f},
+                                         style::text::body.sized(l.size).in(l.color).aligned(
+                                             l.right ? style::Align::Right : style::Align::Left));
         label->valign = kit::VAlign::Top;
     }
 }

@@ -23,6 +23,24 @@ namespace {
 constexpr float HEADER_HEIGHT = 68;
 constexpr float DIALOG_TOP = 70;  // rest position of a sheet's dialog and of the login card
 constexpr float KEYBOARD_GAP = 14;
+
+// The header: the game's mark and name at the left, the tabs centred, settings and coins at the right.
+constexpr float MARGIN = 36;
+constexpr style::Rect MARK{MARGIN, 14, 40, 40};
+constexpr float MARK_ICON_INSET = 8, MARK_ICON = 24, MARK_RADIUS = 11;
+constexpr style::Rect NAME{88, 8, 150, 34}, NAME_CAPTION{89, 41, 150, 14};
+constexpr float TABS_LEFT_OF_CENTRE = 224, TAB_STEP = 111, TAB_W = 99, HEADER_BUTTON_Y = 12,
+                HEADER_BUTTON_H = 44;
+constexpr float SETTINGS_W = 44, HEADER_GAP = 14, RULE_Y = 22, RULE_H = 24;
+constexpr float COINS_W = 220, COINS_Y = 17, COINS_H = 34, COIN_GAP = 8, COIN = 22, COIN_Y = 23;
+
+// The headline under the header: an accent stroke and the English caption, the title with the
+// subtitle after it, and the season and day at the right.
+constexpr float ACCENT_Y = 89, ACCENT_W = 22, ACCENT_H = 2;
+constexpr style::Rect ENGLISH{66, 81, 320, 18};
+constexpr float TITLE_Y = 98, TITLE_H = 48, TITLE_PER_CHARACTER = 37, TITLE_PAD = 12;
+constexpr float SUBTITLE_GAP = 16, SUBTITLE_Y = 112, SUBTITLE_H = 30;
+constexpr float SEASON_W = 243, SUN_Y = 107, SUN = 22, SEASON_TEXT_X = 30, SEASON_Y = 100, SEASON_H = 36;
 // Below this the toast counts as run down: a clock summed from many frame times would otherwise
 // keep it on screen one frame too long.
 constexpr double TOAST_EPSILON = 1e-9;
@@ -148,7 +166,7 @@ std::int64_t day_number(const json& state, std::int64_t now) {
 MainScreen::MainScreen(Velmora& v, kit::Ui& u, Device& d) : velmora(v), ui(u), device(d) {
     sheets = std::make_unique<Sheets>(*this);
     entry = std::make_unique<Entry>(*this);
-    habitat_dock_ = style::area(&ui.root(), 0, 0, 0, 0);
+    habitat_dock_ = style::area(&ui.root(), {0, 0, 0, 0});
     habitat_dock_->visible = false;
     habitat = habitat_dock_->attach(make_habitat());
 
@@ -221,7 +239,7 @@ void MainScreen::build() {
     // widget running it stays alive until the next frame.
     if (frame) ui.retire(frame->detach());
     ++builds_;
-    frame = style::area(&ui.root(), layout.position.x, layout.position.y, width_ui, FRAME_HEIGHT);
+    frame = style::area(&ui.root(), {layout.position.x, layout.position.y, width_ui, FRAME_HEIGHT});
     frame->scale = layout.scale;
     built = {};
 
@@ -232,7 +250,7 @@ void MainScreen::build() {
     entry_art->set_rect(-2, -2, win.x + 4, win.y + 4);
     entry_art->visible = gate || intro;
     entry_art->tint = gate ? style::NO_TINT : BACKDROP_DIM;
-    if (!entry_art->visible) style::panel(frame, 0, 0, width_ui, FRAME_HEIGHT, style::PAPER);
+    if (!entry_art->visible) style::panel(frame, {0, 0, width_ui, FRAME_HEIGHT}, style::PAPER);
 
     if (gate) {
         // Signed out, the game starts again on the home page; what the player last looked up stays.
@@ -283,59 +301,64 @@ kit::Vec2 toast_size(const std::string& text) {
 
 void MainScreen::draw_toast() {
     const kit::Vec2 size = toast_size(last_message);
-    built.toast = style::panel(frame, (width_ui - size.x) / 2, 701 - size.y, size.x, size.y, style::DEEP, 14);
-    built.toast_text =
-        style::label(built.toast, last_message, 0, 0, size.x, size.y, 16, style::WHITE, false, style::Align::Centre);
+    built.toast =
+        style::panel(frame, {(width_ui - size.x) / 2, 701 - size.y, size.x, size.y}, style::DEEP, 14);
+    built.toast_text = style::label(built.toast, last_message, {0, 0, size.x, size.y},
+                                    style::text::on_dark.sized(16).centred());
     built.toast->visible = toast_clock > 0;
 }
 
 // ---- header and headline ----------------------------------------------------------------------
 
 void MainScreen::header() {
-    style::panel(frame, 0, 0, width_ui, HEADER_HEIGHT, style::WHITE);
+    style::panel(frame, {0, 0, width_ui, HEADER_HEIGHT}, style::WHITE);
     style::line(frame, 0, HEADER_HEIGHT - 1, width_ui);
 
-    kit::Panel* mark = style::panel(frame, 36, 14, 40, 40, style::DEEP, 11);
-    style::icon(mark, "turtle", 8, 8, 24, style::WHITE);
-    style::label(frame, "苔 湾", 88, 8, 150, 34, 27, style::INK, true);
-    style::label(frame, "TURTLE VELMORA", 89, 41, 150, 14, 10, style::SOFT);
+    kit::Panel* mark = style::panel(frame, MARK, style::DEEP, MARK_RADIUS);
+    style::icon(mark, "turtle", MARK_ICON_INSET, MARK_ICON_INSET, MARK_ICON, style::WHITE);
+    style::label(frame, "苔 湾", NAME, style::text::display);
+    style::label(frame, "TURTLE VELMORA", NAME_CAPTION, style::text::caption.sized(10));
 
-    const float first = width_ui / 2 - 224;
+    const float first = width_ui / 2 - TABS_LEFT_OF_CENTRE;
     for (std::size_t i = 0; i < std::size(TABS); ++i) {
         const std::string name = TABS[i].name;
         kit::Button* b = style::button(
-            frame, name, TABS[i].icon, first + 111 * float(i), 12, 99, 44, [this, name] { go(name); },
+            frame, name, TABS[i].icon, {first + TAB_STEP * float(i), HEADER_BUTTON_Y, TAB_W, HEADER_BUTTON_H},
+            [this, name] { go(name); },
             view_.tab == name ? style::ButtonKind::Active : style::ButtonKind::Plain, 17);
         b->tooltip = TABS[i].tooltip;
     }
 
-    const float settings_x = width_ui - 36 - 44;
+    const float settings_x = width_ui - MARGIN - SETTINGS_W;
     kit::Button* settings =
-        style::button(frame, "", "settings", settings_x, 12, 44, 44, [this] { open_sheet("设置"); });
+        style::button(frame, "", "settings", {settings_x, HEADER_BUTTON_Y, SETTINGS_W, HEADER_BUTTON_H},
+                      [this] { open_sheet("设置"); });
     settings->tooltip = "游戏设置与账号";
-    const float rule_x = settings_x - 14;
-    style::line(frame, rule_x, 22, 1, 24);
+    const float rule_x = settings_x - HEADER_GAP;
+    style::line(frame, rule_x, RULE_Y, 1, RULE_H);
 
     // The coin sits just left of the number, whatever its length, so the text is measured.
     const std::string coins = group_number(as_int(get(velmora.state, "tc"))) + " TC";
-    const float text_right = rule_x - 14;
+    const float text_right = rule_x - HEADER_GAP;
     const float scale = frame->scale > 0 ? frame->scale : 1;
     const int px = std::max(1, int(std::lround(18 * scale)));
     const float text_w = ui.text().measure(style::SANS, px, coins) / scale;
-    style::label(frame, coins, text_right - 220, 17, 220, 34, 18, style::INK, false, style::Align::Right);
-    style::icon(frame, "coin", text_right - text_w - 8 - 22, 23, 22, style::GOLD);
+    style::label(frame, coins, {text_right - COINS_W, COINS_Y, COINS_W, COINS_H}, style::text::body.right());
+    style::icon(frame, "coin", text_right - text_w - COIN_GAP - COIN, COIN_Y, COIN, style::GOLD);
 }
 
 void MainScreen::headline(const std::string& en, const std::string& title, const std::string& subtitle) {
-    style::line(frame, 36, 89, 22, 2, HEADLINE_ACCENT);
-    style::label(frame, en, 66, 81, 320, 18, 12, style::SOFT);
+    style::line(frame, MARGIN, ACCENT_Y, ACCENT_W, ACCENT_H, HEADLINE_ACCENT);
+    style::label(frame, en, ENGLISH, style::text::caption.sized(12));
 
-    const float right = width_ui - 243;
-    const float title_w = 37 * float(utf8_length(title));
-    style::label(frame, title, 36, 98, std::max(title_w + 12, 0.f), 48, 36, style::INK, true);
+    const float right = width_ui - SEASON_W;
+    const float title_w = TITLE_PER_CHARACTER * float(utf8_length(title));
+    style::label(frame, title, {MARGIN, TITLE_Y, std::max(title_w + TITLE_PAD, 0.f), TITLE_H},
+                 style::text::name.sized(36));
     if (!subtitle.empty()) {
-        const float x = 36 + title_w + 16;
-        style::label(frame, subtitle, x, 112, right - 16 - x, 30, 16, style::MUTED);
+        const float x = MARGIN + title_w + SUBTITLE_GAP;
+        style::label(frame, subtitle, {x, SUBTITLE_Y, right - SUBTITLE_GAP - x, SUBTITLE_H},
+                     style::text::note.sized(16));
     }
 
     const std::int64_t now = velmora.now();
@@ -343,8 +366,9 @@ void MainScreen::headline(const std::string& en, const std::string& title, const
     char text[96];
     std::snprintf(text, sizeof text, "%s季   ·   第 %lld 天", SEASONS[season],
                   static_cast<long long>(day_number(velmora.state, now)));
-    style::icon(frame, "sun", right, 107, 22, style::GOLD);
-    style::label(frame, text, right + 30, 100, 243 - 30 - 36, 36, 17, style::INK);
+    style::icon(frame, "sun", right, SUN_Y, SUN, style::GOLD);
+    style::label(frame, text, {right + SEASON_TEXT_X, SEASON_Y, SEASON_W - SEASON_TEXT_X - MARGIN, SEASON_H},
+                 style::text::body.sized(17));
 }
 
 // ---- navigation -------------------------------------------------------------------------------

@@ -18,8 +18,8 @@ float text_width(MainScreen& host, const kit::Font& font, float size, const std:
     return host.ui.text().measure(font, px, text) / scale;
 }
 
-kit::Widget* specimen_mat(kit::Widget* parent, float x, float y, float w, float h, kit::Color paper) {
-    SpecimenMat* mat = velmora::specimen_mat(parent, x, y, w, h);
+kit::Widget* specimen_mat(kit::Widget* parent, kit::Rect box, kit::Color paper) {
+    SpecimenMat* mat = velmora::specimen_mat(parent, box);
     mat->paper = paper;
     return mat;
 }

@@ -16,7 +16,7 @@ inline constexpr kit::Color MAT_PAPER = kit::Color::hex("#e7ebdb");
 // Width of one line of text in design units, measured at the size it is drawn on screen.
 float text_width(MainScreen& host, const kit::Font& font, float size, const std::string& text);
 // A pass-through specimen mat at a place in the parent's units.
-kit::Widget* specimen_mat(kit::Widget* parent, float x, float y, float w, float h, kit::Color paper = MAT_PAPER);
+kit::Widget* specimen_mat(kit::Widget* parent, kit::Rect box, kit::Color paper = MAT_PAPER);
 // The first-meeting journey button, drawn by the entry screens into the headline band.
 void journey_button(MainScreen& host, bool wild);
 // The journal tab's content under its headline: the sheets' journal page.

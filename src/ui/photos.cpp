@@ -48,6 +48,10 @@ void keep_photo(MainScreen& host, const kit::Image& picture) {
 
 }  // namespace
 
+// The focus view's glass controls: back at the top left, zoom out and in at the top right, the camera
+// at the bottom right, all the same distance from the frame's edges.
+constexpr float EDGE_X = 24, EDGE_Y = 22, CONTROL = 44, ZOOM_GAP = 10, WIDE_W = 108;
+
 void draw_focus(MainScreen& host) {
     MainScreen* h = &host;
     const float w = host.width_ui;
@@ -55,11 +59,18 @@ void draw_focus(MainScreen& host) {
     // Always watching here, even with the editor on: the full scene is for looking.
     if (Habitat* hv = view(host)) hv->configure(host.view_state().tab == "自然", scene_sid(host), HabitatMode::Watch);
 
-    style::button(host.frame, "返回", "back", 24, 22, 108, 44, [h] { h->toggle_focus(); }, style::ButtonKind::Glass);
-    style::button(host.frame, "", "minus", w - 24 - 44 - 10 - 44, 22, 44, 44, [h] { zoom_by(*h, -ZOOM_STEP); }, style::ButtonKind::Glass);
-    style::button(host.frame, "", "plus", w - 24 - 44, 22, 44, 44, [h] { zoom_by(*h, ZOOM_STEP); }, style::ButtonKind::Glass);
-    style::button(host.frame, "留影", "camera", w - 24 - 108, FRAME_HEIGHT - 22 - 44, 108, 44, [h] { snap_photo(*h); },
-                  style::ButtonKind::Glass);
+    style::button(
+        host.frame, "返回", "back", {EDGE_X, EDGE_Y, WIDE_W, CONTROL}, [h] { h->toggle_focus(); },
+        style::ButtonKind::Glass);
+    style::button(
+        host.frame, "", "minus", {w - EDGE_X - CONTROL - ZOOM_GAP - CONTROL, EDGE_Y, CONTROL, CONTROL},
+        [h] { zoom_by(*h, -ZOOM_STEP); }, style::ButtonKind::Glass);
+    style::button(
+        host.frame, "", "plus", {w - EDGE_X - CONTROL, EDGE_Y, CONTROL, CONTROL},
+        [h] { zoom_by(*h, ZOOM_STEP); }, style::ButtonKind::Glass);
+    style::button(
+        host.frame, "留影", "camera", {w - EDGE_X - WIDE_W, FRAME_HEIGHT - EDGE_Y - CONTROL, WIDE_W, CONTROL},
+        [h] { snap_photo(*h); }, style::ButtonKind::Glass);
 }
 
 void zoom_by(MainScreen& host, double delta) {

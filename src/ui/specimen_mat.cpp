@@ -45,8 +45,8 @@ void SpecimenMat::draw(kit::Painter& p) {
     for (const Stroke& s : marks(size.x, size.y)) p.polyline(s.points, s.width, accent.with_alpha(accent.a * s.opacity), s.closed);
 }
 
-SpecimenMat* specimen_mat(kit::Widget* parent, float x, float y, float w, float h) {
-    return style::at(parent, std::make_unique<SpecimenMat>(), x, y, w, h);
+SpecimenMat* specimen_mat(kit::Widget* parent, kit::Rect box) {
+    return style::at(parent, std::make_unique<SpecimenMat>(), box);
 }
 
 }  // namespace velmora

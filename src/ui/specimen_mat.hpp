@@ -29,6 +29,6 @@ public:
 };
 
 // Makes a mat in `parent` at a place in its units.
-SpecimenMat* specimen_mat(kit::Widget* parent, float x, float y, float w, float h);
+SpecimenMat* specimen_mat(kit::Widget* parent, kit::Rect box);
 
 }  // namespace velmora

@@ -18,6 +18,7 @@ kit::Font packaged_font(const char* packaged, const char* system_collection) {
 }
 
 constexpr Color FOCUS_RING = Color::hex("#ae8b53");
+constexpr float CHIP_H = 25;
 
 // Packaged pictures are loaded as soon as the widget is in a tree, so that sizes are known at once;
 // a widget built outside a tree loads its picture when first drawn.
@@ -52,46 +53,43 @@ kit::BoxStyle box(Color colour, float radius, Color border, float border_width) 
     return b;
 }
 
-kit::Widget* at(kit::Widget* parent, std::unique_ptr<kit::Widget> widget, float x, float y, float w,
-                float h) {
+kit::Widget* at(kit::Widget* parent, std::unique_ptr<kit::Widget> widget, Rect place) {
     VELMORA_ASSERT(parent, "style builder without a parent: build the widget inside the current tree");
     kit::Widget* raw = parent ? parent->attach(std::move(widget)) : widget.release();
-    raw->position = {x, y};
-    raw->size = {std::max(0.f, w), std::max(0.f, h)};
+    raw->position = place.pos();
+    raw->size = {std::max(0.f, place.w), std::max(0.f, place.h)};
     return raw;
 }
 
-kit::Widget* area(kit::Widget* parent, float x, float y, float w, float h) {
+kit::Widget* area(kit::Widget* parent, Rect place) {
     auto a = std::make_unique<kit::Widget>();
     a->pointer = kit::PointerMode::Ignore;
-    return at(parent, std::move(a), x, y, w, h);
+    return at(parent, std::move(a), place);
 }
 
-kit::Panel* panel(kit::Widget* parent, float x, float y, float w, float h, Color colour, float radius,
-                  Color edge) {
+kit::Panel* panel(kit::Widget* parent, Rect place, Color colour, float radius, Color edge) {
     auto p = std::make_unique<kit::Panel>(box(colour, radius, edge, edge.a > 0 ? 1.f : 0.f));
     p->pointer = kit::PointerMode::Ignore;
-    return at(parent, std::move(p), x, y, w, h);
+    return at(parent, std::move(p), place);
 }
 
-kit::Label* label(kit::Widget* parent, const std::string& text, float x, float y, float w, float h,
-                  float size, Color colour, bool serif, Align align) {
+kit::Label* label(kit::Widget* parent, const std::string& text, Rect place, TextStyle look) {
     auto l = std::make_unique<kit::Label>(text);
     l->pointer = kit::PointerMode::Ignore;
-    l->font = serif ? SERIF : SANS;
-    l->font_size = size;
-    l->color = colour;
+    l->font = look.face == Face::Serif ? SERIF : SANS;
+    l->font_size = look.size;
+    l->color = look.colour;
     l->valign = kit::VAlign::Centre;
-    l->align = align == Align::Left     ? kit::Align::Left
-               : align == Align::Centre ? kit::Align::Centre
-                                        : kit::Align::Right;
+    l->align = look.align == Align::Left     ? kit::Align::Left
+               : look.align == Align::Centre ? kit::Align::Centre
+                                             : kit::Align::Right;
     l->ellipsis = true;
-    return at(parent, std::move(l), x, y, w, h);
+    return at(parent, std::move(l), place);
 }
 
-kit::Label* para(kit::Widget* parent, const std::string& text, float x, float y, float w, float h, float size,
-                 Color colour) {
-    kit::Label* l = label(parent, text, x, y, w, h, size, colour, false, Align::Left);
+kit::Label* para(kit::Widget* parent, const std::string& text, Rect place, TextStyle look) {
+    look.face = Face::Sans;
+    kit::Label* l = label(parent, text, place, look);
     l->wrap = true;
     l->valign = kit::VAlign::Top;
     l->line_spacing = 1;
@@ -102,20 +100,19 @@ kit::TextureRef tex(const std::string& icon_id) {
     return kit::TextureRef("assets/icons/" + icon_id + ".svg");
 }
 
-kit::Picture* picture(kit::Widget* parent, kit::TextureRef texture, float x, float y, float w, float h,
-                      Color tint) {
+kit::Picture* picture(kit::Widget* parent, kit::TextureRef texture, Rect place, Color tint) {
     auto p = std::make_unique<kit::Picture>();
     p->pointer = kit::PointerMode::Ignore;
     p->fit = kit::Fit::Contain;
     p->tint = tint;
-    kit::Picture* raw = at(parent, std::move(p), x, y, w, h);
+    kit::Picture* raw = at(parent, std::move(p), place);
     assign(raw, texture);
     return raw;
 }
 
 kit::Picture* icon(kit::Widget* parent, const std::string& icon_id, float x, float y, float side,
                    Color tint) {
-    kit::Picture* p = picture(parent, tex(icon_id), x, y, side, side, tint);
+    kit::Picture* p = picture(parent, tex(icon_id), {x, y, side, side}, tint);
     p->icon_id = icon_id;
     return p;
 }
@@ -134,8 +131,21 @@ Kind kind_of(ButtonKind kind) {
     return {CLEAR, SOFT, CLEAR, 0};
 }
 
-kit::Button* button(kit::Widget* parent, const std::string& text, const std::string& icon_id, float x,
-                    float y, float w, float h, std::function<void()> action, ButtonKind kind, float size) {
+void fill_states(kit::Button* b, Color fill, Color border, float border_width) {
+    const bool clear_fill = fill.a <= 0;
+    const Color hover = clear_fill ? MINT : lighten(fill, 0.12f);
+    const Color pressed = clear_fill ? darken(MINT, 0.05f) : darken(fill, 0.09f);
+    using S = kit::ButtonState;
+    b->styles[std::size_t(S::Normal)] = box(fill, 9, border, border_width);
+    b->styles[std::size_t(S::Hover)] = box(hover, 9, border, border_width);
+    b->styles[std::size_t(S::HoverPressed)] = box(hover, 9, border, border_width);
+    b->styles[std::size_t(S::Pressed)] = box(pressed, 9, border, border_width);
+    // Disabled looks like normal: a screen that disables a button changes its text instead.
+    b->styles[std::size_t(S::Disabled)] = b->styles[std::size_t(S::Normal)];
+}
+
+kit::Button* button(kit::Widget* parent, const std::string& text, const std::string& icon_id, Rect place,
+                    std::function<void()> action, ButtonKind kind, float size) {
     auto b = std::make_unique<kit::Button>();
     b->label = text;
     b->icon_id = icon_id;
@@ -145,16 +155,7 @@ kit::Button* button(kit::Widget* parent, const std::string& text, const std::str
     const Kind k = kind_of(kind);
     b->text_color = k.text;
     b->icon_tint = k.text;
-    const bool clear_fill = k.fill.a <= 0;
-    const Color hover = clear_fill ? MINT : lighten(k.fill, 0.12f);
-    const Color pressed = clear_fill ? darken(MINT, 0.05f) : darken(k.fill, 0.09f);
-    using S = kit::ButtonState;
-    b->styles[std::size_t(S::Normal)] = box(k.fill, 9, k.border, k.border_width);
-    b->styles[std::size_t(S::Hover)] = box(hover, 9, k.border, k.border_width);
-    b->styles[std::size_t(S::HoverPressed)] = box(hover, 9, k.border, k.border_width);
-    b->styles[std::size_t(S::Pressed)] = box(pressed, 9, k.border, k.border_width);
-    // Disabled looks like normal: a screen that disables a button changes its text instead.
-    b->styles[std::size_t(S::Disabled)] = b->styles[std::size_t(S::Normal)];
+    fill_states(b.get(), k.fill, k.border, k.border_width);
     b->focus_style = box(CLEAR, 9, FOCUS_RING, 2);
     b->has_focus_style = true;
     const bool both = !text.empty() && !icon_id.empty();
@@ -163,7 +164,7 @@ kit::Button* button(kit::Widget* parent, const std::string& text, const std::str
     b->icon_gap = 8;
     b->icon_max_width = text.empty() ? 22.f : 20.f;
     b->on_press = std::move(action);
-    kit::Button* raw = at(parent, std::move(b), x, y, w, h);
+    kit::Button* raw = at(parent, std::move(b), place);
     if (!icon_id.empty()) {
         raw->icon_path = tex(icon_id).path;
         if (raw->ui()) raw->icon = raw->ui()->textures().get(raw->icon_path);
@@ -172,13 +173,13 @@ kit::Button* button(kit::Widget* parent, const std::string& text, const std::str
 }
 
 kit::Panel* line(kit::Widget* parent, float x, float y, float w, float height, Color colour) {
-    return panel(parent, x, y, w, height, colour);
+    return panel(parent, {x, y, w, height}, colour);
 }
 
 kit::Panel* chip(kit::Widget* parent, const std::string& text, float x, float y, float w, Color fill,
                  Color text_colour) {
-    kit::Panel* p = panel(parent, x, y, w, 25, fill, 6);
-    label(p, text, 0, -1, w, 25, 13, text_colour, false, Align::Centre);
+    kit::Panel* p = panel(parent, {x, y, w, CHIP_H}, fill, 6);
+    label(p, text, {0, -1, w, CHIP_H}, text::good.sized(13).in(text_colour).centred());
     return p;
 }
 

@@ -35,25 +35,62 @@ Color darken(Color c, float amount);
 
 kit::BoxStyle box(Color colour, float radius = 0, Color border = CLEAR, float border_width = 0);
 
-kit::Widget* at(kit::Widget* parent, std::unique_ptr<kit::Widget> widget, float x, float y, float w, float h);
+using kit::Rect;
+
+kit::Widget* at(kit::Widget* parent, std::unique_ptr<kit::Widget> widget, Rect place);
 template <class W>
-W* at(kit::Widget* parent, std::unique_ptr<W> widget, float x, float y, float w, float h) {
-    return static_cast<W*>(at(parent, std::unique_ptr<kit::Widget>(std::move(widget)), x, y, w, h));
+W* at(kit::Widget* parent, std::unique_ptr<W> widget, Rect place) {
+    return static_cast<W*>(at(parent, std::unique_ptr<kit::Widget>(std::move(widget)), place));
 }
 
-kit::Widget* area(kit::Widget* parent, float x, float y, float w, float h);
-kit::Panel* panel(kit::Widget* parent, float x, float y, float w, float h, Color colour, float radius = 0,
-                  Color edge = CLEAR);
+kit::Widget* area(kit::Widget* parent, Rect place);
+kit::Panel* panel(kit::Widget* parent, Rect place, Color colour, float radius = 0, Color edge = CLEAR);
 
 enum class Align { Left, Centre, Right };
-kit::Label* label(kit::Widget* parent, const std::string& text, float x, float y, float w, float h,
-                  float size = 18, Color colour = INK, bool serif = false, Align align = Align::Left);
-kit::Label* para(kit::Widget* parent, const std::string& text, float x, float y, float w, float h,
-                 float size = 16, Color colour = SOFT);
+enum class Face { Sans, Serif };
+
+// How a label's text looks: size, colour, face and alignment in its box. Screens start from one of
+// the presets below and change what differs (`text::caption.sized(15).centred()`).
+struct TextStyle {
+    float size = 18;
+    Color colour = INK;
+    Face face = Face::Sans;
+    Align align = Align::Left;
+
+    constexpr TextStyle sized(float s) const { return {s, colour, face, align}; }
+    constexpr TextStyle in(Color c) const { return {size, c, face, align}; }
+    constexpr TextStyle aligned(Align a) const { return {size, colour, face, a}; }
+    constexpr TextStyle centred() const { return aligned(Align::Centre); }
+    constexpr TextStyle right() const { return aligned(Align::Right); }
+    constexpr bool operator==(const TextStyle&) const = default;
+};
+
+namespace text {
+inline constexpr TextStyle body{18, INK};                                // plain labels
+inline constexpr TextStyle value{16, INK};                               // values beside their keys
+inline constexpr TextStyle caption{14, SOFT};                            // small notes under a name
+inline constexpr TextStyle key{15, SOFT};                                // keys of key-value rows
+inline constexpr TextStyle note{14, MUTED};                              // secondary text, scientific names
+inline constexpr TextStyle empty{17, MUTED, Face::Sans, Align::Centre};  // what an empty list says
+inline constexpr TextStyle good{16, GREEN};                              // good values, chip text
+inline constexpr TextStyle on_dark{14, WHITE};                           // text on deep fills
+inline constexpr TextStyle name{18, INK, Face::Serif};                   // names in lists and cards
+inline constexpr TextStyle heading{22, INK, Face::Serif};                // section headings
+inline constexpr TextStyle title{24, INK, Face::Serif};                  // titles of panels and cards
+inline constexpr TextStyle display{27, INK, Face::Serif};    // the large heading of a card or notice
+inline constexpr TextStyle subtitle{15, SOFT, Face::Serif};  // the line under a title
+inline constexpr TextStyle paragraph{16, SOFT};              // wrapped paragraphs
+inline constexpr TextStyle paragraph_small{15, SOFT};        // notes beside an icon, fine print
+}  // namespace text
+
+kit::Label* label(kit::Widget* parent, const std::string& text, Rect place,
+                  TextStyle look = style::text::body);
+// Always in SANS, wrapped at word boundaries, aligned to the top of its box.
+kit::Label* para(kit::Widget* parent, const std::string& text, Rect place,
+                 TextStyle look = style::text::paragraph);
 
 kit::TextureRef tex(const std::string& icon_id);
-kit::Picture* picture(kit::Widget* parent, kit::TextureRef texture, float x, float y, float w, float h,
-                      Color tint = NO_TINT);
+kit::Picture* picture(kit::Widget* parent, kit::TextureRef texture, Rect place, Color tint = NO_TINT);
 kit::Picture* icon(kit::Widget* parent, const std::string& icon_id, float x, float y, float side,
                    Color tint = GREEN);
 
@@ -67,13 +104,17 @@ enum class ButtonKind {
     Warm,      // voucher notices
 };
 
-kit::Button* button(kit::Widget* parent, const std::string& text, const std::string& icon_id, float x,
-                    float y, float w, float h, std::function<void()> action = nullptr,
-                    ButtonKind kind = ButtonKind::Plain, float size = 16);
+kit::Button* button(kit::Widget* parent, const std::string& text, const std::string& icon_id, Rect place,
+                    std::function<void()> action = nullptr, ButtonKind kind = ButtonKind::Plain,
+                    float size = 16);
 
 kit::Panel* line(kit::Widget* parent, float x, float y, float w, float height = 1, Color colour = EDGE);
 kit::Panel* chip(kit::Widget* parent, const std::string& text, float x, float y, float w, Color fill = MINT,
                  Color text_colour = GREEN);
+
+// The five state boxes of a button from its fill and border: hovered lightens the fill by 12 %,
+// pressed darkens it by 9 % (a clear fill shows MINT instead); disabled looks like normal.
+void fill_states(kit::Button* b, Color fill, Color border, float border_width);
 
 // The fill, text colour and border of a button kind.
 struct Kind {

@@ -297,7 +297,7 @@ TEST_F(Assets, EveryIconIdExistsAsSingleColourArtwork) {
                          "sun",    "feed",   "plant",   "drop",        "temp",     "layers", "craft",
                          "pin",    "expand", "compass", "journal",     "settings", "bag",    "target",
                          "map",    "shop",   "heart",   "check",       "plus",     "minus",  "left",
-                         "right",  "back",   "close",   "search",      "ruler"};
+                         "right",  "back",   "close",   "search",      "ruler",    "lock"};
     for (const char* id : ids) {
         fs::path p = ASSETS / "icons" / (std::string(id) + ".svg");
         auto px = decode(p);

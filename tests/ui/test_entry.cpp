@@ -817,7 +817,7 @@ protected:
         main->schedule();
         frame();
         kit::Widget* page = main->frame;
-        kit::Widget* layer = style::area(page, 0, 0, main->width_ui, FRAME_HEIGHT);
+        kit::Widget* layer = style::area(page, {0, 0, main->width_ui, FRAME_HEIGHT});
         main->frame = layer;
         entry().journey(*main, wild);
         main->frame = page;

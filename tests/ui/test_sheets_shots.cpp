@@ -45,6 +45,9 @@ TEST_F(Shots, SpeciesPlateAndLifeRecord) {
     main().show_species("N02");
     frames(2);
     shot("plate_locked.png");
+    main().show_species("N06");  // among the longest native ranges
+    frames(2);
+    shot("plate_long_range.png");
     open("档案");
     shot("life_record.png");
     press("成长曲线");
@@ -76,6 +79,13 @@ TEST_F(Shots, HabitatsAndFieldMap) {
     shot("habitats.png");
     open("区域地图");
     shot("field_map.png");
+}
+
+// A new keeper's map: every region but the first few behind its research points.
+TEST_F(Shots, FieldMapOfANewKeeper) {
+    act("adopt", {{"id", "N01"}});
+    open("区域地图");
+    shot("field_map_new_keeper.png");
 }
 
 TEST_F(Shots, MarketAndResearch) {

@@ -1,5 +1,7 @@
 // The species plate and the life record: both faces, the section switch and its persistence, the
 // previous and next species with wrap-around, the main button's five cases, and the day count.
+#include <optional>
+
 #include "sheets_fixture.hpp"
 #include "ui/sheets/research.hpp"
 #include "ui/sheets/species_plate.hpp"
@@ -44,6 +46,57 @@ TEST_F(SpeciesSheet, PlateShowsTheSpeciesNamesFeaturesAndIdentificationNotes) {
     EXPECT_FALSE(shows("已拥有"));
     EXPECT_EQ(kind(primary()), "primary");
     EXPECT_EQ(primary()->label, "前往领养");
+}
+
+TEST_F(SpeciesSheet, TheNativeRangeReadsWholeOnEveryPlateAndTheRowsStayPut) {
+    if (!ui.text().available(style::SANS)) GTEST_SKIP() << "no font";
+    std::optional<float> habitat_y;
+    for (const std::string& id : registry()) {
+        show(id);
+        const std::string range = as_text(session->rules.species_record(id)["range"]);
+        const std::vector<kit::Widget*> found = with_text(range);
+        ASSERT_EQ(found.size(), 1u) << id;
+        auto* value = dynamic_cast<kit::Label*>(found[0]);
+        ASSERT_NE(value, nullptr) << id;
+        const kit::TextLayout& layout = value->layout(ui.text(), 1);
+        std::string shown;
+        for (const std::string& line : layout.lines) shown += line;
+        EXPECT_EQ(shown, range) << id << ": cut";
+        EXPECT_LE(layout.lines.size(), 2u) << id;
+        EXPECT_LE(layout.height, value->size.y) << id << ": runs under its box";
+        const std::vector<kit::Widget*> habitat = with_text("游戏栖息地");
+        ASSERT_EQ(habitat.size(), 1u) << id;
+        const float y = habitat[0]->window_rect().y;
+        if (!habitat_y) habitat_y = y;
+        EXPECT_EQ(y, *habitat_y) << id << ": the habitat row moved";
+        EXPECT_GE(habitat[0]->window_rect().y, value->window_rect().bottom()) << id;
+    }
+}
+
+TEST_F(SpeciesSheet, ARangeTooLongForTwoLinesShowsWholeInATooltip) {
+    if (!ui.text().available(style::SANS)) GTEST_SKIP() << "no font";
+    auto tooltip_of = [&](const std::string& text) {
+        std::vector<kit::Widget*> out;
+        walk(ui.root(), [&](kit::Widget& w) {
+            if (w.tooltip == text) out.push_back(&w);
+        });
+        return out;
+    };
+    const std::string range = as_text(session->rules.species_record("N01")["range"]);
+    show("N01");
+    EXPECT_TRUE(tooltip_of(range).empty()) << "a range that fits needs no tooltip";
+    const std::string longer = range + range;
+    session->rules.species["N01"]["range"] = longer;
+    show("N01");
+    const std::vector<kit::Widget*> whole = tooltip_of(longer);
+    ASSERT_EQ(whole.size(), 1u);
+    EXPECT_EQ(whole[0]->pointer, kit::PointerMode::Take);
+    auto* value = dynamic_cast<kit::Label*>(with_text(longer).at(0));
+    ASSERT_NE(value, nullptr);
+    const kit::TextLayout& layout = value->layout(ui.text(), 1);
+    ASSERT_EQ(layout.lines.size(), 2u);
+    EXPECT_TRUE(layout.lines[1].ends_with("…"));
+    EXPECT_TRUE(whole[0]->window_rect().contains(value->window_rect().centre()));
 }
 
 TEST_F(SpeciesSheet, FeatureChipsAreSizedByTheirCharacters) {

@@ -121,8 +121,40 @@ TEST_F(FieldMap, RegionsReadOpenOrTheirNeedAgainstThePlayersPoints) {
         ASSERT_NE(card, nullptr);
         const std::string status = rp >= need ? "可探索" : "需要 " + std::to_string(need) + " RP";
         EXPECT_FALSE(with_text(status, card).empty()) << rp;
-        EXPECT_EQ(kind(card), "outlined");
+        // A locked card is the outlined card muted to paper; an open one is the plain outlined card.
+        EXPECT_EQ(kind(card), rp >= need ? "outlined" : "other") << rp;
         EXPECT_EQ(kind(card_of(as_text(regions[0]["name"]))), "active");
+    }
+}
+
+TEST_F(FieldMap, ALockedRegionShowsALockOnAMutedCard) {
+    const json& regions = catalog()["regions"];
+    const std::int64_t need = as_int(regions[1]["rp"]);
+    for (const bool locked : {true, false}) {
+        with_state([&](json& s) { s["rp"] = locked ? need - 1 : need; });
+        open("区域地图");
+        kit::Button* card = card_of(as_text(regions[1]["name"]));
+        ASSERT_NE(card, nullptr);
+        std::vector<kit::Picture*> locks, pictures;
+        walk(*card, [&](kit::Widget& w) {
+            if (auto* p = dynamic_cast<kit::Picture*>(&w))
+                (p->icon_id == "lock" ? locks : pictures).push_back(p);
+        });
+        ASSERT_EQ(pictures.size(), 1u);
+        auto* name = dynamic_cast<kit::Label*>(with_text(as_text(regions[1]["name"]), card).at(0));
+        ASSERT_NE(name, nullptr);
+        if (locked) {
+            EXPECT_EQ(locks.size(), 1u);
+            EXPECT_EQ(card->styles[0].fill, style::PAPER);
+            EXPECT_EQ(card->styles[0].border, style::EDGE);
+            EXPECT_LT(pictures[0]->tint.a, 1.f);
+            EXPECT_EQ(name->color, style::MUTED);
+        } else {
+            EXPECT_TRUE(locks.empty());
+            EXPECT_EQ(card->styles[0].fill, style::WHITE);
+            EXPECT_EQ(pictures[0]->tint, style::NO_TINT);
+            EXPECT_EQ(name->color, style::INK);
+        }
     }
 }
 

@@ -64,21 +64,21 @@ TEST(Palette, LightenAndDarkenWorkPerChannelAndKeepOpacity) {
 }
 
 TEST_F(Style, NegativeSizesBecomeZero) {
-    auto* a = style::area(root(), 5, 6, -10, 20);
+    auto* a = style::area(root(), {5, 6, -10, 20});
     EXPECT_EQ(a->size, (kit::Vec2{0, 20}));
     EXPECT_EQ(a->position, (kit::Vec2{5, 6}));
-    auto* l = style::label(root(), "x", 0, 0, 10, -3);
+    auto* l = style::label(root(), "x", {0, 0, 10, -3});
     EXPECT_EQ(l->size.y, 0);
-    auto* b = style::button(root(), "x", "", 0, 0, -1, -1);
+    auto* b = style::button(root(), "x", "", {0, 0, -1, -1});
     EXPECT_EQ(b->size, (kit::Vec2{0, 0}));
 }
 
 TEST_F(Style, ContainersPanelsLabelsAndPicturesArePassThrough) {
-    auto* b = style::button(root(), "投喂", "", 0, 0, 200, 100);
-    style::area(root(), 0, 0, 200, 100);
-    style::panel(root(), 0, 0, 200, 100, style::WHITE, 10, style::EDGE);
-    style::label(root(), "标题", 0, 0, 200, 100);
-    style::para(root(), "段落", 0, 0, 200, 100);
+    auto* b = style::button(root(), "投喂", "", {0, 0, 200, 100});
+    style::area(root(), {0, 0, 200, 100});
+    style::panel(root(), {0, 0, 200, 100}, style::WHITE, 10, style::EDGE);
+    style::label(root(), "标题", {0, 0, 200, 100});
+    style::para(root(), "段落", {0, 0, 200, 100});
     style::icon(root(), "turtle", 0, 0, 100);
     style::line(root(), 0, 50, 200);
     style::chip(root(), "水栖", 0, 0, 200);
@@ -86,8 +86,8 @@ TEST_F(Style, ContainersPanelsLabelsAndPicturesArePassThrough) {
 }
 
 TEST_F(Style, PanelsGetABorderOnlyWhenTheEdgeShows) {
-    auto* with = style::panel(root(), 0, 0, 10, 10, style::WHITE, 15, style::EDGE);
-    auto* without = style::panel(root(), 0, 0, 10, 10, style::WHITE, 15);
+    auto* with = style::panel(root(), {0, 0, 10, 10}, style::WHITE, 15, style::EDGE);
+    auto* without = style::panel(root(), {0, 0, 10, 10}, style::WHITE, 15);
     EXPECT_EQ(with->style.border_width, 1);
     EXPECT_EQ(without->style.border_width, 0);
     EXPECT_EQ(with->style.radius, 15);
@@ -95,16 +95,16 @@ TEST_F(Style, PanelsGetABorderOnlyWhenTheEdgeShows) {
 }
 
 TEST_F(Style, LabelsAndParagraphsUseTheirFontsAndDefaults) {
-    auto* l = style::label(root(), "苔 湾", 0, 0, 100, 30);
+    auto* l = style::label(root(), "苔 湾", {0, 0, 100, 30});
     EXPECT_EQ(l->font, style::SANS);
     EXPECT_EQ(l->font_size, 18);
     expect_color(l->color, style::INK, "label colour");
     EXPECT_FALSE(l->wrap);
     EXPECT_EQ(l->valign, kit::VAlign::Centre);
-    auto* serif = style::label(root(), "苔 湾", 0, 0, 100, 30, 27, style::INK, true, style::Align::Right);
+    auto* serif = style::label(root(), "苔 湾", {0, 0, 100, 30}, style::text::display.right());
     EXPECT_EQ(serif->font, style::SERIF);
     EXPECT_EQ(serif->align, kit::Align::Right);
-    auto* p = style::para(root(), "文字", 0, 0, 100, 30);
+    auto* p = style::para(root(), "文字", {0, 0, 100, 30});
     EXPECT_TRUE(p->wrap);
     EXPECT_EQ(p->font, style::SANS);
     EXPECT_EQ(p->font_size, 16);
@@ -113,9 +113,17 @@ TEST_F(Style, LabelsAndParagraphsUseTheirFontsAndDefaults) {
     expect_color(p->color, style::SOFT, "paragraph colour");
 }
 
+TEST_F(Style, AParagraphStaysInSansWhateverTextStyleItIsGiven) {
+    auto* p = style::para(root(), "文字", {0, 0, 100, 30}, style::text::heading.centred());
+    EXPECT_EQ(p->font, style::SANS);
+    EXPECT_EQ(p->font_size, style::text::heading.size);
+    EXPECT_EQ(p->align, kit::Align::Centre);
+    EXPECT_TRUE(p->wrap);
+}
+
 TEST_F(Style, ALabelTooWideShowsItsBeginningAndAnEllipsis) {
     if (!engine.available(style::SANS)) GTEST_SKIP() << "no font";
-    auto* l = style::label(root(), "自然市集今日收购水草与石块", 0, 0, 90, 30);
+    auto* l = style::label(root(), "自然市集今日收购水草与石块", {0, 0, 90, 30});
     const auto& layout = l->layout(engine, 1.5f);
     ASSERT_EQ(layout.lines.size(), 1u);
     EXPECT_TRUE(layout.lines[0].starts_with("自然"));
@@ -151,7 +159,7 @@ TEST_F(Style, ButtonKindsChooseFillTextAndBorderForEveryState) {
     auto near = [](Color got, Color want, const char* what) { expect_color(got, want, what, 1e-3f); };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto* b = style::button(root(), "确定", "", 0, 0, 100, 40, nullptr, c.kind);
+        auto* b = style::button(root(), "确定", "", {0, 0, 100, 40}, nullptr, c.kind);
         near(b->styles[std::size_t(ButtonState::Normal)].fill, c.fill, "normal");
         near(b->styles[std::size_t(ButtonState::Hover)].fill, c.hover, "hover");
         near(b->styles[std::size_t(ButtonState::HoverPressed)].fill, c.hover, "hover while pressed");
@@ -172,7 +180,7 @@ TEST_F(Style, ButtonKindsChooseFillTextAndBorderForEveryState) {
 }
 
 TEST_F(Style, APlainButtonIsInvisibleUntilHoveredOrPressed) {
-    auto* b = style::button(root(), "", "home", 0, 0, 40, 40);
+    auto* b = style::button(root(), "", "home", {0, 0, 40, 40});
     EXPECT_EQ(b->styles[std::size_t(b->state())].fill.a, 0);
     ui.pointer_move({20, 20});
     expect_color(b->styles[std::size_t(b->state())].fill, style::MINT, "hovered");
@@ -183,7 +191,7 @@ TEST_F(Style, APlainButtonIsInvisibleUntilHoveredOrPressed) {
 TEST_F(Style, ADisabledButtonLooksEnabledAndIgnoresPresses) {
     int fired = 0;
     auto* b = style::button(
-        root(), "刷新", "rotate", 0, 0, 100, 40, [&] { ++fired; }, style::ButtonKind::Outlined);
+        root(), "刷新", "rotate", {0, 0, 100, 40}, [&] { ++fired; }, style::ButtonKind::Outlined);
     b->enabled = false;
     EXPECT_EQ(b->styles[std::size_t(b->state())], b->styles[std::size_t(ButtonState::Normal)]);
     ui.pointer_down({50, 20});
@@ -199,7 +207,8 @@ TEST_F(Style, MarginsAndIconPlacementFollowTheButtonsContent) {
     };
     for (const Case& c : {Case{"投喂", "heart", 12, 20}, Case{"", "heart", 3, 22}, Case{"投喂", "", 3, 20}}) {
         SCOPED_TRACE(c.text + "/" + c.icon);
-        auto* b = style::button(root(), c.text, c.icon, 0, 0, 131, 46, nullptr, style::ButtonKind::Primary, 17);
+        auto* b =
+            style::button(root(), c.text, c.icon, {0, 0, 131, 46}, nullptr, style::ButtonKind::Primary, 17);
         EXPECT_EQ(b->margin_left, c.margin);
         EXPECT_EQ(b->margin_right, c.margin);
         EXPECT_EQ(b->margin_top, 0);
@@ -248,7 +257,7 @@ TEST_F(Style, TexNamesThePackagedIconAndIsReadOncePerPath) {
 }
 
 TEST_F(Style, PicturesFitByDefaultUntintedAndChipsCentreTheirLabelOneUnitHigher) {
-    auto* p = style::picture(root(), kit::TextureRef{}, 0, 0, 10, 10);
+    auto* p = style::picture(root(), kit::TextureRef{}, {0, 0, 10, 10});
     EXPECT_EQ(p->fit, kit::Fit::Contain);
     expect_color(p->tint, style::NO_TINT, "default tint");
     auto* chip = style::chip(root(), "水栖", 10, 20, 60);
@@ -279,8 +288,8 @@ void report(const char* message, const char*, int) { reported.emplace_back(messa
 TEST_F(Style, ABuilderWithoutAParentAndAButtonKindThatDoesNotExistAreReported) {
     reported.clear();
     const kit::AssertHook previous = kit::set_assert_hook(report);
-    std::unique_ptr<kit::Widget> orphan(style::area(nullptr, 0, 0, 10, 10));
-    auto* b = style::button(root(), "确定", "", 0, 0, 100, 40, nullptr, static_cast<style::ButtonKind>(42));
+    std::unique_ptr<kit::Widget> orphan(style::area(nullptr, {0, 0, 10, 10}));
+    auto* b = style::button(root(), "确定", "", {0, 0, 100, 40}, nullptr, static_cast<style::ButtonKind>(42));
     kit::set_assert_hook(previous);
     ASSERT_EQ(reported.size(), 2u);
     EXPECT_NE(reported[0].find("without a parent"), std::string::npos) << reported[0];
@@ -302,36 +311,38 @@ TEST(StyleScreenshot, DrawsADemoPage) {
     auto window = kit::Window::open(o, &why);
     if (!window) GTEST_SKIP() << "no GL context: " << why;
     style::install(window->ui());
-    auto* frame = style::area(&window->ui().root(), 0, 0, 1280, 720);
-    style::panel(frame, 0, 0, 1280, 720, style::PAPER);
-    style::panel(frame, 0, 0, 1280, 68, style::WHITE);
+    auto* frame = style::area(&window->ui().root(), {0, 0, 1280, 720});
+    style::panel(frame, {0, 0, 1280, 720}, style::PAPER);
+    style::panel(frame, {0, 0, 1280, 68}, style::WHITE);
     style::line(frame, 0, 68, 1280);
-    style::panel(frame, 36, 14, 40, 40, style::DEEP, 10);
-    style::label(frame, "苔 湾", 86, 10, 120, 32, 27, style::INK, true);
-    style::label(frame, "TURTLE VELMORA", 86, 42, 140, 16, 10, style::SOFT);
+    style::panel(frame, {36, 14, 40, 40}, style::DEEP, 10);
+    style::label(frame, "苔 湾", {86, 10, 120, 32}, style::text::display);
+    style::label(frame, "TURTLE VELMORA", {86, 42, 140, 16}, style::text::caption.sized(10));
     const char* tabs[] = {"龟房", "自然", "图鉴", "手账"};
     for (int i = 0; i < 4; ++i)
-        style::button(frame, tabs[i], "home", 640 - 224 + 111 * float(i), 14, 99, 40, nullptr,
+        style::button(frame, tabs[i], "home", {640 - 224 + 111 * float(i), 14, 99, 40}, nullptr,
                       i == 0 ? style::ButtonKind::Active : style::ButtonKind::Plain, 17);
-    style::label(frame, "1,234 TC", 1100, 18, 100, 32, 17, style::INK, false, style::Align::Right);
-    auto* card = style::panel(frame, 36, 151, 600, 494, style::WHITE, 15, style::EDGE);
+    style::label(frame, "1,234 TC", {1100, 18, 100, 32}, style::text::body.sized(17).right());
+    auto* card = style::panel(frame, {36, 151, 600, 494}, style::WHITE, 15, style::EDGE);
     card->style.shadow = Color::hex("#1739304d");
     card->style.shadow_size = 23;
     card->style.shadow_offset = {0, 12};
-    style::label(card, "我的生态缸", 24, 20, 300, 44, 36, style::INK, true);
+    style::label(card, "我的生态缸", {24, 20, 300, 44}, style::text::name.sized(36));
     style::para(
         card,
         "在龟房或自然世界点“留影”，把当时的水光和伙伴收入手账。每只龟单独排名，同重并列。榜单每 30 秒更新。"
         "Turtle Velmora keeps words whole when they wrap.",
-        24, 80, 300, 160);
-    style::label(card, "这一行文字太长了，放不下的部分会被省略号代替", 24, 250, 260, 30);
+        {24, 80, 300, 160});
+    style::label(card, "这一行文字太长了，放不下的部分会被省略号代替", {24, 250, 260, 30});
     const std::pair<const char*, style::ButtonKind> kinds[] = {
         {"primary", style::ButtonKind::Primary}, {"outlined", style::ButtonKind::Outlined},
         {"active", style::ButtonKind::Active},   {"glass", style::ButtonKind::Glass},
         {"warm", style::ButtonKind::Warm},       {"plain", style::ButtonKind::Plain}};
     for (int i = 0; i < 6; ++i)
-        style::button(card, kinds[i].first, "", 24 + 95 * float(i), 300, 88, 46, nullptr, kinds[i].second, 15);
-    auto* focused = style::button(card, "聚焦", "", 24, 370, 131, 46, nullptr, style::ButtonKind::Outlined, 17);
+        style::button(card, kinds[i].first, "", {24 + 95 * float(i), 300, 88, 46}, nullptr, kinds[i].second,
+                      15);
+    auto* focused =
+        style::button(card, "聚焦", "", {24, 370, 131, 46}, nullptr, style::ButtonKind::Outlined, 17);
     window->ui().focus(focused);
     style::chip(card, "水栖", 180, 380, 60);
     style::chip(card, "温和", 247, 380, 60);
@@ -349,10 +360,9 @@ TEST(StyleScreenshot, DrawsADemoPage) {
     auto* scroll = window->ui().root().add<kit::ScrollArea>();
     scroll->set_rect(1000, 450, 220, 150);
     style::para(&scroll->content(),
-                "滚动区域里的长文本，\n一行又一行。\n第三行。\n第四行。\n第五行。\n第六行。\n第七行。", 0, 0,
-                200, 300, 16);
-    auto* activity =
-        style::label(frame, "缓缓游动", 700, 600, 250, 40, 14, style::WHITE, false, style::Align::Right);
+                "滚动区域里的长文本，\n一行又一行。\n第三行。\n第四行。\n第五行。\n第六行。\n第七行。",
+                {0, 0, 200, 300}, style::text::paragraph);
+    auto* activity = style::label(frame, "缓缓游动", {700, 600, 250, 40}, style::text::on_dark.right());
     activity->outline_size = 4;
     activity->outline_color = Color::hex("#284737");
     auto* field = window->ui().root().add<kit::TextField>();

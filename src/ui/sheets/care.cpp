@@ -9,8 +9,14 @@ namespace velmora {
 
 namespace {
 
-constexpr float LEFT_W = 380;
-constexpr float RIGHT_X = 420, RIGHT_W = 830 - RIGHT_X;
+// Left: the tank's picture, its name and the water devices two to a row. Right: four rows, the
+// main care button and the light and winter buttons side by side.
+constexpr float LEFT_W = 380, PICTURE_H = 214;
+constexpr style::Rect NAME{0, 222, LEFT_W, 42};
+constexpr float DEVICES_Y = 276, DEVICE_STEP = 54, DEVICE_W = 186, DEVICE_H = 44, DEVICE_COLUMN = 194;
+constexpr float RIGHT_X = 420, RIGHT_W = SheetParts::BODY_W - RIGHT_X;
+constexpr float ROW_STEP = 50;
+constexpr float CARE_Y = 222, CARE_H = 48, PAIR_Y = 282, PAIR_H = 44, PAIR_GAP = 12;
 
 struct WaterDevice {
     std::string text;
@@ -29,13 +35,13 @@ void CareSheet::draw(const SheetContext& c, kit::Widget* body) {
     const std::string name = entry.is_array() && !entry.empty() ? as_text(entry[0]) : habitat;
     const std::string art = entry.is_array() && entry.size() > 1 ? as_text(entry[1]) : "";
 
-    kit::Panel* frame = style::panel(body, 0, 0, LEFT_W, 214, style::MINT, 12);
+    kit::Panel* frame = style::panel(body, {0, 0, LEFT_W, PICTURE_H}, style::MINT, 12);
     frame->clip = true;
     frame->clip_radius = 12;
     if (!art.empty())
-        style::picture(frame, kit::TextureRef("assets/art/" + art + ".webp"), 0, 0, LEFT_W, 214)->fit =
-            kit::Fit::Cover;
-    style::label(body, name, 0, 222, LEFT_W, 42, 26, style::INK, true);
+        style::picture(frame, kit::TextureRef("assets/art/" + art + ".webp"), {0, 0, LEFT_W, PICTURE_H})
+            ->fit = kit::Fit::Cover;
+    style::label(body, name, NAME, style::text::name.sized(26));
 
     const json& env = Rules::environment(st);
     const double level = as_real(get(env, "level"));
@@ -52,27 +58,28 @@ void CareSheet::draw(const SheetContext& c, kit::Widget* body) {
     if (habitat == "estuary")
         devices.push_back({std::string("盐度 · ") + (salinity < 0.7 ? "适宜" : "偏高"), "wave", "salt"});
     for (std::size_t i = 0; i < devices.size(); ++i) {
-        const float x = i % 2 == 0 ? 0 : 194, y = 276 + 54 * float(i / 2);
+        const float x = i % 2 == 0 ? 0 : DEVICE_COLUMN, y = DEVICES_Y + DEVICE_STEP * float(i / 2);
         const std::string which = devices[i].which;
         style::button(
-            body, devices[i].text, devices[i].icon, x, y, 186, 44,
+            body, devices[i].text, devices[i].icon, {x, y, DEVICE_W, DEVICE_H},
             [parts, which] { parts->do_act("water", which); }, style::ButtonKind::Outlined);
     }
 
     SheetParts::row(body, RIGHT_X, 0, RIGHT_W, "水质", c.host.water_quality());
-    SheetParts::row(body, RIGHT_X, 50, RIGHT_W, "环境", c.host.comfort());
-    SheetParts::row(body, RIGHT_X, 100, RIGHT_W, "光照",
+    SheetParts::row(body, RIGHT_X, ROW_STEP, RIGHT_W, "环境", c.host.comfort());
+    SheetParts::row(body, RIGHT_X, 2 * ROW_STEP, RIGHT_W, "光照",
                     is_true(get(Rules::environment(st), "light")) ? "开启" : "关闭");
-    SheetParts::row(body, RIGHT_X, 150, RIGHT_W, "季节护理", v.rules.winter_plan(st));
+    SheetParts::row(body, RIGHT_X, 3 * ROW_STEP, RIGHT_W, "季节护理", v.rules.winter_plan(st));
 
     style::button(
-        body, "整理生态缸", "drop", RIGHT_X, 222, RIGHT_W, 48, [parts] { parts->do_act("care", ""); },
-        style::ButtonKind::Primary, 17);
-    const float half = (RIGHT_W - 12) / 2;
+        body, "整理生态缸", "drop", {RIGHT_X, CARE_Y, RIGHT_W, CARE_H},
+        [parts] { parts->do_act("care", ""); }, style::ButtonKind::Primary, 17);
+    const float half = (RIGHT_W - PAIR_GAP) / 2;
     style::button(
-        body, "切换光照", "sun", RIGHT_X, 282, half, 44, [parts] { parts->do_act("light", ""); }, style::ButtonKind::Outlined);
+        body, "切换光照", "sun", {RIGHT_X, PAIR_Y, half, PAIR_H}, [parts] { parts->do_act("light", ""); },
+        style::ButtonKind::Outlined);
     style::button(
-        body, "越冬方案", "leaf", RIGHT_X + half + 12, 282, half, 44,
+        body, "越冬方案", "leaf", {RIGHT_X + half + PAIR_GAP, PAIR_Y, half, PAIR_H},
         [parts] { parts->do_act("winter", ""); }, style::ButtonKind::Outlined);
 }
 

@@ -15,7 +15,12 @@ namespace velmora {
 
 namespace {
 
+// The title, the paragraph on how the game is made, and the licences scrolling below them.
 constexpr float BODY_W = SheetParts::BODY_W;
+constexpr style::Rect HEADLINE{0, 0, BODY_W, 44};
+constexpr style::Rect ABOUT{0, 50, BODY_W, 72};
+constexpr float LICENCES_Y = 132, SCROLL_BAR = 20;
+constexpr style::TextStyle LICENCE = style::text::paragraph.sized(13);
 
 std::string read_text(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -34,7 +39,7 @@ std::string platform_licences(const std::string& credits_json) {
 }  // namespace
 
 void CreditsSheet::draw(const SheetContext& c, kit::Widget* body) {
-    style::label(body, "苔湾   Turtle Velmora", 0, 0, BODY_W, 44, 28, style::INK, true);
+    style::label(body, "苔湾   Turtle Velmora", HEADLINE, style::text::name.sized(28));
 
     SDL_version sdl;
     SDL_GetVersion(&sdl);
@@ -45,7 +50,7 @@ void CreditsSheet::draw(const SheetContext& c, kit::Widget* body) {
         "与无衬线体 Noto Sans CJK SC。环境、物种与造景插画由本作的程序化 SVG 生成器绘制，经 librsvg "
         "栅格化。交互、动画与音效均为本作原创。",
         int(sdl.major), int(sdl.minor), int(sdl.patch));
-    style::para(body, about, 0, 50, BODY_W, 72, 15, style::SOFT);
+    style::para(body, about, ABOUT, style::text::paragraph_small);
 
     const kit::TextureCache& packaged = c.host.ui.textures();
     std::string text = platform_licences(packaged.resolve("assets/credits.json"));
@@ -57,9 +62,10 @@ void CreditsSheet::draw(const SheetContext& c, kit::Widget* body) {
     }
 
     auto scroll = std::make_unique<kit::ScrollArea>();
-    kit::ScrollArea* area = style::at(body, std::move(scroll), 0, 132, BODY_W, 442 - 132);
+    kit::ScrollArea* area =
+        style::at(body, std::move(scroll), {0, LICENCES_Y, BODY_W, SheetParts::BODY_H - LICENCES_Y});
     // The wrapped block grows to its laid-out height; the scroll area measures it from there.
-    style::para(&area->content(), text, 0, 0, BODY_W - 20, 10, 13, style::SOFT);
+    style::para(&area->content(), text, {0, 0, BODY_W - SCROLL_BAR, 10}, LICENCE);
 }
 
 }  // namespace velmora

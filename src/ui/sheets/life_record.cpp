@@ -15,7 +15,15 @@ namespace velmora {
 
 namespace {
 
-constexpr float RIGHT_X = 356, RIGHT_W = SheetParts::BODY_W - RIGHT_X;
+// The right column beside the specimen column: the heading with the rankings button, five rows and
+// two buttons side by side.
+constexpr float BODY_W = SheetParts::BODY_W;
+constexpr float RIGHT_X = 356, RIGHT_W = BODY_W - RIGHT_X;
+constexpr float HEADING_H = 38, BOARD_W = 148;
+constexpr style::Rect HEADING{RIGHT_X, 0, 200, HEADING_H};
+constexpr style::Rect BOARD{BODY_W - BOARD_W, 0, BOARD_W, HEADING_H};
+constexpr float ROWS_Y = 52, ROW_STEP = 46;
+constexpr float BUTTONS_Y = 300, BUTTON_H = 46, BUTTON_GAP = 14;
 
 std::string printf_text(const char* format, double value) {
     char text[96];
@@ -41,9 +49,9 @@ void LifeRecordSheet::draw(const SheetContext& c, kit::Widget* body) {
 
     MainScreen* h = &c.host;
     Sheets* sheets = &c.sheets;
-    style::label(body, "成长记录", RIGHT_X, 0, 200, 38, 22, style::INK, true);
+    style::label(body, "成长记录", HEADING, style::text::heading);
     style::button(
-        body, "全服体重榜", "ruler", 830 - 148, 0, 148, 38, [h, sheets] { sheets->board().open(*h); },
+        body, "全服体重榜", "ruler", BOARD, [h, sheets] { sheets->board().open(*h); },
         style::ButtonKind::Outlined, 15);
 
     const std::int64_t adopted = as_int(get(turtle, "adopted"));
@@ -55,16 +63,18 @@ void LifeRecordSheet::draw(const SheetContext& c, kit::Widget* body) {
         {"个体性格", as_real(get(turtle, "bold")) > 0.5 ? "乐于探索" : "谨慎安静"},
         {"领养日期", SheetParts::date(adopted)},
     };
-    float y = 52;
+    float y = ROWS_Y;
     for (const auto& r : rows) {
         SheetParts::row(body, RIGHT_X, y, RIGHT_W, r[0], r[1]);
-        y += 46;
+        y += ROW_STEP;
     }
-    const float half = (RIGHT_W - 14) / 2;
+    const float half = (RIGHT_W - BUTTON_GAP) / 2;
     style::button(
-        body, "成长曲线", "ruler", RIGHT_X, 300, half, 46, [h] { h->open_sheet("成长曲线"); }, style::ButtonKind::Primary);
+        body, "成长曲线", "ruler", {RIGHT_X, BUTTONS_Y, half, BUTTON_H}, [h] { h->open_sheet("成长曲线"); },
+        style::ButtonKind::Primary);
     style::button(
-        body, "生活手账", "journal", RIGHT_X + half + 14, 300, half, 46, [h] { h->go("手账"); }, style::ButtonKind::Outlined);
+        body, "生活手账", "journal", {RIGHT_X + half + BUTTON_GAP, BUTTONS_Y, half, BUTTON_H},
+        [h] { h->go("手账"); }, style::ButtonKind::Outlined);
 }
 
 }  // namespace velmora

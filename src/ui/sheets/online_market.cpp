@@ -18,6 +18,18 @@ namespace {
 constexpr float BODY_W = SheetParts::BODY_W;
 constexpr float CONTROLS_Y = 52, CONTROL_H = 41;
 constexpr float LISTING_TOP = 104, LISTING_STEP = 68;
+constexpr style::Rect FEE{BODY_W - 200, 0, 200, 38};
+
+// The controls row: the stock choice, the price field, the list button, the search field and button.
+constexpr float CHOICE_W = 226, PRICE_X = 236, PRICE_W = 118, LIST_X = 364, LIST_W = 134;
+constexpr float SEARCH_X = 560, SEARCH_W = 210, SEARCH_BUTTON_W = 52;
+
+// A listing: the item's tile, its name over the seller and price, the buy (or take back) button.
+constexpr float TILE = 52, TILE_Y = 8, TILE_INSET = 4;
+constexpr float TEXT_X = 68, NAME_Y = 6, NAME_H = 30, LINE_Y = 36, LINE_H = 24, TEXT_W = 560;
+constexpr float DEAL_W = 132, DEAL_Y = 14, DEAL_H = 40;
+constexpr style::Rect EMPTY{0, 210, BODY_W, 36};
+constexpr float PAGER_Y = 389;
 
 std::string item_name(const Velmora& v, const std::string& id) {
     return as_text(get(v.rules.item(id), "name"), id);
@@ -54,7 +66,7 @@ void OnlineMarketSheet::draw(const SheetContext& c, kit::Widget* body) {
     char fee[48];
     std::snprintf(fee, sizeof fee, "成交费率 %lld%%",
                   static_cast<long long>(v.rules.economy_int("market_fee_percent")));
-    style::label(body, fee, BODY_W - 200, 0, 200, 38, 15, style::MUTED, false, style::Align::Right);
+    style::label(body, fee, FEE, style::text::note.sized(15).right());
 
     // What may be listed: tradable goods the bag holds, in the bag's order.
     std::vector<std::string> stock;
@@ -80,11 +92,11 @@ void OnlineMarketSheet::draw(const SheetContext& c, kit::Widget* body) {
     dropdown->list_style = style::box(style::WHITE, 7, style::EDGE, 1);
     dropdown->item_hover_style = style::box(style::MINT, 5);
     dropdown->set_items(entries);
-    kit::DropDown* choice = style::at(body, std::move(dropdown), 0, CONTROLS_Y, 226, CONTROL_H);
+    kit::DropDown* choice = style::at(body, std::move(dropdown), {0, CONTROLS_Y, CHOICE_W, CONTROL_H});
 
-    kit::TextField* price = SheetParts::input(body, "25", "单价 TC", 236, CONTROLS_Y, 118);
+    kit::TextField* price = SheetParts::input(body, "25", "单价 TC", PRICE_X, CONTROLS_Y, PRICE_W);
     style::button(
-        body, "挂牌一份", "plus", 364, CONTROLS_Y, 134, CONTROL_H,
+        body, "挂牌一份", "plus", {LIST_X, CONTROLS_Y, LIST_W, CONTROL_H},
         [sheets, h, choice, price, stock] {
             const int index = choice->selected();
             if (stock.empty() || index < 0 || std::size_t(index) >= stock.size()) return;
@@ -97,9 +109,9 @@ void OnlineMarketSheet::draw(const SheetContext& c, kit::Widget* body) {
                                 "/market");
         },
         style::ButtonKind::Primary);
-    kit::TextField* search = SheetParts::input(body, filter, "搜索商品", 560, CONTROLS_Y, 210);
+    kit::TextField* search = SheetParts::input(body, filter, "搜索商品", SEARCH_X, CONTROLS_Y, SEARCH_W);
     style::button(
-        body, "", "search", BODY_W - 52, CONTROLS_Y, 52, CONTROL_H,
+        body, "", "search", {BODY_W - SEARCH_BUTTON_W, CONTROLS_Y, SEARCH_BUTTON_W, CONTROL_H},
         [this, h, search] {
             filter = search->text();
             page = 0;
@@ -124,30 +136,29 @@ void OnlineMarketSheet::draw(const SheetContext& c, kit::Widget* body) {
         const float y = LISTING_TOP + LISTING_STEP * float(i - first);
         const std::string item = as_text(get(listing, "item"));
         const std::string seller = as_text(get(listing, "seller"));
-        kit::Panel* tile = style::panel(body, 0, y + 8, 52, 52, style::MINT, 10);
-        style::picture(tile, c.parts.item_art(item), 4, 4, 44, 44);
-        style::label(body, item_name(v, item), 68, y + 6, 560, 30, 18, style::INK, true);
+        kit::Panel* tile = style::panel(body, {0, y + TILE_Y, TILE, TILE}, style::MINT, 10);
+        style::picture(tile, c.parts.item_art(item),
+                       {TILE_INSET, TILE_INSET, TILE - 2 * TILE_INSET, TILE - 2 * TILE_INSET});
+        style::label(body, item_name(v, item), {TEXT_X, y + NAME_Y, TEXT_W, NAME_H}, style::text::name);
         char line[200];
         std::snprintf(line, sizeof line, "%s   ·   %lld TC", seller.c_str(),
                       static_cast<long long>(as_int(get(listing, "price"))));
-        style::label(body, line, 68, y + 36, 560, 24, 14, style::SOFT);
+        style::label(body, line, {TEXT_X, y + LINE_Y, TEXT_W, LINE_H}, style::text::caption);
         const bool own = seller == v.account;
         const json id = get(listing, "id");
         const std::string path = own ? "/market/cancel" : "/market/buy";
         style::button(
-            body, own ? "收回挂牌" : "购买", "", BODY_W - 132, y + 14, 132, 40,
+            body, own ? "收回挂牌" : "购买", "", {BODY_W - DEAL_W, y + DEAL_Y, DEAL_W, DEAL_H},
             [sheets, path, id] {
                 sheets->remote_post(path, json{{"id", id}}, "/market");
             },
             style::ButtonKind::Outlined);
         style::line(body, 0, y + LISTING_STEP - 1, BODY_W);
     }
-    if (count == 0)
-        style::label(body, "暂无符合条件的挂牌", 0, 210, BODY_W, 36, 17, style::MUTED, false,
-                     style::Align::Centre);
+    if (count == 0) style::label(body, "暂无符合条件的挂牌", EMPTY, style::text::empty);
 
     // The shared pager counts pages of five, so it is given five entries for each page of four.
-    c.parts.pager(body, page, pages * SheetParts::PAGE, 389);
+    c.parts.pager(body, page, pages * SheetParts::PAGE, PAGER_Y);
 }
 
 }  // namespace velmora

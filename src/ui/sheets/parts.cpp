@@ -13,7 +13,25 @@ namespace velmora {
 
 namespace {
 
+// The key-value row: the key in a fixed column, the value right-aligned after it, a rule below.
+constexpr float KEY_W = 127, ROW_TEXT_H = 35, VALUE_PAD = 2, ROW_RULE_Y = 38;
+
+// A row of the item lists: the item's tile, its name over its note, the button at the right.
 constexpr float ROW_TOP = 56, ROW_STEP = 63;
+constexpr float TILE = 50, TILE_Y = 6, TILE_INSET = 4;
+constexpr float ITEM_TEXT_X = 66, ITEM_NAME_Y = 5, ITEM_NAME_W = 580, ITEM_NAME_H = 28;
+constexpr float ITEM_SUB_Y = 33, ITEM_SUB_W = 590, ITEM_SUB_H = 22;
+constexpr float ITEM_BUTTON_W = 164, ITEM_BUTTON_Y = 11, ITEM_BUTTON_H = 40;
+
+// The pager: "page / pages" in a box at the centre, an arrow on either side.
+constexpr float PAGER_TEXT_W = 144, PAGER_ARROW_W = 44, PAGER_H = 40;
+
+// Tabs along the top of the body.
+constexpr float TAB_H = 38, TAB_GAP = 8;
+
+// The account notice: the cloud, the heading, a line and the button, centred one under the other.
+constexpr float CLOUD = 54, NOTICE_HEADING_Y = 66, NOTICE_HEADING_H = 44, NOTICE_LINE_Y = 114,
+                NOTICE_LINE_H = 30, NOTICE_BUTTON_Y = 164, NOTICE_BUTTON_W = 190, NOTICE_BUTTON_H = 46;
 
 }  // namespace
 
@@ -21,9 +39,9 @@ SheetParts::SheetParts(MainScreen& host) : host_(host), velmora_(host.velmora) {
 
 void SheetParts::row(kit::Widget* body, float x, float y, float w, const std::string& key,
                      const std::string& value) {
-    style::label(body, key, x, y, 127, 35, 15, style::SOFT);
-    style::label(body, value, x + 127, y, w - 127 - 2, 35, 16, style::INK, false, style::Align::Right);
-    style::line(body, x, y + 38, w);
+    style::label(body, key, {x, y, KEY_W, ROW_TEXT_H}, style::text::key);
+    style::label(body, value, {x + KEY_W, y, w - KEY_W - VALUE_PAD, ROW_TEXT_H}, style::text::value.right());
+    style::line(body, x, y + ROW_RULE_Y, w);
 }
 
 std::string SheetParts::date(std::int64_t seconds) {
@@ -52,13 +70,17 @@ std::string SheetParts::item_name(const std::string& id) const {
 void SheetParts::item_row(kit::Widget* body, int i, const std::string& id, const std::string& sub,
                           const std::string& label, std::function<void()> callback) {
     const float y = ROW_TOP + ROW_STEP * float(i);
-    kit::Panel* tile = style::panel(body, 0, y + 6, 50, 50, style::MINT, 10);
-    style::picture(tile, item_art(id), 4, 4, 42, 42);
-    style::label(body, item_name(id), 66, y + 5, 580, 28, 18, style::INK, true);
-    style::label(body, sub, 66, y + 33, 590, 22, 14, style::MUTED);
+    kit::Panel* tile = style::panel(body, {0, y + TILE_Y, TILE, TILE}, style::MINT, 10);
+    style::picture(tile, item_art(id),
+                   {TILE_INSET, TILE_INSET, TILE - 2 * TILE_INSET, TILE - 2 * TILE_INSET});
+    style::label(body, item_name(id), {ITEM_TEXT_X, y + ITEM_NAME_Y, ITEM_NAME_W, ITEM_NAME_H},
+                 style::text::name);
+    style::label(body, sub, {ITEM_TEXT_X, y + ITEM_SUB_Y, ITEM_SUB_W, ITEM_SUB_H}, style::text::note);
     // A button given nothing to call does nothing when pressed (the "done today" state of research).
     if (!label.empty())
-        style::button(body, label, "", BODY_W - 164, y + 11, 164, 40, std::move(callback), style::ButtonKind::Outlined);
+        style::button(body, label, "",
+                      {BODY_W - ITEM_BUTTON_W, y + ITEM_BUTTON_Y, ITEM_BUTTON_W, ITEM_BUTTON_H},
+                      std::move(callback), style::ButtonKind::Outlined);
     style::line(body, 0, y + ROW_STEP - 1, BODY_W);
 }
 
@@ -78,12 +100,13 @@ void SheetParts::pager(kit::Widget* body, int& page, int n, float y) {
     const float centre = BODY_W / 2;
     int* turned = &page;
     style::button(
-        body, "", "left", centre - 72 - 44, y, 44, 40, [this, turned, total] { flip(*turned, -1, total); },
-        style::ButtonKind::Outlined);
-    style::label(body, text, centre - 72, y, 144, 40, 16, style::INK, false, style::Align::Centre);
+        body, "", "left", {centre - PAGER_TEXT_W / 2 - PAGER_ARROW_W, y, PAGER_ARROW_W, PAGER_H},
+        [this, turned, total] { flip(*turned, -1, total); }, style::ButtonKind::Outlined);
+    style::label(body, text, {centre - PAGER_TEXT_W / 2, y, PAGER_TEXT_W, PAGER_H},
+                 style::text::value.centred());
     style::button(
-        body, "", "right", centre + 72, y, 44, 40, [this, turned, total] { flip(*turned, 1, total); },
-        style::ButtonKind::Outlined);
+        body, "", "right", {centre + PAGER_TEXT_W / 2, y, PAGER_ARROW_W, PAGER_H},
+        [this, turned, total] { flip(*turned, 1, total); }, style::ButtonKind::Outlined);
 }
 
 void SheetParts::flip(int& page, int dir, int total) {
@@ -115,12 +138,12 @@ void SheetParts::menu(kit::Widget* body, const std::vector<std::string>& names, 
     for (const std::string& name : names) {
         const float w = menu_width(utf8_length(name));
         style::button(
-            body, name, "", x, 0, w, 38,
+            body, name, "", {x, 0, w, TAB_H},
             [callback, name] {
                 if (callback) callback(name);
             },
             name == selected ? style::ButtonKind::Active : style::ButtonKind::Outlined, 15);
-        x += w + 8;
+        x += w + TAB_GAP;
     }
 }
 
@@ -139,18 +162,20 @@ kit::TextField* SheetParts::input(kit::Widget* b, const std::string& initial, co
     field->style = style::box(style::PAPER, 7, style::EDGE, 1);
     field->focus_style = style::box(style::WHITE, 7, style::GREEN, 1);
     field->margin_left = field->margin_right = 9;
-    return style::at(b, std::move(field), x, y, w, 41);
+    return style::at(b, std::move(field), {x, y, w, 41});
 }
 
 void SheetParts::need_account(kit::Widget* body, float y) {
-    style::icon(body, "cloud", (BODY_W - 54) / 2, y, 54, style::GREEN);
-    style::label(body, "连接在线龟房", 0, y + 66, BODY_W, 44, 27, style::INK, true, style::Align::Centre);
-    style::label(body, "使用账号后可参观好友龟房、展示造景和交易素材。", 0, y + 114, BODY_W, 30, 16,
-                 style::SOFT, false, style::Align::Centre);
+    style::icon(body, "cloud", (BODY_W - CLOUD) / 2, y, CLOUD, style::GREEN);
+    style::label(body, "连接在线龟房", {0, y + NOTICE_HEADING_Y, BODY_W, NOTICE_HEADING_H},
+                 style::text::display.centred());
+    style::label(body, "使用账号后可参观好友龟房、展示造景和交易素材。",
+                 {0, y + NOTICE_LINE_Y, BODY_W, NOTICE_LINE_H}, style::text::caption.sized(16).centred());
     MainScreen* h = &host_;
     style::button(
-        body, "账号与连接", "cloud", (BODY_W - 190) / 2, y + 164, 190, 46, [h] { h->open_sheet("设置"); },
-        style::ButtonKind::Primary);
+        body, "账号与连接", "cloud",
+        {(BODY_W - NOTICE_BUTTON_W) / 2, y + NOTICE_BUTTON_Y, NOTICE_BUTTON_W, NOTICE_BUTTON_H},
+        [h] { h->open_sheet("设置"); }, style::ButtonKind::Primary);
 }
 
 }  // namespace velmora

@@ -12,14 +12,23 @@ namespace velmora {
 namespace {
 
 constexpr float BODY_W = SheetParts::BODY_W;
+// Two columns with a rule between them: the device's settings at the left, the account at the right.
 constexpr float COLUMN_W = 390, RIGHT_X = BODY_W - COLUMN_W;
+constexpr float HEADING_H = 36;
+constexpr float SWITCH_W = 136, SWITCH_H = 40, ROW_H = 44, ROW_RULE_Y = 54;
+constexpr float SOUND_Y = 50, MOTION_Y = 114;
+constexpr style::Rect GUIDE{0, 190, 150, 42}, COMMUNITY{162, 190, 170, 42};
+constexpr style::Rect PHOTO_NOTE{0, 252, COLUMN_W, 52}, CREDITS{0, 318, 190, 40};
+constexpr float RULE_H = 400;
+constexpr float ACCOUNT_BUTTON_W = 230;
+constexpr style::Rect ONLINE_NOTE{RIGHT_X, 90, COLUMN_W, 52}, OFFLINE_NOTE{RIGHT_X, 52, COLUMN_W, 52};
 
 void setting_row(kit::Widget* body, float y, const std::string& name, bool on, const std::string& icon,
                  std::function<void()> press) {
-    style::label(body, name, 0, y, COLUMN_W - 150, 44, 16, style::INK);
-    style::button(body, on ? "已开启" : "已关闭", icon, COLUMN_W - 136, y + 2, 136, 40, std::move(press),
-                  on ? style::ButtonKind::Active : style::ButtonKind::Outlined, 15);
-    style::line(body, 0, y + 54, COLUMN_W);
+    style::label(body, name, {0, y, COLUMN_W - SWITCH_W - 14, ROW_H}, style::text::value);
+    style::button(body, on ? "已开启" : "已关闭", icon, {COLUMN_W - SWITCH_W, y + 2, SWITCH_W, SWITCH_H},
+                  std::move(press), on ? style::ButtonKind::Active : style::ButtonKind::Outlined, 15);
+    style::line(body, 0, y + ROW_RULE_Y, COLUMN_W);
 }
 
 }  // namespace
@@ -32,40 +41,43 @@ void SettingsSheet::draw(const SheetContext& c, kit::Widget* body) {
     const bool sound = is_true(get(v.prefs, "sound"));
     const bool motion = is_true(get(v.prefs, "motion"));
 
-    style::label(body, "画面与声音", 0, 0, COLUMN_W, 36, 22, style::INK, true);
-    setting_row(body, 50, "环境水声", sound, sound ? "volume" : "mute", [h] {
+    style::label(body, "画面与声音", {0, 0, COLUMN_W, HEADING_H}, style::text::heading);
+    setting_row(body, SOUND_Y, "环境水声", sound, sound ? "volume" : "mute", [h] {
         h->velmora.set_audio(!is_true(get(h->velmora.prefs, "sound")));
         h->schedule();
     });
-    setting_row(body, 114, "水纹与肢体动画", motion, "wave", [h] {
+    setting_row(body, MOTION_Y, "水纹与肢体动画", motion, "wave", [h] {
         h->velmora.prefs["motion"] = !is_true(get(h->velmora.prefs, "motion"));
         h->velmora.save_prefs();
         h->schedule();
     });
     style::button(
-        body, "新手指引", "book", 0, 190, 150, 42, [h] { h->open_sheet("教学"); }, style::ButtonKind::Outlined);
-    style::button(body, "好友与展览", "users", 162, 190, 170, 42, community, style::ButtonKind::Outlined);
-    style::para(body, "在线进度随账号保存。照片原图只保存在当前设备，请妥善备份。", 0, 252, COLUMN_W, 52, 14,
-                style::SOFT);
-    style::button(body, "制作信息与许可", "book", 0, 318, 190, 40, [h] { h->open_sheet("制作信息"); });
+        body, "新手指引", "book", GUIDE, [h] { h->open_sheet("教学"); }, style::ButtonKind::Outlined);
+    style::button(body, "好友与展览", "users", COMMUNITY, community, style::ButtonKind::Outlined);
+    style::para(body, "在线进度随账号保存。照片原图只保存在当前设备，请妥善备份。", PHOTO_NOTE,
+                style::text::paragraph.sized(14));
+    style::button(body, "制作信息与许可", "book", CREDITS, [h] { h->open_sheet("制作信息"); });
 
-    style::line(body, BODY_W / 2, 0, 1, 400);
+    style::line(body, BODY_W / 2, 0, 1, RULE_H);
 
     const bool online = v.mode() == Velmora::Mode::Online;
-    style::label(body, online ? v.account + " 的龟房" : std::string("在线龟房"), RIGHT_X, 0, COLUMN_W, 36,
-                 22, style::INK, true);
+    style::label(body, online ? v.account + " 的龟房" : std::string("在线龟房"), {RIGHT_X, 0, COLUMN_W, HEADING_H},
+                 style::text::heading);
     if (online) {
         style::chip(body, "已连接", RIGHT_X, 50, 74);
-        style::para(body, "领养、造景、库存与市集交易会同步到当前账号。", RIGHT_X, 90, COLUMN_W, 52, 15,
-                    style::SOFT);
-        style::button(body, "进入好友与展览", "users", RIGHT_X, 160, 230, 46, community, style::ButtonKind::Primary);
+        style::para(body, "领养、造景、库存与市集交易会同步到当前账号。", ONLINE_NOTE,
+                    style::text::paragraph_small);
+        style::button(body, "进入好友与展览", "users", {RIGHT_X, 160, ACCOUNT_BUTTON_W, 46}, community,
+                      style::ButtonKind::Primary);
         style::button(
-            body, "退出登录", "back", RIGHT_X, 218, 230, 42, [h] { h->velmora.logout(); }, style::ButtonKind::Outlined);
+            body, "退出登录", "back", {RIGHT_X, 218, ACCOUNT_BUTTON_W, 42}, [h] { h->velmora.logout(); },
+            style::ButtonKind::Outlined);
     } else {
-        style::para(body, "登录后可同步在线进度。试玩和在线龟房的物资独立保存。", RIGHT_X, 52, COLUMN_W, 52,
-                    15, style::SOFT);
+        style::para(body, "登录后可同步在线进度。试玩和在线龟房的物资独立保存。", OFFLINE_NOTE,
+                    style::text::paragraph_small);
         style::button(
-            body, "登录或注册", "cloud", RIGHT_X, 124, 230, 46, [h] { h->velmora.open_gate(); }, style::ButtonKind::Primary);
+            body, "登录或注册", "cloud", {RIGHT_X, 124, ACCOUNT_BUTTON_W, 46},
+            [h] { h->velmora.open_gate(); }, style::ButtonKind::Primary);
     }
 }
 

@@ -20,8 +20,15 @@ namespace fs = std::filesystem;
 const kit::Color VEIL = kit::Color::hex("#17392f99");  // dark green at 60 %
 const kit::Color ACCENT = kit::Color::hex("#a49269");
 
+// The dialog, centred across the frame; its caption row, the title under it, the close button at
+// the top right and the rule over the body.
 constexpr float DIALOG_W = 878, DIALOG_H = 569, DIALOG_TOP = 70;
 constexpr float BODY_X = 24, BODY_Y = 112;
+constexpr float STROKE_X = 28, STROKE_Y = 35, STROKE_W = 18, STROKE_H = 2;
+constexpr style::Rect CAPTION{54, 26, 500, 20};
+constexpr style::Rect TITLE{28, 46, 700, 44};
+constexpr float CLOSE = 44, CLOSE_TOP = 26, CLOSE_MARGIN = 28;
+constexpr float RULE_Y = 102;
 
 fs::path utf8_path(const std::string& text) {
     return fs::path(std::u8string(text.begin(), text.end()));
@@ -65,23 +72,24 @@ void Sheets::draw(const std::string& title) {
 
     // The veil and the dialog take the pointer and do nothing with it: the page beneath is out of
     // reach while a sheet is open, and a tap beside the dialog does not close it.
-    kit::Panel* veil = style::panel(h.frame, 0, 0, h.width_ui, FRAME_HEIGHT, VEIL);
+    kit::Panel* veil = style::panel(h.frame, {0, 0, h.width_ui, FRAME_HEIGHT}, VEIL);
     veil->pointer = kit::PointerMode::Take;
     h.built.overlay = veil;
 
-    kit::Panel* dialog = style::panel(h.frame, (h.width_ui - DIALOG_W) / 2, DIALOG_TOP, DIALOG_W, DIALOG_H,
+    kit::Panel* dialog = style::panel(h.frame, {(h.width_ui - DIALOG_W) / 2, DIALOG_TOP, DIALOG_W, DIALOG_H},
                                       style::WHITE, 18, style::EDGE);
     dialog->pointer = kit::PointerMode::Take;
     h.built.dialog = dialog;
 
-    style::line(dialog, 28, 35, 18, 2, ACCENT);
-    style::label(dialog, caption(title), 54, 26, 500, 20, 12, style::SOFT);
-    style::label(dialog, title, 28, 46, 700, 44, 30, style::INK, true);
+    style::line(dialog, STROKE_X, STROKE_Y, STROKE_W, STROKE_H, ACCENT);
+    style::label(dialog, caption(title), CAPTION, style::text::caption.sized(12));
+    style::label(dialog, title, TITLE, style::text::name.sized(30));
     MainScreen* hp = &h;
     style::button(
-        dialog, "", "close", DIALOG_W - 28 - 44, 26, 44, 44, [hp] { hp->close_sheet(); }, style::ButtonKind::Outlined);
-    style::line(dialog, BODY_X, 102, SheetParts::BODY_W);
-    kit::Widget* body = style::area(dialog, BODY_X, BODY_Y, SheetParts::BODY_W, SheetParts::BODY_H);
+        dialog, "", "close", {DIALOG_W - CLOSE_MARGIN - CLOSE, CLOSE_TOP, CLOSE, CLOSE},
+        [hp] { hp->close_sheet(); }, style::ButtonKind::Outlined);
+    style::line(dialog, BODY_X, RULE_Y, SheetParts::BODY_W);
+    kit::Widget* body = style::area(dialog, {BODY_X, BODY_Y, SheetParts::BODY_W, SheetParts::BODY_H});
     h.built.modal_body = body;
 
     if (Sheet* sheet = find(title)) {

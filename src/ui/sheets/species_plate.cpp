@@ -5,6 +5,7 @@
 
 #include "game/velmora.hpp"
 #include "ui/main.hpp"
+#include "ui/pages_parts.hpp"
 #include "ui/sheets/host.hpp"
 #include "ui/sheets/parts.hpp"
 #include "ui/sheets/research.hpp"
@@ -16,8 +17,38 @@ namespace velmora {
 
 namespace {
 
+// The left column, shared with the life record: the mat with the illustration, the species id at
+// its top left, "owned" at its top right and the family along its bottom; under it the title, the
+// line under the title and the feature chips.
 constexpr float MAT_W = 320, MAT_H = 236;
-constexpr float RIGHT_X = 356, RIGHT_W = SheetParts::BODY_W - RIGHT_X;
+constexpr style::Rect ART{24, 30, MAT_W - 48, MAT_H - 70};
+constexpr float MAT_MARGIN = 16, MAT_TOP = 10, MAT_TEXT_H = 22, OWNED_W = 64;
+constexpr style::Rect SPECIES_ID{MAT_MARGIN, MAT_TOP, 120, MAT_TEXT_H};
+constexpr style::Rect FAMILY{MAT_MARGIN, MAT_H - 36, MAT_W - 2 * MAT_MARGIN, MAT_TEXT_H};
+constexpr float TEXT_W = MAT_W + 20;
+constexpr style::Rect TITLE{0, MAT_H + 10, TEXT_W, 40};
+constexpr style::Rect SUBTITLE{0, MAT_H + 50, TEXT_W, 24};
+constexpr float CHIPS_Y = MAT_H + 84, CHIP_PER_CHARACTER = 14, CHIP_PADDING = 18, CHIP_GAP = 6;
+
+// The right column of the plate: the section heading with the flip button, three notes beside
+// their icons, a rule, two rows, and the main button between its two arrows.
+constexpr float BODY_W = SheetParts::BODY_W;
+constexpr float RIGHT_X = 356, RIGHT_W = BODY_W - RIGHT_X;
+constexpr style::Rect SECTION{RIGHT_X, 0, 240, 38};
+constexpr float FLIP_W = 132;
+constexpr style::Rect FLIP{BODY_W - FLIP_W, 0, FLIP_W, 38};
+constexpr float NOTES_Y = 52, NOTE_STEP = 76, NOTE_H = 70, NOTE_ICON = 20, NOTE_TEXT_X = 32;
+constexpr float RULE_Y = 278, HABITAT_Y = 344;
+
+// The native range may take two lines under its key, in a value column widened into the key's spare
+// room, so the longest ranges read whole. The rows and the rule under them stand in the same place
+// for every species: stepping through the plates moves nothing. A range longer still ends with an
+// ellipsis on its second line and shows whole in a tooltip over the row.
+constexpr float RANGE_Y = 284, RANGE_KEY_W = 82, RANGE_KEY_H = 35, RANGE_PAD = 2;
+constexpr float RANGE_TEXT_Y = 6, RANGE_TEXT_H = 50, RANGE_RULE_Y = 57;
+constexpr int RANGE_LINES = 2;
+constexpr float BUTTONS_Y = 390, BUTTONS_H = 46, ARROW_W = 48, MAIN_GAP = 12;
+constexpr style::Rect SOURCES{0, 398, 120, 38};
 constexpr const char* IDEO_SPACE = "\u3000";
 
 std::string join(const json& list, const std::string& sep) {
@@ -49,30 +80,51 @@ void specimen_column(const SheetContext& c, kit::Widget* body, const std::string
     const json& turtle = get(get(st, "turtles"), id);
     const bool owned = has(get(st, "turtles"), id);
 
-    SpecimenMat* mat = specimen_mat(body, 0, 0, MAT_W, MAT_H);
-    style::picture(mat, kit::TextureRef(as_text(get(sp, "art"))), 24, 30, MAT_W - 48, MAT_H - 70);
-    style::label(mat, id, 16, 10, 120, 22, 13, style::GREEN);
-    if (!profile && owned) style::chip(mat, "已拥有", MAT_W - 16 - 64, 10, 64);
-    style::label(mat, as_text(get(sp, "family")), 16, MAT_H - 36, MAT_W - 32, 22, 12, style::SOFT, false,
-                 style::Align::Right);
+    SpecimenMat* mat = specimen_mat(body, {0, 0, MAT_W, MAT_H});
+    style::picture(mat, kit::TextureRef(as_text(get(sp, "art"))), ART);
+    style::label(mat, id, SPECIES_ID, style::text::good.sized(13));
+    if (!profile && owned) style::chip(mat, "已拥有", MAT_W - MAT_MARGIN - OWNED_W, MAT_TOP, OWNED_W);
+    style::label(mat, as_text(get(sp, "family")), FAMILY, style::text::caption.sized(12).right());
 
     const std::string title = profile ? as_text(get(turtle, "name")) : as_text(get(sp, "chinese_name"));
-    style::label(body, title, 0, MAT_H + 10, MAT_W + 20, 40, 26, style::INK, true);
+    style::label(body, title, TITLE, style::text::name.sized(26));
     const std::string sub =
         profile ? as_text(get(sp, "chinese_name")) + "  ·  " + as_text(get(sp, "scientific_name"))
                 : as_text(get(sp, "scientific_name"));
-    style::label(body, sub, 0, MAT_H + 50, MAT_W + 20, 24, 15, style::SOFT, true);
+    style::label(body, sub, SUBTITLE, style::text::subtitle);
 
     float chip_x = 0;
     const json& features = get(sp, "features");
     if (features.is_array())
         for (const json& f : features) {
             const std::string text = as_text(f);
-            const float w = 14 * float(utf8_length(text)) + 18;
-            style::chip(body, text, chip_x, MAT_H + 84, w);
-            chip_x += w + 6;
+            const float w = CHIP_PER_CHARACTER * float(utf8_length(text)) + CHIP_PADDING;
+            style::chip(body, text, chip_x, CHIPS_Y, w);
+            chip_x += w + CHIP_GAP;
         }
 }
+
+namespace {
+
+void range_row(const SheetContext& c, kit::Widget* body, const std::string& range) {
+    style::label(body, "原产地区", {RIGHT_X, RANGE_Y, RANGE_KEY_W, RANGE_KEY_H}, style::text::key);
+    const style::Rect lines{RIGHT_X + RANGE_KEY_W, RANGE_Y + RANGE_TEXT_Y, RIGHT_W - RANGE_KEY_W - RANGE_PAD,
+                            RANGE_TEXT_H};
+    kit::Label* value = style::para(body, range, lines, style::text::value.right());
+    value->max_lines = RANGE_LINES;
+    style::line(body, RIGHT_X, RANGE_Y + RANGE_RULE_Y, RIGHT_W);
+    // Measured on one line: two lines hold a little less than twice the width, since a line breaks
+    // before a character that would not fit.
+    const float size = style::text::value.size;
+    const float one_line = pages::text_width(c.host, style::SANS, size, range);
+    if (one_line > RANGE_LINES * (lines.w - size)) {
+        kit::Widget* whole = style::area(body, {RIGHT_X, RANGE_Y, RIGHT_W, RANGE_RULE_Y});
+        whole->pointer = kit::PointerMode::Take;
+        whole->tooltip = range;
+    }
+}
+
+}  // namespace
 
 void SpeciesPlateSheet::draw(const SheetContext& c, kit::Widget* body) {
     Velmora& v = c.velmora;
@@ -86,9 +138,9 @@ void SpeciesPlateSheet::draw(const SheetContext& c, kit::Widget* body) {
     const bool ecology = section == "生态资料";
     const std::string other = ecology ? "辨识手记" : "生态资料";
     Sheets* sheets = &c.sheets;
-    style::label(body, section, RIGHT_X, 0, 240, 38, 22, style::INK, true);
+    style::label(body, section, SECTION, style::text::heading);
     style::button(
-        body, other, "book", 830 - 132, 0, 132, 38, [this, sheets] { flip_section(sheets->context()); },
+        body, other, "book", FLIP, [this, sheets] { flip_section(sheets->context()); },
         style::ButtonKind::Outlined, 15);
 
     const json& unlock = get(sp, "unlock_conditions");
@@ -108,34 +160,38 @@ void SpeciesPlateSheet::draw(const SheetContext& c, kit::Widget* body) {
     }
     const char* icons[] = {"ruler", "eye", "leaf"};
     for (int i = 0; i < 3; ++i) {
-        const float y = 52 + 76 * float(i);
+        const float y = NOTES_Y + NOTE_STEP * float(i);
         if (notes[i].empty()) continue;
-        style::icon(body, icons[i], RIGHT_X, y + 1, 20);
-        style::para(body, notes[i], RIGHT_X + 32, y, RIGHT_W - 32, 70, 15);
+        style::icon(body, icons[i], RIGHT_X, y + 1, NOTE_ICON);
+        style::para(body, notes[i], {RIGHT_X + NOTE_TEXT_X, y, RIGHT_W - NOTE_TEXT_X, NOTE_H},
+                    style::text::paragraph_small);
     }
 
-    style::line(body, RIGHT_X, 282, RIGHT_W);
-    SheetParts::row(body, RIGHT_X, 290, RIGHT_W, "原产地区", as_text(get(sp, "range")));
-    SheetParts::row(body, RIGHT_X, 330, RIGHT_W, "游戏栖息地", as_text(get(sp, "habitat_label")));
+    style::line(body, RIGHT_X, RULE_Y, RIGHT_W);
+    range_row(c, body, as_text(get(sp, "range")));
+    SheetParts::row(body, RIGHT_X, HABITAT_Y, RIGHT_W, "游戏栖息地", as_text(get(sp, "habitat_label")));
 
     std::string primary = owned ? "查看个体档案" : "前往领养";
     if (is_true(get(unlock, "project")) && !has(get(st, "projects"), id)) primary = "查看保育项目";
     auto step = [sheets, id](int dir) {
         return [sheets, id, dir] { next_species(sheets->context(), id, dir); };
     };
-    style::button(body, "", "left", RIGHT_X, 390, 48, 46, step(-1), style::ButtonKind::Outlined);
+    style::button(body, "", "left", {RIGHT_X, BUTTONS_Y, ARROW_W, BUTTONS_H}, step(-1),
+                  style::ButtonKind::Outlined);
     style::button(
-        body, primary, "turtle", RIGHT_X + 60, 390, RIGHT_W - 120, 46,
+        body, primary, "turtle",
+        {RIGHT_X + ARROW_W + MAIN_GAP, BUTTONS_Y, RIGHT_W - 2 * (ARROW_W + MAIN_GAP), BUTTONS_H},
         [sheets, id] { guide_primary(sheets->context(), id); }, style::ButtonKind::Primary, 17);
-    style::button(body, "", "right", 830 - 48, 390, 48, 46, step(1), style::ButtonKind::Outlined);
+    style::button(body, "", "right", {BODY_W - ARROW_W, BUTTONS_Y, ARROW_W, BUTTONS_H}, step(1),
+                  style::ButtonKind::Outlined);
 
     const json& sources = get(sp, "scientific_sources");
     const std::string source = sources.is_array() && !sources.empty() ? as_text(sources[0]) : "";
     Velmora* session = &v;
     if (!source.empty())
         style::button(
-            body, "资料来源", "book", 0, 398, 120, 38,
-            [session, source] { sheets_host::open_url(*session, source); }, style::ButtonKind::Plain, 15);
+            body, "资料来源", "book", SOURCES, [session, source] { sheets_host::open_url(*session, source); },
+            style::ButtonKind::Plain, 15);
 }
 
 void SpeciesPlateSheet::flip_section(const SheetContext& c) {

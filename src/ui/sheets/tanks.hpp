@@ -22,8 +22,7 @@ private:
 
 // A card of the habitats sheet and the field map: a button of kind "active" for the current choice,
 // "outlined" otherwise, and a picture cropped to a rounded frame inside it.
-kit::Button* sheet_card(kit::Widget* body, float x, float y, float w, float h, bool current,
-                        std::function<void()> press);
-void cropped_picture(kit::Widget* parent, const std::string& path, float x, float y, float w, float h);
+kit::Button* sheet_card(kit::Widget* body, kit::Rect box, bool current, std::function<void()> press);
+kit::Picture* cropped_picture(kit::Widget* parent, const std::string& path, kit::Rect box);
 
 }  // namespace velmora

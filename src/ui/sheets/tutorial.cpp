@@ -23,20 +23,27 @@ constexpr Step TUTORIAL[] = {
     {"craft", "带回龟房", "制作台能把自然素材做成造景，素材和作品也可以交给自然市集。"},
 };
 
+// A step a row: the icon on its tile, the title, and the line of text under it; the way home below.
+constexpr float STEPS_Y = 4, STEP = 76;
+constexpr float TILE = 52, TILE_Y = 4, TILE_ICON = 26;
+constexpr float TEXT_X = 72, TITLE_W = 400, TITLE_H = 30, LINE_Y = 31, LINE_H = 26;
+constexpr style::Rect HOME{0, 392, 170, 46};
+
 }  // namespace
 
 void TutorialSheet::draw(const SheetContext& c, kit::Widget* body) {
     for (std::size_t i = 0; i < std::size(TUTORIAL); ++i) {
         const Step& step = TUTORIAL[i];
-        const float y = 4 + 76 * float(i);
-        kit::Panel* tile = style::panel(body, 0, y + 4, 52, 52, style::MINT, 12);
-        style::icon(tile, step.icon, 13, 13, 26, style::GREEN);
-        style::label(body, step.title, 72, y, 400, 30, 20, style::INK, true);
-        style::label(body, step.text, 72, y + 31, SheetParts::BODY_W - 72, 26, 15, style::MUTED);
+        const float y = STEPS_Y + STEP * float(i);
+        kit::Panel* tile = style::panel(body, {0, y + TILE_Y, TILE, TILE}, style::MINT, 12);
+        style::icon(tile, step.icon, (TILE - TILE_ICON) / 2, (TILE - TILE_ICON) / 2, TILE_ICON, style::GREEN);
+        style::label(body, step.title, {TEXT_X, y, TITLE_W, TITLE_H}, style::text::name.sized(20));
+        style::label(body, step.text, {TEXT_X, y + LINE_Y, SheetParts::BODY_W - TEXT_X, LINE_H},
+                     style::text::note.sized(15));
     }
     MainScreen* h = &c.host;
     style::button(
-        body, "返回龟房", "home", 0, 392, 170, 46, [h] { h->go("龟房"); }, style::ButtonKind::Primary);
+        body, "返回龟房", "home", HOME, [h] { h->go("龟房"); }, style::ButtonKind::Primary);
 }
 
 }  // namespace velmora

@@ -16,7 +16,13 @@ namespace velmora {
 namespace {
 
 constexpr float BODY_W = SheetParts::BODY_W;
+// The room's scene across the top with the owner's turtle in it; under it the owner's name over the
+// habitat at the left, and the share, like and star buttons at the right.
 constexpr float ROOM_W = 825, ROOM_H = 321;
+constexpr style::Rect TURTLE{317, 149, 181, 97};
+constexpr float NAME_W = 420, OWNER_GAP = 14, OWNER_H = 34, HABITAT_GAP = 50, HABITAT_H = 26;
+constexpr float BUTTONS_GAP = 22, BUTTON_H = 44, SHARE_W = 124, LIKE_W = 104, STAR_W = 146;
+constexpr float SHARE_X = BODY_W - 394, LIKE_X = BODY_W - 260, STAR_X = BODY_W - STAR_W;
 
 // A habitat type's display name and background art, from the catalog's [name, art] pair.
 std::string habitat_name(const Velmora& v, const std::string& id) {
@@ -57,13 +63,13 @@ void VisitSheet::draw(const SheetContext& c, kit::Widget* body) {
     const std::string habitat = as_text(get(shown, "habitat"));
     const float x = (BODY_W - ROOM_W) / 2;
 
-    kit::Panel* scene = style::panel(body, x, 0, ROOM_W, ROOM_H, style::MINT, 12);
+    kit::Panel* scene = style::panel(body, {x, 0, ROOM_W, ROOM_H}, style::MINT, 12);
     scene->clip = true;
     scene->clip_radius = 12;
     const std::string art = habitat_art(v, habitat);
     if (!art.empty()) {
         kit::Picture* back =
-            style::picture(scene, kit::TextureRef("assets/art/" + art + ".webp"), 0, 0, ROOM_W, ROOM_H);
+            style::picture(scene, kit::TextureRef("assets/art/" + art + ".webp"), {0, 0, ROOM_W, ROOM_H});
         back->fit = kit::Fit::Cover;
     }
 
@@ -94,35 +100,35 @@ void VisitSheet::draw(const SheetContext& c, kit::Widget* body) {
             drawn.texture(s.texture);
         }
     };
-    style::at(scene, std::move(canvas), 0, 0, ROOM_W, ROOM_H);
+    style::at(scene, std::move(canvas), {0, 0, ROOM_W, ROOM_H});
 
     const json& species = v.rules.species_record(as_text(get(shown, "species")));
-    if (species.is_object())
-        style::picture(scene, kit::TextureRef(as_text(get(species, "art"))), 317, 149, 181, 97);
+    if (species.is_object()) style::picture(scene, kit::TextureRef(as_text(get(species, "art"))), TURTLE);
 
     const std::string handle = as_text(get(room, "handle"));
-    style::label(body, handle + " 的龟房", x, ROOM_H + 14, 420, 34, 22, style::INK, true);
-    style::label(body, habitat_name(v, habitat), x, ROOM_H + 50, 420, 26, 15, style::SOFT);
+    style::label(body, handle + " 的龟房", {x, ROOM_H + OWNER_GAP, NAME_W, OWNER_H}, style::text::heading);
+    style::label(body, habitat_name(v, habitat), {x, ROOM_H + HABITAT_GAP, NAME_W, HABITAT_H},
+                 style::text::key);
 
-    const float buttons_y = ROOM_H + 22;
+    const float buttons_y = ROOM_H + BUTTONS_GAP;
     MainScreen* h = &c.host;
     Sheets* sheets = &c.sheets;
     // Sharing copies the owner's handle, which another player types into the friends tab.
     style::button(
-        body, "分享账号", "users", BODY_W - 394, buttons_y, 124, 44,
+        body, "分享账号", "users", {SHARE_X, buttons_y, SHARE_W, BUTTON_H},
         [h, handle] {
             h->ui.platform().set_clipboard(handle);
             h->message("已复制展主账号");
         },
         style::ButtonKind::Outlined);
     style::button(
-        body, "赞赏", "leaf", BODY_W - 260, buttons_y, 104, 44,
+        body, "赞赏", "leaf", {LIKE_X, buttons_y, LIKE_W, BUTTON_H},
         [sheets, handle] {
             sheets->remote_post("/community/like", json{{"handle", handle}}, "/community");
         },
         style::ButtonKind::Outlined);
     style::button(
-        body, "收藏造景", "heart", BODY_W - 146, buttons_y, 146, 44,
+        body, "收藏造景", "heart", {STAR_X, buttons_y, STAR_W, BUTTON_H},
         [sheets, handle] {
             sheets->remote_post("/community/star", json{{"handle", handle}}, "/community");
         },
