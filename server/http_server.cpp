@@ -6,7 +6,6 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/strand.hpp>
-#include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
@@ -24,6 +23,7 @@
 
 #include "server/compression.hpp"
 #include "server/texts.hpp"
+#include "server/worker_pool.hpp"
 
 namespace velmora::server {
 
@@ -167,7 +167,7 @@ struct HttpServer::Impl {
     // Keeps the I/O threads running while every connection's work is with the workers (as in a
     // drain, once the acceptor is closed).
     std::optional<net::executor_work_guard<net::io_context::executor_type>> io_work;
-    std::optional<net::thread_pool> workers;
+    std::optional<WorkerPool> workers;
     std::optional<tcp::acceptor> acceptor;
     std::vector<std::thread> threads;
 
@@ -250,15 +250,15 @@ struct HttpServer::Impl {
         std::fflush(owner.access_log_);
     }
 
-    static Outgoing json_reply(const Incoming& in, const Reply& reply) {
+    static Outgoing json_reply(const Incoming& in, Reply&& reply) {
         Outgoing out;
         out.status = reply.status;
         // Small replies are not worth compressing.
         if (reply.body.size() > GZIP_THRESHOLD && accepts_gzip(in.accept_encoding)) {
             out.gzipped = true;
-            out.body = reply.gzipped.empty() ? gzip(reply.body) : reply.gzipped;
+            out.body = reply.gzipped.empty() ? gzip(reply.body) : std::move(reply.gzipped);
         } else {
-            out.body = reply.body;
+            out.body = std::move(reply.body);
         }
         return out;
     }
@@ -383,12 +383,19 @@ public:
                 self->next();
             });
         } else {
+            // The worker's writes must never block it on a client that does not read: past what
+            // the socket takes at once, the strand writes the rest. Only synchronous calls see this.
+            error_code ec;
+            lowest().socket().non_blocking(true, ec);
+            direct_ = !ec;
             next();
         }
     }
 
     void drain() override {
         net::post(stream_.get_executor(), [self = this->shared_from_this()] {
+            // A worker may be finishing this connection's exchange at the same moment.
+            std::lock_guard lock(self->handover_);
             self->draining_ = true;
             // Waiting between requests: nothing was received, so the connection just closes.
             if (self->waiting_ && self->served_ > 0) lowest_of(self->stream_).cancel();
@@ -503,18 +510,68 @@ private:
         auto& req = parser_->get();
         bool keep = req.keep_alive();
         bool head = req.method() == http::verb::head;
-        auto in = std::make_shared<Incoming>(incoming(true));
-        // The connection waits untimed while its request is in a worker's queue.
+        // The connection waits untimed while its request is in a worker's queue. From here until
+        // the worker is done, nothing on the strand touches the stream but a drain, which takes
+        // `handover_`.
         lowest().expires_never();
-        net::post(*server_.workers, [self = this->shared_from_this(), in, keep, head] {
-            Outgoing out = self->server_.handle(*in);
+        server_.workers->post([self = this->shared_from_this(), in = incoming(true), keep, head]() mutable {
+            Outgoing out = self->server_.handle(in);
             out.close = out.close || !keep;
-            // Back to the connection's strand: the stream and its timers belong to it.
-            net::post(self->stream_.get_executor(), [self, out = std::move(out), head]() mutable { self->write(std::move(out), head); });
+            self->answer(std::move(out), head);
+        });
+    }
+
+    // On the worker. A plain connection's reply is written from here when the socket takes it at
+    // once, as it nearly always does, and the wait for the next request begins here too: one
+    // hand-off per exchange instead of two, whose wake-ups cost more than the writing. The rest
+    // (TLS, or a reply the socket cannot take whole) goes back to the connection's strand.
+    void answer(Outgoing out, bool head) {
+        if (direct_) {
+            std::lock_guard lock(handover_);
+            bool close = compose(out, head);
+            serializer_.emplace(*res_);
+            error_code ec;
+            http::write(lowest().socket(), *serializer_, ec);
+            if (ec != net::error::would_block) {
+                serializer_.reset();
+                return written(ec, close, out.unread);
+            }
+            // The socket is full (a client slow to read): the rest goes out from the strand, under
+            // the request deadline like any other write.
+            net::post(stream_.get_executor(), [self = this->shared_from_this(), close, linger = out.unread] {
+                self->lowest().expires_after(self->deadlines_.request);
+                http::async_write(self->stream_, *self->serializer_, [self, close, linger](error_code e, std::size_t) {
+                    self->serializer_.reset();
+                    self->written(e, close, linger);
+                });
+            });
+            return;
+        }
+        // Back to the connection's strand: the stream and its timers belong to it.
+        net::post(stream_.get_executor(), [self = this->shared_from_this(), out = std::move(out), head]() mutable {
+            self->write(std::move(out), head);
         });
     }
 
     void write(Outgoing out, bool head) {
+        bool close = compose(out, head);
+        lowest().expires_after(deadlines_.request);
+        http::async_write(stream_, *res_, [self = this->shared_from_this(), close, linger = out.unread](error_code ec, std::size_t) {
+            self->written(ec, close, linger);
+        });
+    }
+
+    // After a reply is written (or failed to be): the next request, or the end.
+    void written(error_code ec, bool close, bool linger) {
+        res_.reset();
+        if (ec) return close_now();
+        if (close) return finish(linger);
+        buffer_.shrink_to_fit();
+        next();
+    }
+
+    // The reply's message in `res_`; true when the connection closes after it.
+    bool compose(Outgoing& out, bool head) {
         ++served_;
         bool close = out.close || draining_ || server_.draining() || served_ >= HttpServer::KEEP_ALIVE_REQUESTS;
         res_.emplace();
@@ -534,14 +591,7 @@ private:
         std::size_t length = out.body.size();
         if (!head) res.body() = std::move(out.body);
         res.content_length(length);
-        lowest().expires_after(deadlines_.request);
-        http::async_write(stream_, res, [self = this->shared_from_this(), close, linger = out.unread](error_code ec, std::size_t) {
-            self->res_.reset();
-            if (ec) return self->close_now();
-            if (close) return self->finish(linger);
-            self->buffer_.shrink_to_fit();
-            self->next();
-        });
+        return close;
     }
 
     // Closes after a reply. Where the request was not read to its end, what the client still sends
@@ -592,6 +642,10 @@ private:
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
     std::optional<http::response<http::string_body>> res_;
+    std::optional<http::response_serializer<http::string_body>> serializer_;
+    // Held by a worker while it writes a reply and starts the next read, and by a drain.
+    std::mutex handover_;
+    bool direct_ = false;  // a plain socket in non-blocking mode: workers may write replies themselves
     Steady::time_point start_;
     int served_ = 0;
     bool waiting_ = false, draining_ = false;
@@ -693,7 +747,7 @@ int HttpServer::start() {
         impl_.reset();
         throw std::runtime_error("cannot listen on " + config_.host + ":" + std::to_string(config_.port));
     }
-    m.workers.emplace(static_cast<std::size_t>(config_.effective_threads()));
+    m.workers.emplace(config_.effective_threads());
     m.accept();
     for (int i = 0; i < io_threads(config_); ++i) m.threads.emplace_back([&m] { m.io->run(); });
     return port_;
