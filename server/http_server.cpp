@@ -437,6 +437,9 @@ private:
         parser_->body_limit(HttpServer::MAX_BODY);
         // The whole request, headers and body, must arrive within one deadline.
         lowest().expires_after(deadlines_.request);
+        error_code bad;
+        if (parse_buffered([this] { return parser_->is_header_done(); }, bad)) return headers_read();
+        if (bad) return failed(bad);
         http::async_read_header(stream_, buffer_, *parser_, [self = this->shared_from_this()](error_code ec, std::size_t) {
             if (ec) return self->failed(ec);
             self->headers_read();
@@ -449,7 +452,9 @@ private:
         // limit: a few hundred bytes of brotli become hundreds of MiB. Such bodies are refused from
         // their headers, before a byte of them is read.
         if (!identity_coded(std::string(req[http::field::content_encoding]))) return refuse(415);
-        if (parser_->is_done()) return dispatch();
+        error_code bad;
+        if (parse_buffered([this] { return parser_->is_done(); }, bad)) return dispatch();
+        if (bad) return failed(bad);
         if (beast::iequals(req[http::field::expect], "100-continue")) {
             static const std::string CONTINUE = "HTTP/1.1 100 Continue\r\n\r\n";
             net::async_write(stream_, net::buffer(CONTINUE), [self = this->shared_from_this()](error_code ec, std::size_t) {
@@ -459,6 +464,20 @@ private:
             return;
         }
         read_body();
+    }
+
+    // Parses what was already read until `until()` holds, and says whether it does: a request that
+    // came in one read (nearly all of them) is taken whole here, with no further trip through the
+    // I/O thread's queue. `ec` is set when the request is malformed or too large.
+    template <class Until>
+    bool parse_buffered(Until until, error_code& ec) {
+        while (!until() && buffer_.size() > 0) {
+            std::size_t used = parser_->put(buffer_.data(), ec);
+            buffer_.consume(used);
+            if (ec == http::error::need_more) ec = {};
+            if (ec || used == 0) break;
+        }
+        return !ec && until();
     }
 
     void read_body() {
