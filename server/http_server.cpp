@@ -346,6 +346,14 @@ struct HttpServer::Impl {
 
     void count_refusal() { owner.metrics_.record("other", 503, 0); }
 
+    // Where a connection's handlers run: with one I/O thread that thread alone, which already keeps
+    // them in order (a strand would only add a queue to every completion); with more, a strand.
+    net::any_io_executor connection_executor() {
+        if (io_thread_count == 1) return io->get_executor();
+        return net::make_strand(*io);
+    }
+    int io_thread_count = 1;
+
     void accept();
     // Gives an accepted connection a session, or a refusal past the limits.
     void serve(tcp::socket socket);
@@ -689,7 +697,7 @@ void HttpServer::Impl::serve(tcp::socket socket) {
 }
 
 void HttpServer::Impl::accept() {
-    acceptor->async_accept(net::make_strand(*io), [this](error_code ec, tcp::socket socket) {
+    acceptor->async_accept(connection_executor(), [this](error_code ec, tcp::socket socket) {
         if (ec == net::error::operation_aborted) return;
         // A connection taken in just as a drain closed the acceptor is still served.
         if (!ec) serve(std::move(socket));
@@ -742,7 +750,8 @@ int HttpServer::start() {
         SSL_CTX_set_min_proto_version(m.tls->native_handle(), TLS1_2_VERSION);
         tls_ = true;
     }
-    m.io = std::make_unique<net::io_context>(io_threads(config_));
+    m.io_thread_count = io_threads(config_);
+    m.io = std::make_unique<net::io_context>(m.io_thread_count);
     m.io_work.emplace(m.io->get_executor());
     try {
         error_code ec;
@@ -768,7 +777,7 @@ int HttpServer::start() {
     }
     m.workers.emplace(config_.effective_threads());
     m.accept();
-    for (int i = 0; i < io_threads(config_); ++i) m.threads.emplace_back([&m] { m.io->run(); });
+    for (int i = 0; i < m.io_thread_count; ++i) m.threads.emplace_back([&m] { m.io->run(); });
     return port_;
 }
 
@@ -787,7 +796,7 @@ void HttpServer::stop() {
         error_code ec;
         m.acceptor->non_blocking(true, ec);
         for (int i = 0; i < 65536; ++i) {
-            tcp::socket socket(net::make_strand(*m.io));
+            tcp::socket socket(m.connection_executor());
             m.acceptor->accept(socket, ec);
             if (ec) break;
             m.serve(std::move(socket));
