@@ -5,7 +5,8 @@
 #   bench/server_load.sh BUILD_DIR sqlite|postgres PROCESSES [velmora-load options...]
 #
 # SERVER_CPUS (a taskset list, e.g. "0" or "0-3") pins the server processes, so that a figure per
-# core can be read; the load tool then runs on the other cores. SERVER_THREADS sets --threads,
+# core can be read; the load tool then runs on the other cores, or on LOAD_CPUS when that is set.
+# PG_CPUS pins the PostgreSQL cluster (the postmaster and every backend). SERVER_THREADS sets --threads,
 # SERVER_ARGS adds any other server flags, SERVER_BIN runs another build's server (to compare two
 # builds with the same load tool). The 10,000 idle connections:
 #
@@ -37,7 +38,7 @@ case "$backend" in
 sqlite) url="sqlite:$work/velmora.db" ;;
 postgres)
     port=$((20000 + RANDOM % 12000))
-    url=$("$here/scripts/pg-test-cluster" start "$work/pg" "$port")
+    url=$(${PG_CPUS:+taskset -c "$PG_CPUS"} "$here/scripts/pg-test-cluster" start "$work/pg" "$port")
     ;;
 *) echo "backend must be sqlite or postgres" >&2; exit 2 ;;
 esac
@@ -51,6 +52,7 @@ if [[ -n "${SERVER_CPUS:-}" ]]; then
     others=$(python3 -c "import sys; s=set(); [s.update(range(int(a), int(b)+1)) if '-' in p else s.add(int(p)) for p in sys.argv[1].split(',') for a,b in [p.split('-') if '-' in p else (p,p)]]; print(','.join(str(c) for c in range($(nproc)) if c not in s))" "$SERVER_CPUS")
     load_pin=(taskset -c "$others")
 fi
+[[ -n "${LOAD_CPUS:-}" ]] && load_pin=(taskset -c "$LOAD_CPUS")
 urls=()
 for i in $(seq "$processes"); do
     p=$((18800 + RANDOM % 1000 + i * 1000))

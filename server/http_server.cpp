@@ -6,7 +6,6 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/strand.hpp>
-#include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
@@ -24,6 +23,7 @@
 
 #include "server/compression.hpp"
 #include "server/texts.hpp"
+#include "server/worker_pool.hpp"
 
 namespace velmora::server {
 
@@ -167,7 +167,7 @@ struct HttpServer::Impl {
     // Keeps the I/O threads running while every connection's work is with the workers (as in a
     // drain, once the acceptor is closed).
     std::optional<net::executor_work_guard<net::io_context::executor_type>> io_work;
-    std::optional<net::thread_pool> workers;
+    std::optional<WorkerPool> workers;
     std::optional<tcp::acceptor> acceptor;
     std::vector<std::thread> threads;
 
@@ -250,15 +250,15 @@ struct HttpServer::Impl {
         std::fflush(owner.access_log_);
     }
 
-    static Outgoing json_reply(const Incoming& in, const Reply& reply) {
+    static Outgoing json_reply(const Incoming& in, Reply&& reply) {
         Outgoing out;
         out.status = reply.status;
         // Small replies are not worth compressing.
         if (reply.body.size() > GZIP_THRESHOLD && accepts_gzip(in.accept_encoding)) {
             out.gzipped = true;
-            out.body = reply.gzipped.empty() ? gzip(reply.body) : reply.gzipped;
+            out.body = reply.gzipped.empty() ? gzip(reply.body) : std::move(reply.gzipped);
         } else {
-            out.body = reply.body;
+            out.body = std::move(reply.body);
         }
         return out;
     }
@@ -346,6 +346,14 @@ struct HttpServer::Impl {
 
     void count_refusal() { owner.metrics_.record("other", 503, 0); }
 
+    // Where a connection's handlers run: with one I/O thread that thread alone, which already keeps
+    // them in order (a strand would only add a queue to every completion); with more, a strand.
+    net::any_io_executor connection_executor() {
+        if (io_thread_count == 1) return io->get_executor();
+        return net::make_strand(*io);
+    }
+    int io_thread_count = 1;
+
     void accept();
     // Gives an accepted connection a session, or a refusal past the limits.
     void serve(tcp::socket socket);
@@ -383,12 +391,19 @@ public:
                 self->next();
             });
         } else {
+            // The worker's writes must never block it on a client that does not read: past what
+            // the socket takes at once, the strand writes the rest. Only synchronous calls see this.
+            error_code ec;
+            lowest().socket().non_blocking(true, ec);
+            direct_ = !ec;
             next();
         }
     }
 
     void drain() override {
         net::post(stream_.get_executor(), [self = this->shared_from_this()] {
+            // A worker may be finishing this connection's exchange at the same moment.
+            std::lock_guard lock(self->handover_);
             self->draining_ = true;
             // Waiting between requests: nothing was received, so the connection just closes.
             if (self->waiting_ && self->served_ > 0) lowest_of(self->stream_).cancel();
@@ -430,6 +445,9 @@ private:
         parser_->body_limit(HttpServer::MAX_BODY);
         // The whole request, headers and body, must arrive within one deadline.
         lowest().expires_after(deadlines_.request);
+        error_code bad;
+        if (parse_buffered([this] { return parser_->is_header_done(); }, bad)) return headers_read();
+        if (bad) return failed(bad);
         http::async_read_header(stream_, buffer_, *parser_, [self = this->shared_from_this()](error_code ec, std::size_t) {
             if (ec) return self->failed(ec);
             self->headers_read();
@@ -442,7 +460,9 @@ private:
         // limit: a few hundred bytes of brotli become hundreds of MiB. Such bodies are refused from
         // their headers, before a byte of them is read.
         if (!identity_coded(std::string(req[http::field::content_encoding]))) return refuse(415);
-        if (parser_->is_done()) return dispatch();
+        error_code bad;
+        if (parse_buffered([this] { return parser_->is_done(); }, bad)) return dispatch();
+        if (bad) return failed(bad);
         if (beast::iequals(req[http::field::expect], "100-continue")) {
             static const std::string CONTINUE = "HTTP/1.1 100 Continue\r\n\r\n";
             net::async_write(stream_, net::buffer(CONTINUE), [self = this->shared_from_this()](error_code ec, std::size_t) {
@@ -452,6 +472,20 @@ private:
             return;
         }
         read_body();
+    }
+
+    // Parses what was already read until `until()` holds, and says whether it does: a request that
+    // came in one read (nearly all of them) is taken whole here, with no further trip through the
+    // I/O thread's queue. `ec` is set when the request is malformed or too large.
+    template <class Until>
+    bool parse_buffered(Until until, error_code& ec) {
+        while (!until() && buffer_.size() > 0) {
+            std::size_t used = parser_->put(buffer_.data(), ec);
+            buffer_.consume(used);
+            if (ec == http::error::need_more) ec = {};
+            if (ec || used == 0) break;
+        }
+        return !ec && until();
     }
 
     void read_body() {
@@ -503,18 +537,68 @@ private:
         auto& req = parser_->get();
         bool keep = req.keep_alive();
         bool head = req.method() == http::verb::head;
-        auto in = std::make_shared<Incoming>(incoming(true));
-        // The connection waits untimed while its request is in a worker's queue.
+        // The connection waits untimed while its request is in a worker's queue. From here until
+        // the worker is done, nothing on the strand touches the stream but a drain, which takes
+        // `handover_`.
         lowest().expires_never();
-        net::post(*server_.workers, [self = this->shared_from_this(), in, keep, head] {
-            Outgoing out = self->server_.handle(*in);
+        server_.workers->post([self = this->shared_from_this(), in = incoming(true), keep, head]() mutable {
+            Outgoing out = self->server_.handle(in);
             out.close = out.close || !keep;
-            // Back to the connection's strand: the stream and its timers belong to it.
-            net::post(self->stream_.get_executor(), [self, out = std::move(out), head]() mutable { self->write(std::move(out), head); });
+            self->answer(std::move(out), head);
+        });
+    }
+
+    // On the worker. A plain connection's reply is written from here when the socket takes it at
+    // once, as it nearly always does, and the wait for the next request begins here too: one
+    // hand-off per exchange instead of two, whose wake-ups cost more than the writing. The rest
+    // (TLS, or a reply the socket cannot take whole) goes back to the connection's strand.
+    void answer(Outgoing out, bool head) {
+        if (direct_) {
+            std::lock_guard lock(handover_);
+            bool close = compose(out, head);
+            serializer_.emplace(*res_);
+            error_code ec;
+            http::write(lowest().socket(), *serializer_, ec);
+            if (ec != net::error::would_block) {
+                serializer_.reset();
+                return written(ec, close, out.unread);
+            }
+            // The socket is full (a client slow to read): the rest goes out from the strand, under
+            // the request deadline like any other write.
+            net::post(stream_.get_executor(), [self = this->shared_from_this(), close, linger = out.unread] {
+                self->lowest().expires_after(self->deadlines_.request);
+                http::async_write(self->stream_, *self->serializer_, [self, close, linger](error_code e, std::size_t) {
+                    self->serializer_.reset();
+                    self->written(e, close, linger);
+                });
+            });
+            return;
+        }
+        // Back to the connection's strand: the stream and its timers belong to it.
+        net::post(stream_.get_executor(), [self = this->shared_from_this(), out = std::move(out), head]() mutable {
+            self->write(std::move(out), head);
         });
     }
 
     void write(Outgoing out, bool head) {
+        bool close = compose(out, head);
+        lowest().expires_after(deadlines_.request);
+        http::async_write(stream_, *res_, [self = this->shared_from_this(), close, linger = out.unread](error_code ec, std::size_t) {
+            self->written(ec, close, linger);
+        });
+    }
+
+    // After a reply is written (or failed to be): the next request, or the end.
+    void written(error_code ec, bool close, bool linger) {
+        res_.reset();
+        if (ec) return close_now();
+        if (close) return finish(linger);
+        buffer_.shrink_to_fit();
+        next();
+    }
+
+    // The reply's message in `res_`; true when the connection closes after it.
+    bool compose(Outgoing& out, bool head) {
         ++served_;
         bool close = out.close || draining_ || server_.draining() || served_ >= HttpServer::KEEP_ALIVE_REQUESTS;
         res_.emplace();
@@ -534,14 +618,7 @@ private:
         std::size_t length = out.body.size();
         if (!head) res.body() = std::move(out.body);
         res.content_length(length);
-        lowest().expires_after(deadlines_.request);
-        http::async_write(stream_, res, [self = this->shared_from_this(), close, linger = out.unread](error_code ec, std::size_t) {
-            self->res_.reset();
-            if (ec) return self->close_now();
-            if (close) return self->finish(linger);
-            self->buffer_.shrink_to_fit();
-            self->next();
-        });
+        return close;
     }
 
     // Closes after a reply. Where the request was not read to its end, what the client still sends
@@ -592,6 +669,10 @@ private:
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
     std::optional<http::response<http::string_body>> res_;
+    std::optional<http::response_serializer<http::string_body>> serializer_;
+    // Held by a worker while it writes a reply and starts the next read, and by a drain.
+    std::mutex handover_;
+    bool direct_ = false;  // a plain socket in non-blocking mode: workers may write replies themselves
     Steady::time_point start_;
     int served_ = 0;
     bool waiting_ = false, draining_ = false;
@@ -616,7 +697,7 @@ void HttpServer::Impl::serve(tcp::socket socket) {
 }
 
 void HttpServer::Impl::accept() {
-    acceptor->async_accept(net::make_strand(*io), [this](error_code ec, tcp::socket socket) {
+    acceptor->async_accept(connection_executor(), [this](error_code ec, tcp::socket socket) {
         if (ec == net::error::operation_aborted) return;
         // A connection taken in just as a drain closed the acceptor is still served.
         if (!ec) serve(std::move(socket));
@@ -669,7 +750,8 @@ int HttpServer::start() {
         SSL_CTX_set_min_proto_version(m.tls->native_handle(), TLS1_2_VERSION);
         tls_ = true;
     }
-    m.io = std::make_unique<net::io_context>(io_threads(config_));
+    m.io_thread_count = io_threads(config_);
+    m.io = std::make_unique<net::io_context>(m.io_thread_count);
     m.io_work.emplace(m.io->get_executor());
     try {
         error_code ec;
@@ -693,9 +775,9 @@ int HttpServer::start() {
         impl_.reset();
         throw std::runtime_error("cannot listen on " + config_.host + ":" + std::to_string(config_.port));
     }
-    m.workers.emplace(static_cast<std::size_t>(config_.effective_threads()));
+    m.workers.emplace(config_.effective_threads());
     m.accept();
-    for (int i = 0; i < io_threads(config_); ++i) m.threads.emplace_back([&m] { m.io->run(); });
+    for (int i = 0; i < m.io_thread_count; ++i) m.threads.emplace_back([&m] { m.io->run(); });
     return port_;
 }
 
@@ -714,7 +796,7 @@ void HttpServer::stop() {
         error_code ec;
         m.acceptor->non_blocking(true, ec);
         for (int i = 0; i < 65536; ++i) {
-            tcp::socket socket(net::make_strand(*m.io));
+            tcp::socket socket(m.connection_executor());
             m.acceptor->accept(socket, ec);
             if (ec) break;
             m.serve(std::move(socket));

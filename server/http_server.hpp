@@ -2,8 +2,9 @@
 // every error status, the access log and the metrics. It is event-driven (Boost.Beast on Asio): a
 // few I/O threads hold every connection, each with a deadline for a whole request and one for an
 // idle keep-alive, and the service's work (database, password hashing) runs on a bounded pool of
-// worker threads. It owns the listening socket, the connections, both sets of threads and the
-// metrics; the service behind it is borrowed.
+// worker threads, which also write the replies of plain connections and start the wait for the
+// next request, so that an exchange costs one hand-off between threads. It owns the listening
+// socket, the connections, both sets of threads and the metrics; the service behind it is borrowed.
 #pragma once
 
 #include <cstdio>

@@ -38,6 +38,14 @@ int main(int argc, char** argv) {
         files.rlim_cur = files.rlim_max;
         setrlimit(RLIMIT_NOFILE, &files);
     }
+    // Under a system-call filter that refuses setrlimit the limit stays as the service manager set
+    // it; past it new connections fail to be accepted, so the operator hears of it now.
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY &&
+        files.rlim_cur < static_cast<rlim_t>(config.max_connections))
+        std::fprintf(stderr,
+                     "velmora-server: warning: only %llu open files allowed, fewer than --max-connections %lld "
+                     "(raise LimitNOFILE or ulimit -n)\n",
+                     static_cast<unsigned long long>(files.rlim_cur), static_cast<long long>(config.max_connections));
 
     // Signals are taken by sigwait below, never by the worker threads.
     sigset_t stop_signals;

@@ -173,8 +173,10 @@ VELMORA_BACKENDS(BehindProxy);
 // A bare TCP connection, for clients that misbehave below HTTP.
 class RawConnection {
 public:
-    explicit RawConnection(int port) {
+    // receive_buffer: a small kernel receive buffer (bytes), for a client the server fills soon.
+    explicit RawConnection(int port, int receive_buffer = 0) {
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (receive_buffer > 0) ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_port = htons(static_cast<uint16_t>(port));
@@ -269,7 +271,56 @@ TEST_P(SlowClients, AnIdleKeepAliveConnectionIsServedAgain) {
     EXPECT_NE(again.find("\"ok\":true"), std::string::npos) << again;
 }
 
+// With one worker, a worker that waited on a client not reading its replies would stop the server.
+class OneWorker : public ServerTest {
+    void tweak(Config& c) override {
+        c.threads = 1;
+        c.keepalive_seconds = 30;
+    }
+};
+
+TEST_P(OneWorker, AClientThatStopsReadingHoldsNoWorkerAndLaterGetsEveryReplyWhole) {
+    std::string token = s().join("hoarder");
+    // A long life record makes a large state, so that the replies soon fill every socket buffer.
+    s().edit_state("hoarder", [](json& state) {
+        for (int i = 0; i < 120; ++i)
+            state["journal"].push_back(json{{"at", TestServer::START}, {"title", "记录"}, {"body", std::string(300, 'x')}, {"icon", ""}});
+    });
+    const std::string me = "GET /me HTTP/1.1\r\nHost: velmora\r\nAuthorization: Bearer " + token + "\r\n\r\n";
+    Answer one = s().get("/me", token);
+    ASSERT_EQ(one.status, 200);
+    // Requests pipelined on one connection whose replies (tens of megabytes) no socket buffer holds.
+    const int requests = 900;
+    RawConnection greedy(s().port(), 4096);
+    ASSERT_TRUE(greedy.connected());
+    std::thread sender([&] {
+        std::string all;
+        for (int i = 0; i < requests; ++i) all += me;
+        greedy.send(all);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The one worker is free for everyone else meanwhile.
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(s().get("/healthz").status, 200);
+    std::string got;
+    const std::string status = "HTTP/1.1 200 OK\r\n";
+    auto count = [&] {
+        int n = 0;
+        for (auto at = got.find(status); at != std::string::npos; at = got.find(status, at + 1)) ++n;
+        return n;
+    };
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (count() < requests && std::chrono::steady_clock::now() < until) got += greedy.receive(200);
+    sender.join();
+    EXPECT_EQ(count(), requests);
+    // Byte for byte the reply every other request got, in one piece after another.
+    const std::string body = one.raw;
+    std::size_t bodies = 0;
+    for (auto at = got.find(body); at != std::string::npos; at = got.find(body, at + body.size())) ++bodies;
+    EXPECT_EQ(bodies, static_cast<std::size_t>(requests));
+}
+
 VELMORA_BACKENDS(SlowClients);
+VELMORA_BACKENDS(OneWorker);
 
 class ConnectionLimits : public ServerTest {
     void tweak(Config& c) override {
