@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "game/decor_pose.hpp"
+#include "game/protocol/patch.hpp"
 #include "game/rules/decor_roles.hpp"
 #include "kit/painter.hpp"
 
@@ -247,7 +248,10 @@ TEST_F(Community, PublishingSendsOnlyTheKeyAndReadsTheCommunityAgain) {
     const std::size_t before = server->sent.size();
     press("展示当前生态缸");
     ASSERT_EQ(server->paths(before), std::vector<std::string>{"/community/publish"});
-    const json body = ScriptedServer::body_of(server->sent[before]);
+    // Beside the key goes only the revision the game holds, which asks for a compact reply.
+    json body = ScriptedServer::body_of(server->sent[before]);
+    EXPECT_TRUE(body.contains(protocol::HAVE));
+    body.erase(protocol::HAVE);
     EXPECT_EQ(body.size(), 1u);
     EXPECT_TRUE(body.contains("key"));
     reply("/community/publish", json{{"ok", true}, {"message", "已展出"}});
