@@ -14,17 +14,22 @@
 
 namespace kit {
 
+// What a vertex's pixels draw. Shapes (everything but pictures) never read the texture, so the
+// painter lets them join whatever batch is open, pictures and materials included.
+enum class Shape : std::uint8_t { Picture, Flat, Box, Ellipse };
+
 struct Vertex {
     float x, y;          // window pixels, origin top-left
     float u, v;          // texture coordinates
     std::uint32_t rgba;  // straight-alpha colour (a box's fill), bytes r, g, b, a
     float lx, ly;        // position across the drawn quad, 0..1 (for materials)
-    // Rounded boxes are drawn as one quad whose pixels measure their distance to the box's edge:
-    float bx = 0, by = 0;  // pixel offset from the box centre, along the box's own axes
-    float hw = 0, hh = 0;  // half the box's size in pixels
-    float radius = -1;     // corner radius in pixels; below 0: not a box, plain texture and colour
-    float border = 0;      // border width in pixels
-    float soft = 1;        // width of the edge's fade in pixels (above 1 for shadows)
+    // Boxes and ellipses are drawn as one quad whose pixels measure their distance to the edge:
+    float bx = 0, by = 0;  // pixel offset from the shape's centre, along the shape's own axes
+    float hw = 0, hh = 0;  // half the box's size (an ellipse's half-axes) in pixels
+    float shape = float(Shape::Picture);
+    float radius = 0;  // a box's corner radius in pixels
+    float border = 0;  // border (ring) width in pixels
+    float soft = 1;    // width of the edge's fade in pixels (above 1 for shadows)
     std::uint32_t border_rgba = 0;
 };
 
