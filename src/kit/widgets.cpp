@@ -33,9 +33,9 @@ const TextLayout& Label::layout(TextEngine& engine, float s) {
     out.px = key.px;
     MeasureFn measure = engine.measurer(font, out.px);
     if (wrap) {
-        out.lines = break_lines(text_, {key.width > 0 ? key.width : 0, max_lines}, measure);
+        out.lines = engine.lines(font, out.px, text_, {key.width > 0 ? key.width : 0, max_lines});
     } else {
-        out.lines = break_lines(text_, {0, 0}, measure);  // explicit newlines only
+        out.lines = engine.lines(font, out.px, text_, {0, 0});  // explicit newlines only
         if (ellipsis && key.width > 0)
             for (auto& l : out.lines) l = ellipsize(l, key.width, measure);
     }
