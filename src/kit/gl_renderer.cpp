@@ -2,6 +2,7 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -246,14 +247,23 @@ void GlRenderer::upload(GpuTexture& t) {
     glBindTexture(GL_TEXTURE_2D, t.handle);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (t.upload_all) {
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, t.mipmapped ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                        t.mipmapped ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      t.pixels().empty() ? nullptr : t.pixels().data());
-        if (t.mipmapped) glGenerateMipmap(GL_TEXTURE_2D);
+        if (t.mipmapped && !t.mipmaps().empty()) {
+            int w = t.width(), h = t.height(), level = 0;
+            for (const auto& m : t.mipmaps()) {
+                w = std::max(1, w / 2), h = std::max(1, h / 2);
+                glTexImage2D(GL_TEXTURE_2D, ++level, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, m.data());
+            }
+        } else if (t.mipmapped) {
+            glGenerateMipmap(GL_TEXTURE_2D);
+        }
     } else if (t.dirty() && !t.pixels().empty()) {
         auto r = t.dirty_region();
         glPixelStorei(GL_UNPACK_ROW_LENGTH, t.width());

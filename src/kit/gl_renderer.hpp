@@ -20,6 +20,8 @@ public:
 
     void draw(const DrawList& list) override;
     std::optional<Image> read_pixels() override;
+    // Uploads a texture now rather than at its first drawing (pictures decoded in the background).
+    void prepare(GpuTexture& texture) { upload(texture); }
     std::string describe() const override { return description_; }
     // Compile errors of materials, in the order met (a material that fails draws as a plain picture).
     const std::vector<std::string>& errors() const { return errors_; }

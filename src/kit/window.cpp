@@ -223,6 +223,13 @@ bool FrameLoop::iterate(double dt) {
     Ui& ui = window_.ui();
     ui.clear_wake();
     pump();
+    // Pictures decoded in the background go to the GPU here, on this thread, one a pass once the
+    // first frame is shown: the screen never waits for a picture it does not show.
+    for (auto& t : window_.textures().collect()) arrived_.push_back(std::move(t));
+    if (frames_ > 0 && !arrived_.empty()) {
+        if (const auto& gpu = arrived_.front()->gpu()) window_.renderer().prepare(*gpu);
+        arrived_.erase(arrived_.begin());
+    }
     // Hidden, the widgets stand still (the habitat scene freezes as it does off screen); the
     // session's clocks below go on.
     if (shown_ || force_) ui.update(std::clamp(dt, 0.0, MAX_WIDGET_STEP));
