@@ -304,20 +304,12 @@ void GlRenderer::draw(const DrawList& list) {
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_SCISSOR_TEST);
     glBindVertexArray(vao_);
-    // The buffers keep their storage from frame to frame and grow by half again when too small: a
-    // new store every frame costs the driver an allocation and fresh pages to fault in.
-    auto fill = [](GLenum target, std::size_t& capacity, const void* data, std::size_t bytes) {
-        if (bytes > capacity) {
-            capacity = bytes + bytes / 2;
-            glBufferData(target, GLsizeiptr(capacity), nullptr, GL_STREAM_DRAW);
-        }
-        glBufferSubData(target, 0, GLsizeiptr(bytes), data);
-    };
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    fill(GL_ARRAY_BUFFER, vbo_bytes_, list.vertices.data(), list.vertices.size() * sizeof(Vertex));
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.vertices.size() * sizeof(Vertex)), list.vertices.data(),
+                 GL_STREAM_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
-    fill(GL_ELEMENT_ARRAY_BUFFER, ibo_bytes_, list.indices.data(),
-         list.indices.size() * sizeof(std::uint32_t));
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(list.indices.size() * sizeof(std::uint32_t)),
+                 list.indices.data(), GL_STREAM_DRAW);
     glActiveTexture(GL_TEXTURE0);
 
     const Program* current = nullptr;

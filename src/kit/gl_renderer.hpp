@@ -1,6 +1,6 @@
 #pragma once
 // The OpenGL renderer: GL 3.3 core or GLES 3.0 (chosen by the context the window made), one vertex
-// array, one vertex and one index buffer refilled each frame, one shader for everything but materials.
+// array, one stream buffer per frame, one shader for everything but materials.
 #include <map>
 #include <memory>
 #include <string>
@@ -40,7 +40,6 @@ private:
     bool gles_;
     std::string description_;
     unsigned vao_ = 0, vbo_ = 0, ibo_ = 0;
-    std::size_t vbo_bytes_ = 0, ibo_bytes_ = 0;  // storage the buffers hold
     Program plain_;
     std::map<std::string, Program> materials_;
     std::shared_ptr<std::vector<unsigned>> graveyard_;
