@@ -88,7 +88,8 @@ Habitat::Habitat(HabitatSession& session, kit::TextureCache& textures, std::uniq
     swimmer_ = std::make_shared<kit::Material>(shaders::swimmer());
     for (const char* name : {"variation", "flipper", "side_neck", "immersion", "phase", "stroke", "land", "reach"})
         swimmer_->set(name, 0.f);
-    lit_ = std::make_shared<kit::Material>(shaders::lit_sprite());
+    // The decor shares its batches with the shadows and rings drawn between the pieces.
+    lit_ = std::make_shared<kit::Material>(shaders::lit_sprite(), true);
     for (const auto& m : {water_, swimmer_, lit_}) {
         m->set("season_tint", light_.season_tint);
         m->set("evening", light_.evening);

@@ -106,6 +106,13 @@ vec4 texel(vec2 uv) {
 
 const char* MATERIAL_MAIN = R"(
 void main() {
+    vec4 c = shade();
+    frag_color = vec4(c.rgb * c.a, c.a);
+}
+)";
+
+const char* MATERIAL_WITH_SHAPES_MAIN = R"(
+void main() {
     if (v_shape.x >= 0.5) {
         frag_color = shape_color();
         return;
@@ -156,7 +163,7 @@ GlRenderer::GlRenderer(bool gles) : gles_(gles) {
     glEnableVertexAttribArray(7);
     glVertexAttribPointer(7, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
                           reinterpret_cast<void*>(offsetof(Vertex, border_rgba)));
-    plain_ = build(PLAIN_MAIN, false);
+    plain_ = build(PLAIN_MAIN, false, true);
     graveyard_ = std::make_shared<std::vector<unsigned>>();
     std::weak_ptr<std::vector<unsigned>> weak = graveyard_;
     release_ = std::make_shared<std::function<void(unsigned)>>([weak](unsigned id) {
@@ -175,12 +182,13 @@ GlRenderer::~GlRenderer() {
     glDeleteVertexArrays(1, &vao_);
 }
 
-GlRenderer::Program GlRenderer::build(const std::string& fragment_body, bool material) {
+GlRenderer::Program GlRenderer::build(const std::string& fragment_body, bool material, bool shapes) {
     std::string head = gles_ ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n";
     std::string vs = head + VERTEX_BODY;
-    std::string fs =
-        head + FRAGMENT_HEAD + SHAPE_COLOR +
-        (material ? std::string(MATERIAL_HELPERS) + fragment_body + MATERIAL_MAIN : fragment_body);
+    std::string fs = head + FRAGMENT_HEAD + SHAPE_COLOR +
+                     (material ? std::string(MATERIAL_HELPERS) + fragment_body +
+                                     (shapes ? MATERIAL_WITH_SHAPES_MAIN : MATERIAL_MAIN)
+                               : fragment_body);
     auto compile = [&](GLenum kind, const std::string& src) -> unsigned {
         unsigned s = glCreateShader(kind);
         const char* p = src.c_str();
@@ -231,9 +239,10 @@ GlRenderer::Program GlRenderer::build(const std::string& fragment_body, bool mat
 
 GlRenderer::Program* GlRenderer::program_for(const Material* material) {
     if (!material) return &plain_;
-    auto it = materials_.find(material->source());
+    const std::string key = (material->draws_shapes() ? "S" : "P") + material->source();
+    auto it = materials_.find(key);
     if (it == materials_.end())
-        it = materials_.emplace(material->source(), build(material->source(), true)).first;
+        it = materials_.emplace(key, build(material->source(), true, material->draws_shapes())).first;
     return it->second.id ? &it->second : &plain_;
 }
 

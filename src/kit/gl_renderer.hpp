@@ -32,7 +32,7 @@ private:
         int viewport = -1, texture = -1;
         std::map<std::string, int> uniforms;
     };
-    Program build(const std::string& fragment_body, bool material);
+    Program build(const std::string& fragment_body, bool material, bool shapes);
     Program* program_for(const Material* material);
     void upload(GpuTexture& texture);
     void collect_garbage();

@@ -171,8 +171,10 @@ bool Painter::continues_last(std::uint32_t first) const {
 
 void Painter::emit_shape(std::uint32_t first, std::uint32_t count) {
     if (count == 0) return;
-    // A shape reads no texture and draws the same under every program: it joins the open batch.
-    if (continues_last(first)) {
+    // A shape reads no texture and draws the same under every program that draws shapes: it joins
+    // the open batch.
+    if (continues_last(first) &&
+        (!list_.commands.back().material || list_.commands.back().material->draws_shapes())) {
         list_.commands.back().count += count;
         return;
     }
@@ -191,7 +193,7 @@ void Painter::emit(const std::shared_ptr<GpuTexture>& texture, const std::shared
     const Clip& clip = clips_.back();
     if (continues_last(first)) {
         DrawCommand& last = list_.commands.back();
-        if (shapes_only_ == list_.commands.size()) {
+        if (shapes_only_ == list_.commands.size() && (!material || material->draws_shapes())) {
             // A batch of shapes alone takes the picture's texture and program.
             last.texture = texture;
             last.material = material;

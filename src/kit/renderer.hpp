@@ -15,7 +15,7 @@
 namespace kit {
 
 // What a vertex's pixels draw. Shapes (everything but pictures) never read the texture, so the
-// painter lets them join whatever batch is open, pictures and materials included.
+// painter lets them join the open batch of any texture (and of materials that draw shapes).
 enum class Shape : std::uint8_t { Picture, Flat, Box, Ellipse };
 
 struct Vertex {
@@ -40,8 +40,13 @@ using Uniform = std::variant<float, Vec2, Color>;
 // u_texture and texel(uv) (the texture's straight-alpha colour at uv), and its own uniforms.
 class Material {
 public:
-    explicit Material(std::string fragment_source) : source_(std::move(fragment_source)) {}
+    // `draws_shapes`: the program also draws the painter's shapes (boxes, ellipses, flat fills), so
+    // they join its batches. Worth it for small sprites drawn among shapes (decor and its shadows);
+    // a material that covers the screen leaves it off, as the extra branch costs on every pixel.
+    explicit Material(std::string fragment_source, bool draws_shapes = false)
+        : source_(std::move(fragment_source)), draws_shapes_(draws_shapes) {}
     const std::string& source() const { return source_; }
+    bool draws_shapes() const { return draws_shapes_; }
     void set(const std::string& name, Uniform value) { uniforms_[name] = value; }
     const std::map<std::string, Uniform>& uniforms() const { return uniforms_; }
     std::optional<Uniform> get(const std::string& name) const {
@@ -51,6 +56,7 @@ public:
 
 private:
     std::string source_;
+    bool draws_shapes_;
     std::map<std::string, Uniform> uniforms_;
 };
 
