@@ -1,12 +1,17 @@
 // What one frame of the habitat view costs on the CPU in a full tank: the turtle's advance with the
 // view's animation, and both canvases recorded (and, separately, tessellated by the painter), with
 // 16 pieces, 10 ripples and 5 pellets; and a decor hit test over the 16 pieces.
+// BENCH_HABITAT_SHOT=prefix first writes prefix-tank.png, prefix-editor.png and prefix-nature.png: the
+// same scenes with the packaged art, drawn by the GL renderer at 1920 x 1080 after a fixed run of
+// frames with a seeded turtle, so that two builds can be compared pixel for pixel.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
 #include <SDL_opengl.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "game/habitat.hpp"
 #include "game/shaders/swimmer.hpp"
@@ -182,8 +187,13 @@ struct Gl {
     }
 };
 
-void fill(benchmark::State& state, std::shared_ptr<kit::Material> material, bool sprite) {
+Gl& gl_context() {
     static Gl gl;
+    return gl;
+}
+
+void fill(benchmark::State& state, std::shared_ptr<kit::Material> material, bool sprite) {
+    Gl& gl = gl_context();
     if (!gl.window || !gl.finish) {
         state.SkipWithError("no GL context");
         return;
@@ -232,6 +242,47 @@ BENCHMARK(BM_SwimmerSprite1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_PlainSprite1080p(benchmark::State& state) { fill(state, nullptr, true); }
 BENCHMARK(BM_PlainSprite1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The fixed scenes: the furnished tank with ripples and pellets, the same tank in the editor with a
+// piece selected, and the nature world with its sites and the explorer.
+void write_shots(const std::string& prefix) {
+    Gl& gl = gl_context();
+    if (!gl.window) {
+        std::fprintf(stderr, "bench_habitat: no GL context for the pictures\n");
+        return;
+    }
+    gl.window->textures().set_root(VELMORA_PACKAGE_DIR);
+    struct Scene {
+        const char* name;
+        bool nature;
+        velmora::HabitatMode mode;
+    };
+    for (Scene sc : {Scene{"tank", false, velmora::HabitatMode::Watch}, Scene{"editor", false, velmora::HabitatMode::Edit},
+                     Scene{"nature", true, velmora::HabitatMode::Watch}}) {
+        BenchSession session;
+        furnish(session.state());
+        kit::Ui& ui = gl.window->ui();
+        ui.root().clear_children();
+        auto* view = ui.root().add<velmora::Habitat>(session, gl.window->textures(), velmora::seeded_random(5));
+        view->set_rect(0, 0, 1920, 1080);
+        view->configure(sc.nature, "N01", sc.mode);
+        if (sc.mode == velmora::HabitatMode::Edit) view->select(3);
+        for (int k = 0; k < 90; ++k) ui.update(1.0 / 60);
+        for (int k = 0; k < 6; ++k) view->scene().ripples.push_back({{0.2 + 0.1 * k, 0.55 + 0.03 * k}, 0.2 * k});
+        view->feed();
+        ui.update(1.0 / 60);
+        gl.window->render();
+        if (auto img = gl.window->read_pixels()) img->save_png(prefix + "-" + sc.name + ".png");
+        ui.root().clear_children();
+    }
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (const char* shot = std::getenv("BENCH_HABITAT_SHOT")) write_shots(shot);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,17 +1,22 @@
 // What the main screen costs: a full rebuild of the header and a page of 200 widgets (text cache
-// warm), drawing that tree at 1920 x 1080 every frame, and a cold start to the first frame shown.
+// warm), drawing that tree at 1920 x 1080 every frame, the pictures the start decodes, and a cold
+// start to the first frame shown.
 // Runs on a real GL context (the offscreen driver by default, Mesa's llvmpipe on a machine without
 // a GPU); build in Release to read the figures.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
 
+#include "game/habitat_looks.hpp"
 #include "game/velmora.hpp"
 #include "kit/window.hpp"
 #include "long_state.hpp"
+#include "platform/rules_host.hpp"
 #include "ui/main_shell.hpp"
 #include "ui/style.hpp"
 
@@ -235,6 +240,40 @@ void BM_CreditsRebuildAndFirstDrawList(benchmark::State& state) {
     state.counters["batches"] = double(list.commands.size());
 }
 BENCHMARK(BM_CreditsRebuildAndFirstDrawList)->Unit(benchmark::kMillisecond);
+
+// What the start decodes for the first screen of the saved game that bench/startup.sh starts: its
+// pictures made into textures (premultiplied, with their mipmaps) one after another on one thread,
+// and through the background decoder as the game does it while its window opens.
+std::vector<std::pair<std::string, bool>> first_screen_pictures() {
+    Rules rules(velmora::DataDir(fs::path(VELMORA_SOURCE_DIR) / "data"), velmora::seeded_uniform(1),
+                velmora::seeded_crypto(1));
+    std::ifstream in(fs::path(VELMORA_SOURCE_DIR) / "tests/drive/habitat_save.json");
+    json state = json::parse(std::string(std::istreambuf_iterator<char>(in), {}), nullptr, false);
+    return HabitatLooks::first_pictures(rules, state);
+}
+
+void BM_FirstScreenPicturesOneAfterAnother(benchmark::State& state) {
+    const auto pictures = first_screen_pictures();
+    kit::TextureCache packaged(VELMORA_PACKAGE_DIR);
+    for (auto _ : state)
+        for (const auto& [path, keep_alpha] : pictures)
+            if (auto img = kit::Image::load(packaged.resolve(path)))
+                benchmark::DoNotOptimize(kit::Texture::from_image(*img, keep_alpha));
+    state.counters["pictures"] = double(pictures.size());
+}
+BENCHMARK(BM_FirstScreenPicturesOneAfterAnother)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FirstScreenPicturesInTheBackground(benchmark::State& state) {
+    const auto pictures = first_screen_pictures();
+    kit::TextureCache packaged(VELMORA_PACKAGE_DIR);
+    for (auto _ : state) {
+        kit::PictureDecoder decoder;
+        for (const auto& [path, keep_alpha] : pictures) decoder.start(packaged.resolve(path), keep_alpha);
+        for (const auto& [path, keep_alpha] : pictures)
+            benchmark::DoNotOptimize(decoder.wait_texture(packaged.resolve(path), keep_alpha));
+    }
+}
+BENCHMARK(BM_FirstScreenPicturesInTheBackground)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // From nothing to the first frame presented: window and GL context, the session (packaged data,
 // a fresh local save), the main screen's first build and the first frame drawn.

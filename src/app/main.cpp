@@ -10,6 +10,7 @@
 
 #include <SDL.h>
 
+#include "game/habitat_looks.hpp"
 #include "game/velmora.hpp"
 #include "kit/window.hpp"
 #include "platform/install_dirs.hpp"
@@ -132,6 +133,16 @@ int main(int argc, char** argv) {
 
     trace_start("session ready");
 
+    // The first screen's pictures decode on other threads while the window and its GL context open,
+    // the longest step of the start; the rest of the decor follows them.
+    auto decoder = std::make_shared<kit::PictureDecoder>();
+    {
+        const kit::TextureCache packaged(velmora::packaged_root().string());
+        for (const auto& [path, keep_alpha] :
+             velmora::HabitatLooks::first_pictures(session->rules, session->state))
+            decoder->start(packaged.resolve(path), keep_alpha);
+    }
+
     kit::WindowOptions options;
     options.title = "苔湾 Turtle Velmora";
     options.width = 1280;
@@ -145,6 +156,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    window->textures().set_decoder(decoder);
     trace_start("window open");
 
     kit::FrameLoop loop(*window);

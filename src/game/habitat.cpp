@@ -36,15 +36,10 @@ const std::string& text_of(const json& v) {
     return v.is_string() ? v.get_ref<const std::string&>() : none;
 }
 
-// A closed antialiased ring through 48 points around `centre`, in the canvas's current transform.
+// An outlined ellipse about `centre`, in the canvas's current transform: one quad whose edge the
+// shader finds, where a ring of 48 line segments cost a hundred triangles.
 void oval(kit::Canvas& canvas, Vec2 centre, Vec2 radii, kit::Color colour, double width = 1.3) {
-    std::vector<kit::Vec2> pts;
-    pts.reserve(48);
-    for (int k = 0; k < 48; ++k) {
-        double a = k * 2.0 * PI / 48.0;
-        pts.push_back(kv(centre + Vec2{std::cos(a) * radii.x, std::sin(a) * radii.y}));
-    }
-    canvas.polyline(std::move(pts), float(width), colour, true);
+    canvas.oval(kv(centre), kv(radii), colour, float(width));
 }
 
 // Filled discs squashed vertically about their common centre: the soft shadows under pieces and the turtle.
@@ -93,7 +88,8 @@ Habitat::Habitat(HabitatSession& session, kit::TextureCache& textures, std::uniq
     swimmer_ = std::make_shared<kit::Material>(shaders::swimmer());
     for (const char* name : {"variation", "flipper", "side_neck", "immersion", "phase", "stroke", "land", "reach"})
         swimmer_->set(name, 0.f);
-    lit_ = std::make_shared<kit::Material>(shaders::lit_sprite());
+    // The decor shares its batches with the shadows and rings drawn between the pieces.
+    lit_ = std::make_shared<kit::Material>(shaders::lit_sprite(), true);
     for (const auto& m : {water_, swimmer_, lit_}) {
         m->set("season_tint", light_.season_tint);
         m->set("evening", light_.evening);
@@ -481,11 +477,11 @@ void Habitat::draw_piece(kit::Canvas& canvas, int i) const {
     // The contact shadow, soft at its rim and darkest where the piece touches down.
     bool tuft = text_of(get(q, "art")) == "plant";
     ContactShadow shadow = contact_shadow(t, ts, pose::foot(q, ts), tuft);
-    for (double grow : {1.0, 0.82, 0.62}) {
-        std::vector<kit::Vec2> pts;
-        for (Vec2 p : shadow.outline(grow)) pts.push_back(kv(p));
-        canvas.polygon(std::move(pts), light_.apply(rgba(0.03, 0.1, 0.08, 0.13)));
-    }
+    // The oval is the unit disc under the transform of its two half-axes.
+    canvas.set_transform(ka(Affine{shadow.along, shadow.across, shadow.centre}));
+    for (double grow : {1.0, 0.82, 0.62})
+        canvas.disc({0, 0}, float(grow), light_.apply(rgba(0.03, 0.1, 0.08, 0.13)));
+    canvas.set_transform({});
     if (text_of(get(q, "art")) != "plant")
         oval(canvas, anchor, {0.49 * w, 0.051 * w}, light_.apply(rgba(0.92, 0.97, 0.78, 0.35)), 1.0);
 

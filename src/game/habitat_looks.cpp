@@ -48,9 +48,8 @@ std::shared_ptr<kit::Texture> HabitatLooks::picture(const std::string& path, boo
 
 HabitatLooks::HabitatLooks(kit::TextureCache& textures, const StandInArt* stand_ins)
     : textures_(textures), stand_ins_(stand_ins) {
-    for (const char* name : DECOR_TEXTURES)
-        prop_textures_[name] = picture(std::string("assets/art/decor/") + name + ".webp", true,
-                                       [name](const StandInArt& a) { return a.decor(name); });
+    // The decor textures load when a piece first needs one (decoded ahead in the background at the
+    // start, see first_pictures): a tank of stones does not wait for the timber.
     const char* icons[3] = {"bag", "eye", "leaf"};
     for (std::size_t k = 0; k < 3; ++k)
         point_icons_[k] = picture(std::string("assets/icons/") + icons[k] + ".svg", false,
@@ -59,13 +58,58 @@ HabitatLooks::HabitatLooks(kit::TextureCache& textures, const StandInArt* stand_
 
 const std::shared_ptr<kit::Texture>& HabitatLooks::texture_for(const json& q) const {
     static const std::shared_ptr<kit::Texture> none;
-    auto it = prop_textures_.find(Motion::artwork(text_of(get(q, "item")), text_of(get(q, "art"))));
-    return it == prop_textures_.end() || !it->second ? none : it->second;
+    const std::string name = Motion::artwork(text_of(get(q, "item")), text_of(get(q, "art")));
+    auto it = prop_textures_.find(name);
+    if (it == prop_textures_.end()) {
+        if (std::find(DECOR_TEXTURES.begin(), DECOR_TEXTURES.end(), name) == DECOR_TEXTURES.end())
+            return none;
+        auto* self = const_cast<HabitatLooks*>(this);  // a cache: loading changes nothing anyone sees
+        it = prop_textures_
+                 .emplace(name, self->picture(decor_path(name), true,
+                                              [&name](const StandInArt& a) { return a.decor(name); }))
+                 .first;
+    }
+    return it->second ? it->second : none;
+}
+
+std::string HabitatLooks::decor_path(const std::string& name) {
+    return "assets/art/decor/" + name + ".webp";
+}
+
+std::string HabitatLooks::background_path(const std::string& art) {
+    return "assets/art/" + art + ".webp";
+}
+
+std::vector<std::pair<std::string, bool>> HabitatLooks::first_pictures(const Rules& rules, const json& s) {
+    std::vector<std::pair<std::string, bool>> needed, rest;
+    if (!s.is_object() || !has(s, "tanks")) return {{"assets/art/login.webp", false}};
+    const std::string key = Rules::slot(s);
+    std::string kind = as_text(get(s, "habitat"));
+    if (kind.empty()) kind = key.substr(0, key.find('~'));
+    const json& entry = get(get(rules.catalog, "habitats"), kind);
+    if (entry.is_array() && entry.size() > 1) needed.push_back({background_path(as_text(entry[1])), false});
+    std::string sid = as_text(get(s, "active"));
+    const json& prof = rules.species_record(sid);
+    if (!prof.is_null()) {
+        std::string art = as_text(get(prof, "art"));
+        if (art.empty()) art = "assets/art/species/" + sid + ".webp";
+        needed.push_back({art, false});
+        needed.push_back({art.substr(0, art.rfind('.')) + ".parts.webp", false});
+    }
+    std::vector<std::string> used;
+    const json& pieces = get(get(s, "tanks"), key);
+    if (pieces.is_array())
+        for (const json& q : pieces)
+            used.push_back(Motion::artwork(text_of(get(q, "item")), text_of(get(q, "art"))));
+    for (const char* name : DECOR_TEXTURES)
+        (std::find(used.begin(), used.end(), name) != used.end() ? needed : rest)
+            .push_back({decor_path(name), true});
+    needed.insert(needed.end(), rest.begin(), rest.end());
+    return needed;
 }
 
 std::shared_ptr<kit::Texture> HabitatLooks::background(const std::string& art) {
-    return picture("assets/art/" + art + ".webp", false,
-                   [&art](const StandInArt& a) { return a.background(art); });
+    return picture(background_path(art), false, [&art](const StandInArt& a) { return a.background(art); });
 }
 
 std::pair<std::shared_ptr<kit::Texture>, Vec2> HabitatLooks::species_sheet(const std::string& path,
@@ -82,11 +126,11 @@ std::pair<std::shared_ptr<kit::Texture>, Vec2> HabitatLooks::species_sheet(const
     }
     auto& entry = sheets_[path];
     if (!entry.first) {
-        auto picture = kit::Image::load(textures_.resolve(path));
+        auto picture = textures_.image(path);
         if (!picture && stand_ins_) picture = stand_ins_->species(species_id);
         if (!picture) return {};
         std::string stem = path.substr(0, path.rfind('.'));
-        auto mask = kit::Image::load(textures_.resolve(stem + ".parts.webp"));
+        auto mask = textures_.image(stem + ".parts.webp");
         if (!mask) mask = stand_ins_ ? stand_ins_->parts_mask(*picture) : kit::Image{};
         entry.first = kit::Texture::from_image(swimmer_sheet(*picture, *mask));
         entry.second = {double(picture->width), double(picture->height)};

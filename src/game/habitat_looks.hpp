@@ -12,6 +12,7 @@
 #include "game/decor_pose.hpp"
 #include "game/habitat_gestures.hpp"
 #include "game/habitat_scene.hpp"
+#include "game/rules/rules.hpp"
 #include "kit/texture.hpp"
 
 namespace velmora {
@@ -55,6 +56,13 @@ public:
 
     // `textures` loads the packaged pictures; `stand_ins` (may be null) draws those that are missing.
     HabitatLooks(kit::TextureCache& textures, const StandInArt* stand_ins);
+
+    // The pictures the first screen of a saved game shows, first the scene's own (its background,
+    // the turtle, the decor its pieces use) and then the other decor textures, as packaged paths
+    // with whether their alpha is kept for hit tests: what the start decodes in the background.
+    static std::vector<std::pair<std::string, bool>> first_pictures(const Rules& rules, const json& state);
+    static std::string decor_path(const std::string& name);
+    static std::string background_path(const std::string& art);
 
     // The decor texture a piece is drawn with, or null when its art names none of the five.
     const std::shared_ptr<kit::Texture>& texture_for(const json& q) const;
@@ -100,7 +108,7 @@ private:
 
     kit::TextureCache& textures_;
     const StandInArt* stand_ins_;
-    std::map<std::string, std::shared_ptr<kit::Texture>> prop_textures_;
+    mutable std::map<std::string, std::shared_ptr<kit::Texture>> prop_textures_;  // loaded when first drawn
     std::array<std::shared_ptr<kit::Texture>, 3> point_icons_;
     std::map<std::string, std::pair<std::shared_ptr<kit::Texture>, Vec2>> sheets_;  // by picture path
     std::vector<std::string> sheet_order_;  // the paths in sheets_, least recently used first

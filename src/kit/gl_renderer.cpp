@@ -2,6 +2,7 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -17,14 +18,14 @@ in vec4 a_color;
 in vec2 a_local;
 in vec2 a_box;
 in vec2 a_half;
-in vec3 a_shape;
+in vec4 a_shape;
 in vec4 a_border;
 out vec2 v_uv;
 out vec4 v_color;
 out vec2 v_local;
 out vec2 v_box;
 out vec2 v_half;
-out vec3 v_shape;
+out vec4 v_shape;
 out vec4 v_border;
 void main() {
     v_uv = a_uv;
@@ -46,35 +47,53 @@ in vec4 v_color;
 in vec2 v_local;
 in vec2 v_box;
 in vec2 v_half;
-in vec3 v_shape;
+in vec4 v_shape;
 in vec4 v_border;
 out vec4 frag_color;
 )";
 
-// Textures hold premultiplied colour; vertex colours are straight.
-// Boxes: the signed distance to a rounded rectangle gives the anti-aliased edge, the border and
-// the soft fall-off of shadows, so a box costs one quad however round its corners.
+// Textures hold premultiplied colour; vertex colours are straight. v_shape is (kind, corner radius,
+// border width, edge fade) with the kinds of kit::Shape: 0 picture, 1 flat colour, 2 rounded box,
+// 3 ellipse. Boxes and ellipses find their anti-aliased edge, border and the soft fall-off of shadows
+// from their distance to the edge, so each costs one quad however round it is. Shapes never sample
+// the texture: they draw the same in every program and join any batch.
+const char* SHAPE_COLOR = R"(
+vec4 shape_color() {
+    vec4 c = vec4(v_color.rgb * v_color.a, v_color.a);
+    if (v_shape.x < 1.5) return c;
+    float d;
+    if (v_shape.x < 2.5) {
+        float r = v_shape.y;
+        vec2 q = abs(v_box) - v_half + vec2(r);
+        d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+    } else {
+        // Distance to an ellipse to first order (exact for a circle), good within a few pixels of it.
+        vec2 r = max(v_half, vec2(0.01));
+        float k0 = length(v_box / r);
+        float k1 = max(length(v_box / (r * r)), 1e-6);
+        d = k0 * (k0 - 1.0) / k1;
+    }
+    float outer;
+    if (v_shape.w > 1.0) {
+        outer = clamp(1.0 - d / v_shape.w, 0.0, 1.0);
+        outer = outer * outer * (3.0 - 2.0 * outer);
+    } else {
+        outer = clamp(0.5 - d, 0.0, 1.0);
+    }
+    if (v_shape.z > 0.0) {
+        float inside = clamp(0.5 - (d + v_shape.z), 0.0, 1.0);
+        c = mix(vec4(v_border.rgb * v_border.a, v_border.a), c, inside);
+    }
+    return c * outer;
+}
+)";
+
 const char* PLAIN_MAIN = R"(
 void main() {
-    vec4 c = vec4(v_color.rgb * v_color.a, v_color.a);
-    if (v_shape.x >= 0.0) {
-        float r = v_shape.x;
-        vec2 q = abs(v_box) - v_half + vec2(r);
-        float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
-        float outer;
-        if (v_shape.z > 1.0) {
-            outer = clamp(1.0 - d / v_shape.z, 0.0, 1.0);
-            outer = outer * outer * (3.0 - 2.0 * outer);
-        } else {
-            outer = clamp(0.5 - d, 0.0, 1.0);
-        }
-        if (v_shape.y > 0.0) {
-            float inside = clamp(0.5 - (d + v_shape.y), 0.0, 1.0);
-            c = mix(vec4(v_border.rgb * v_border.a, v_border.a), c, inside);
-        }
-        c *= outer;
-    }
-    frag_color = texture(u_texture, v_uv) * c;
+    if (v_shape.x < 0.5)
+        frag_color = texture(u_texture, v_uv) * vec4(v_color.rgb * v_color.a, v_color.a);
+    else
+        frag_color = shape_color();
 }
 )";
 
@@ -87,6 +106,17 @@ vec4 texel(vec2 uv) {
 
 const char* MATERIAL_MAIN = R"(
 void main() {
+    vec4 c = shade();
+    frag_color = vec4(c.rgb * c.a, c.a);
+}
+)";
+
+const char* MATERIAL_WITH_SHAPES_MAIN = R"(
+void main() {
+    if (v_shape.x >= 0.5) {
+        frag_color = shape_color();
+        return;
+    }
     vec4 c = shade();
     frag_color = vec4(c.rgb * c.a, c.a);
 }
@@ -129,12 +159,11 @@ GlRenderer::GlRenderer(bool gles) : gles_(gles) {
     glEnableVertexAttribArray(5);
     glVertexAttribPointer(5, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, hw)));
     glEnableVertexAttribArray(6);
-    glVertexAttribPointer(6, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(Vertex, radius)));
+    glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, shape)));
     glEnableVertexAttribArray(7);
     glVertexAttribPointer(7, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
                           reinterpret_cast<void*>(offsetof(Vertex, border_rgba)));
-    plain_ = build(PLAIN_MAIN, false);
+    plain_ = build(PLAIN_MAIN, false, true);
     graveyard_ = std::make_shared<std::vector<unsigned>>();
     std::weak_ptr<std::vector<unsigned>> weak = graveyard_;
     release_ = std::make_shared<std::function<void(unsigned)>>([weak](unsigned id) {
@@ -153,12 +182,13 @@ GlRenderer::~GlRenderer() {
     glDeleteVertexArrays(1, &vao_);
 }
 
-GlRenderer::Program GlRenderer::build(const std::string& fragment_body, bool material) {
+GlRenderer::Program GlRenderer::build(const std::string& fragment_body, bool material, bool shapes) {
     std::string head = gles_ ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n";
     std::string vs = head + VERTEX_BODY;
-    std::string fs =
-        head + FRAGMENT_HEAD +
-        (material ? std::string(MATERIAL_HELPERS) + fragment_body + MATERIAL_MAIN : fragment_body);
+    std::string fs = head + FRAGMENT_HEAD + SHAPE_COLOR +
+                     (material ? std::string(MATERIAL_HELPERS) + fragment_body +
+                                     (shapes ? MATERIAL_WITH_SHAPES_MAIN : MATERIAL_MAIN)
+                               : fragment_body);
     auto compile = [&](GLenum kind, const std::string& src) -> unsigned {
         unsigned s = glCreateShader(kind);
         const char* p = src.c_str();
@@ -209,9 +239,10 @@ GlRenderer::Program GlRenderer::build(const std::string& fragment_body, bool mat
 
 GlRenderer::Program* GlRenderer::program_for(const Material* material) {
     if (!material) return &plain_;
-    auto it = materials_.find(material->source());
+    const std::string key = (material->draws_shapes() ? "S" : "P") + material->source();
+    auto it = materials_.find(key);
     if (it == materials_.end())
-        it = materials_.emplace(material->source(), build(material->source(), true)).first;
+        it = materials_.emplace(key, build(material->source(), true, material->draws_shapes())).first;
     return it->second.id ? &it->second : &plain_;
 }
 
@@ -225,14 +256,23 @@ void GlRenderer::upload(GpuTexture& t) {
     glBindTexture(GL_TEXTURE_2D, t.handle);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (t.upload_all) {
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, t.mipmapped ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                        t.mipmapped ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      t.pixels().empty() ? nullptr : t.pixels().data());
-        if (t.mipmapped) glGenerateMipmap(GL_TEXTURE_2D);
+        if (t.mipmapped && !t.mipmaps().empty()) {
+            int w = t.width(), h = t.height(), level = 0;
+            for (const auto& m : t.mipmaps()) {
+                w = std::max(1, w / 2), h = std::max(1, h / 2);
+                glTexImage2D(GL_TEXTURE_2D, ++level, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, m.data());
+            }
+        } else if (t.mipmapped) {
+            glGenerateMipmap(GL_TEXTURE_2D);
+        }
     } else if (t.dirty() && !t.pixels().empty()) {
         auto r = t.dirty_region();
         glPixelStorei(GL_UNPACK_ROW_LENGTH, t.width());

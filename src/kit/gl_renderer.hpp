@@ -20,6 +20,8 @@ public:
 
     void draw(const DrawList& list) override;
     std::optional<Image> read_pixels() override;
+    // Uploads a texture now rather than at its first drawing (pictures decoded in the background).
+    void prepare(GpuTexture& texture) { upload(texture); }
     std::string describe() const override { return description_; }
     // Compile errors of materials, in the order met (a material that fails draws as a plain picture).
     const std::vector<std::string>& errors() const { return errors_; }
@@ -30,7 +32,7 @@ private:
         int viewport = -1, texture = -1;
         std::map<std::string, int> uniforms;
     };
-    Program build(const std::string& fragment_body, bool material);
+    Program build(const std::string& fragment_body, bool material, bool shapes);
     Program* program_for(const Material* material);
     void upload(GpuTexture& texture);
     void collect_garbage();

@@ -118,13 +118,6 @@ void triangulate(const std::vector<Vec2>& p, std::vector<std::uint32_t>& tris) {
     if (idx.size() == 3) tris.insert(tris.end(), {idx[0], idx[1], idx[2]});
 }
 
-int circle_segments(float radius_px) {
-    if (radius_px <= 0.5f) return 8;
-    float err = std::min(0.25f / radius_px, 1.f);
-    int n = int(std::ceil(std::numbers::pi_v<float> / std::acos(1 - err)));
-    return std::clamp(n, 12, 256);
-}
-
 }  // namespace
 
 Painter::Painter(DrawList& list, Atlas& atlas, TextEngine& text) : list_(list), atlas_(atlas), text_(text) {}
@@ -134,6 +127,7 @@ void Painter::begin(int width, int height, Color clear) {
     transforms_.assign(1, Affine{});
     clips_.assign(1, Clip{{0, 0, width, height}, 0, 0, 0});
     solid_ = atlas_.white(0);
+    shapes_only_ = 0;
 }
 
 void Painter::push_transform(const Affine& t) {
@@ -149,6 +143,12 @@ std::uint32_t Painter::add_vertex(Vec2 p, Vec2 uv, std::uint32_t rgba, Vec2 loca
     return std::uint32_t(list_.vertices.size() - 1);
 }
 
+void Painter::add_flat(Vec2 p, std::uint32_t rgba) {
+    Vertex v{p.x, p.y, 0, 0, rgba, 0, 0};
+    v.shape = float(Shape::Flat);
+    list_.vertices.push_back(v);
+}
+
 const TextureRegion& Painter::solid() {
     // Prefer the white block of the texture the last batch used, so solids join text batches.
     if (!list_.commands.empty()) {
@@ -161,15 +161,45 @@ const TextureRegion& Painter::solid() {
     return solid_;
 }
 
+bool Painter::continues_last(std::uint32_t first) const {
+    if (list_.commands.empty()) return false;
+    const DrawCommand& last = list_.commands.back();
+    const Clip& clip = clips_.back();
+    return last.kind == DrawCommand::Kind::Triangles && last.scissor == clip.scissor &&
+           last.stencil == clip.stencil && last.first + last.count == first;
+}
+
+void Painter::emit_shape(std::uint32_t first, std::uint32_t count) {
+    if (count == 0) return;
+    // A shape reads no texture and draws the same under every program that draws shapes: it joins
+    // the open batch.
+    if (continues_last(first) &&
+        (!list_.commands.back().material || list_.commands.back().material->draws_shapes())) {
+        list_.commands.back().count += count;
+        return;
+    }
+    DrawCommand c;
+    c.scissor = clips_.back().scissor;
+    c.stencil = clips_.back().stencil;
+    c.first = first;
+    c.count = count;
+    list_.commands.push_back(std::move(c));
+    shapes_only_ = list_.commands.size();
+}
+
 void Painter::emit(const std::shared_ptr<GpuTexture>& texture, const std::shared_ptr<Material>& material,
                    std::uint32_t first, std::uint32_t count) {
     if (count == 0) return;
     const Clip& clip = clips_.back();
-    if (!list_.commands.empty()) {
+    if (continues_last(first)) {
         DrawCommand& last = list_.commands.back();
-        if (last.kind == DrawCommand::Kind::Triangles && last.texture == texture &&
-            last.material == material && last.scissor == clip.scissor && last.stencil == clip.stencil &&
-            last.first + last.count == first) {
+        if (shapes_only_ == list_.commands.size() && (!material || material->draws_shapes())) {
+            // A batch of shapes alone takes the picture's texture and program.
+            last.texture = texture;
+            last.material = material;
+            shapes_only_ = 0;
+        }
+        if (last.texture == texture && last.material == material) {
             last.count += count;
             return;
         }
@@ -284,13 +314,11 @@ void Painter::fill_convex_px(std::span<const Vec2> px, Color color, bool antiali
     const auto& p = scratch2_;
     std::size_t n = p.size();
     if (n < 3) return;
-    const TextureRegion& w = solid();
     std::uint32_t col = pack(color), clear = pack(color.with_alpha(0));
-    Vec2 uv = w.uv.pos();
     std::uint32_t base = std::uint32_t(list_.vertices.size());
     std::uint32_t first = std::uint32_t(list_.indices.size());
     if (!antialias) {
-        for (Vec2 q : p) add_vertex(q, uv, col);
+        for (Vec2 q : p) add_flat(q, col);
         for (std::uint32_t i = 1; i + 1 < n; ++i)
             list_.indices.insert(list_.indices.end(), {base, base + i, base + i + 1});
     } else {
@@ -300,8 +328,8 @@ void Painter::fill_convex_px(std::span<const Vec2> px, Color color, bool antiali
         std::vector<std::uint32_t>& tris = scratch_tris_;
         triangulate(p, tris);
         for (std::size_t i = 0; i < n; ++i) {
-            add_vertex(p[i] - normals[i] * (AA * 0.5f), uv, col);
-            add_vertex(p[i] + normals[i] * (AA * 0.5f), uv, clear);
+            add_flat(p[i] - normals[i] * (AA * 0.5f), col);
+            add_flat(p[i] + normals[i] * (AA * 0.5f), clear);
         }
         for (std::uint32_t t : tris) list_.indices.push_back(base + 2 * t);
         for (std::uint32_t i = 0; i < n; ++i) {
@@ -310,7 +338,7 @@ void Painter::fill_convex_px(std::span<const Vec2> px, Color color, bool antiali
             list_.indices.insert(list_.indices.end(), {ii, ji, jo, ii, jo, io});
         }
     }
-    emit(w.gpu, nullptr, first, std::uint32_t(list_.indices.size()) - first);
+    emit_shape(first, std::uint32_t(list_.indices.size()) - first);
 }
 
 void Painter::stroke_px(std::span<const Vec2> px, float width_px, Color color, bool closed) {
@@ -326,9 +354,7 @@ void Painter::stroke_px(std::span<const Vec2> px, float width_px, Color color, b
     }
     std::vector<Vec2> normals;
     miter_normals(p, closed, 1.f, normals);
-    const TextureRegion& w = solid();
     std::uint32_t col = pack(color), clear = pack(color.with_alpha(0));
-    Vec2 uv = w.uv.pos();
     std::uint32_t base = std::uint32_t(list_.vertices.size());
     std::uint32_t first = std::uint32_t(list_.indices.size());
     float half = (width_px - AA) * 0.5f;
@@ -337,14 +363,14 @@ void Painter::stroke_px(std::span<const Vec2> px, float width_px, Color color, b
     for (std::size_t i = 0; i < n; ++i) {
         Vec2 dm = normals[i];
         if (thick) {
-            add_vertex(p[i] + dm * (half + AA), uv, clear);
-            add_vertex(p[i] + dm * half, uv, col);
-            add_vertex(p[i] - dm * half, uv, col);
-            add_vertex(p[i] - dm * (half + AA), uv, clear);
+            add_flat(p[i] + dm * (half + AA), clear);
+            add_flat(p[i] + dm * half, col);
+            add_flat(p[i] - dm * half, col);
+            add_flat(p[i] - dm * (half + AA), clear);
         } else {
-            add_vertex(p[i] + dm * AA, uv, clear);
-            add_vertex(p[i], uv, col);
-            add_vertex(p[i] - dm * AA, uv, clear);
+            add_flat(p[i] + dm * AA, clear);
+            add_flat(p[i], col);
+            add_flat(p[i] - dm * AA, clear);
         }
     }
     std::size_t segments = closed ? n : n - 1;
@@ -353,36 +379,87 @@ void Painter::stroke_px(std::span<const Vec2> px, float width_px, Color color, b
         for (std::uint32_t k = 0; k + 1 < per; ++k)
             list_.indices.insert(list_.indices.end(), {a + k, b + k, b + k + 1, a + k, b + k + 1, a + k + 1});
     }
-    emit(w.gpu, nullptr, first, std::uint32_t(list_.indices.size()) - first);
+    emit_shape(first, std::uint32_t(list_.indices.size()) - first);
+}
+
+void Painter::shape_quad(const Vec2 (&px)[4], const Vec2 (&offset)[4], const Vertex& look) {
+    std::uint32_t base = std::uint32_t(list_.vertices.size());
+    for (int k = 0; k < 4; ++k) {
+        Vertex v = look;
+        v.x = px[k].x, v.y = px[k].y;
+        v.bx = offset[k].x, v.by = offset[k].y;
+        list_.vertices.push_back(v);
+    }
+    std::uint32_t first = std::uint32_t(list_.indices.size());
+    list_.indices.insert(list_.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    emit_shape(first, 6);
 }
 
 void Painter::box_quad(const Rect& quad, Vec2 centre, Vec2 half_px, float radius_px, float border_px,
                        float soft_px, Color fill, Color border) {
     const Affine& t = transform();
     float s = t.mean_scale();
-    const TextureRegion& w = solid();
-    std::uint32_t fill_rgba = pack(fill), border_rgba = pack(border);
-    std::uint32_t base = std::uint32_t(list_.vertices.size());
     const Vec2 corners[4] = {
         quad.pos(), {quad.right(), quad.y}, {quad.right(), quad.bottom()}, {quad.x, quad.bottom()}};
-    for (Vec2 c : corners) {
-        Vertex v{};
-        Vec2 p = t.apply(c);
-        v.x = p.x, v.y = p.y;
-        v.u = w.uv.x, v.v = w.uv.y;
-        v.rgba = fill_rgba;
-        Vec2 off = (c - centre) * s;
-        v.bx = off.x, v.by = off.y;
-        v.hw = half_px.x, v.hh = half_px.y;
-        v.radius = radius_px;
-        v.border = border_px;
-        v.soft = soft_px;
-        v.border_rgba = border_rgba;
-        list_.vertices.push_back(v);
+    Vec2 px[4], offset[4];
+    for (int k = 0; k < 4; ++k) px[k] = t.apply(corners[k]), offset[k] = (corners[k] - centre) * s;
+    Vertex look{};
+    look.rgba = pack(fill);
+    look.hw = half_px.x, look.hh = half_px.y;
+    look.shape = float(Shape::Box);
+    look.radius = radius_px;
+    look.border = border_px;
+    look.soft = soft_px;
+    look.border_rgba = pack(border);
+    shape_quad(px, offset, look);
+}
+
+void Painter::ellipse_px(Vec2 centre, Vec2 axis, Vec2 half_px, float ring_px, Color fill, Color ring) {
+    // The quad reaches a pixel and a half past the edge, room for its anti-aliased fade.
+    const float margin = 1.5f;
+    const Vec2 across{-axis.y, axis.x};
+    const Vec2 reach{half_px.x + margin, half_px.y + margin};
+    const Vec2 signs[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    Vec2 px[4], offset[4];
+    for (int k = 0; k < 4; ++k) {
+        offset[k] = {signs[k].x * reach.x, signs[k].y * reach.y};
+        px[k] = centre + axis * offset[k].x + across * offset[k].y;
     }
-    std::uint32_t first = std::uint32_t(list_.indices.size());
-    list_.indices.insert(list_.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-    emit(w.gpu, nullptr, first, 6);
+    Vertex look{};
+    look.rgba = pack(fill);
+    look.hw = half_px.x, look.hh = half_px.y;
+    look.shape = float(Shape::Ellipse);
+    look.border = ring_px;
+    look.border_rgba = pack(ring);
+    shape_quad(px, offset, look);
+}
+
+void Painter::ellipse(Vec2 centre, Vec2 radii, Color fill, Color ring, float ring_width) {
+    bool ringed = ring.a > 0 && ring_width > 0;
+    if (!(fill.a > 0) && !ringed) return;
+    const Affine& t = transform();
+    // The ellipse's image under the transform is an ellipse whose half-axes are the singular values
+    // of the transform's linear part times the radii (its columns scaled by them).
+    const Vec2 m1{t.a * radii.x, t.b * radii.x}, m2{t.c * radii.y, t.d * radii.y};
+    const float p = m1.x * m1.x + m2.x * m2.x, q = m1.x * m1.y + m2.x * m2.y, r = m1.y * m1.y + m2.y * m2.y;
+    const float mid = (p + r) / 2, spread = std::sqrt((p - r) * (p - r) / 4 + q * q);
+    const float major = std::sqrt(std::max(0.f, mid + spread)),
+                minor = std::sqrt(std::max(0.f, mid - spread));
+    const float angle = 0.5f * std::atan2(2 * q, p - r);
+    if (!(major > 0)) return;
+    float ring_px = ringed ? ring_width * t.mean_scale() : 0;
+    if (ringed && ring_px < 1) {
+        // Hairlines keep one pixel of coverage and fade instead of thinning, as strokes do.
+        ring.a *= ring_px;
+        ring_px = 1;
+    }
+    const Vec2 c = t.apply(centre);
+    const float grow = ring_px / 2;  // a ring is centred on the edge
+    const float out = major + grow + 2;
+    const IRect& s = clips_.back().scissor;
+    if (c.x + out <= s.x || c.y + out <= s.y || c.x - out >= s.x + s.w || c.y - out >= s.y + s.h) return;
+    ellipse_px(c, {std::cos(angle), std::sin(angle)}, {major + grow, std::max(minor, 0.01f) + grow}, ring_px,
+               ringed && !(fill.a > 0) ? ring.with_alpha(0) : fill, ringed ? ring : fill.with_alpha(0));
 }
 
 void Painter::box(const Rect& local, const BoxStyle& style) {
@@ -436,14 +513,13 @@ void Painter::box(const Rect& local, const BoxStyle& style) {
         };
         corner_path(inner, radius, ip);
         corner_path(outer, radius + style.shadow_size, op);
-        const TextureRegion& w = solid();
         std::uint32_t col = pack(style.shadow), clear = pack(style.shadow.with_alpha(0));
         std::uint32_t base = std::uint32_t(list_.vertices.size());
         std::uint32_t first = std::uint32_t(list_.indices.size());
         std::uint32_t n = std::uint32_t(ip.size());
         for (std::uint32_t i = 0; i < n; ++i) {
-            add_vertex(ip[i], w.uv.pos(), col);
-            add_vertex(op[i], w.uv.pos(), clear);
+            add_flat(ip[i], col);
+            add_flat(op[i], clear);
         }
         for (std::uint32_t i = 1; i + 1 < n; ++i)
             list_.indices.insert(list_.indices.end(), {base, base + 2 * i, base + 2 * (i + 1)});
@@ -452,7 +528,7 @@ void Painter::box(const Rect& local, const BoxStyle& style) {
             std::uint32_t ii = base + 2 * i, io = ii + 1, ji = base + 2 * j, jo = ji + 1;
             list_.indices.insert(list_.indices.end(), {ii, ji, jo, ii, jo, io});
         }
-        emit(w.gpu, nullptr, first, std::uint32_t(list_.indices.size()) - first);
+        emit_shape(first, std::uint32_t(list_.indices.size()) - first);
     }
     int segs = radius * scale >= 0.5f ? style.corner_segments : 0;
     if (style.fill.a > 0) {
@@ -471,23 +547,7 @@ void Painter::box(const Rect& local, const BoxStyle& style) {
 
 void Painter::disc(Vec2 centre, float radius, Color color) {
     if (radius <= 0 || color.a <= 0) return;
-    const Affine& t = transform();
-    if (std::fabs(t.a - t.d) < 1e-4f && std::fabs(t.b + t.c) < 1e-4f && t.mean_scale() > 0) {
-        Rect r{centre.x - radius, centre.y - radius, 2 * radius, 2 * radius};
-        if (!may_show(r)) return;
-        float s = t.mean_scale(), margin = 1.5f / s;
-        box_quad({r.x - margin, r.y - margin, r.w + 2 * margin, r.h + 2 * margin}, centre,
-                 {radius * s, radius * s}, radius * s, 0, 1, color, TRANSPARENT);
-        return;
-    }
-    float sx = std::sqrt(t.a * t.a + t.b * t.b), sy = std::sqrt(t.c * t.c + t.d * t.d);
-    int n = circle_segments(radius * std::max(sx, sy));
-    std::vector<Vec2> px(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        float a = 2 * std::numbers::pi_v<float> * float(i) / float(n);
-        px[std::size_t(i)] = t.apply(centre + Vec2{std::cos(a), std::sin(a)} * radius);
-    }
-    fill_convex_px(px, color);
+    ellipse(centre, {radius, radius}, color);
 }
 
 void Painter::fill_polygon(std::span<const Vec2> points, Color color) {

@@ -1,8 +1,8 @@
 #pragma once
 // The painter turns widget drawing (boxes, discs, lines, polygons, pictures, text) into the frame's
-// draw list. It owns the transform and clip stacks of one frame. Boxes and discs are single quads
-// whose edges the shader finds by distance; lines and polygons are anti-aliased by a one-pixel
-// feathered rim in window pixels. Either way every shape shares one shader and, mostly, one batch.
+// draw list. It owns the transform and clip stacks of one frame. Boxes, discs and ellipses are single
+// quads whose edges the shader finds by distance; lines and polygons are anti-aliased by a one-pixel
+// feathered rim in window pixels. Shapes read no texture, so they join whatever batch is open.
 #include <memory>
 #include <span>
 #include <vector>
@@ -54,6 +54,9 @@ public:
 
     void box(const Rect& local, const BoxStyle& style);
     void disc(Vec2 centre, float radius, Color color);
+    // An ellipse of half-axes `radii` about a local centre, under any affine transform: filled, and
+    // outlined by a ring `ring_width` local units wide centred on its edge. One quad either way.
+    void ellipse(Vec2 centre, Vec2 radii, Color fill, Color ring = TRANSPARENT, float ring_width = 0);
     void fill_polygon(std::span<const Vec2> points, Color color);  // any simple polygon
     void polyline(std::span<const Vec2> points, float width, Color color, bool closed = false);
     // A picture: region's sub-rectangle `uv` (0..1 of the region) drawn over the quad whose corners
@@ -71,6 +74,15 @@ private:
               std::uint32_t first, std::uint32_t count);
     const TextureRegion& solid();
     std::uint32_t add_vertex(Vec2 p, Vec2 uv, std::uint32_t rgba, Vec2 local = {});
+    void add_flat(Vec2 p, std::uint32_t rgba);  // a vertex of a flat-coloured shape
+    // Whether indices from `first` can extend the last command (same clip, contiguous).
+    bool continues_last(std::uint32_t first) const;
+    void emit_shape(std::uint32_t first, std::uint32_t count);
+    // A quad measured by its distance field: corners in window pixels, their offsets from the shape's
+    // centre along its own axes, and the rest of the vertex (kind, size, colours) from `look`.
+    void shape_quad(const Vec2 (&px)[4], const Vec2 (&offset)[4], const Vertex& look);
+    // An ellipse in window pixels: centre, unit direction of its first axis, half-axes, ring width.
+    void ellipse_px(Vec2 centre, Vec2 axis, Vec2 half_px, float ring_px, Color fill, Color ring);
     void stroke_px(std::span<const Vec2> px, float width_px, Color color, bool closed);
     void box_quad(const Rect& quad, Vec2 centre, Vec2 half_px, float radius_px, float border_px,
                   float soft_px, Color fill, Color border);
@@ -86,6 +98,7 @@ private:
         std::uint32_t first, count;  // the stencil shape's indices, to pop it
     };
     std::vector<Clip> clips_;
+    std::size_t shapes_only_ = 0;  // 1 + index of the last command while it holds only shapes, else 0
     TextureRegion solid_;
     std::vector<Vec2> scratch_, scratch2_, scratch_normals_;
     std::vector<std::uint32_t> scratch_tris_;

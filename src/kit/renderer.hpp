@@ -14,17 +14,22 @@
 
 namespace kit {
 
+// What a vertex's pixels draw. Shapes (everything but pictures) never read the texture, so the
+// painter lets them join the open batch of any texture (and of materials that draw shapes).
+enum class Shape : std::uint8_t { Picture, Flat, Box, Ellipse };
+
 struct Vertex {
     float x, y;          // window pixels, origin top-left
     float u, v;          // texture coordinates
     std::uint32_t rgba;  // straight-alpha colour (a box's fill), bytes r, g, b, a
     float lx, ly;        // position across the drawn quad, 0..1 (for materials)
-    // Rounded boxes are drawn as one quad whose pixels measure their distance to the box's edge:
-    float bx = 0, by = 0;  // pixel offset from the box centre, along the box's own axes
-    float hw = 0, hh = 0;  // half the box's size in pixels
-    float radius = -1;     // corner radius in pixels; below 0: not a box, plain texture and colour
-    float border = 0;      // border width in pixels
-    float soft = 1;        // width of the edge's fade in pixels (above 1 for shadows)
+    // Boxes and ellipses are drawn as one quad whose pixels measure their distance to the edge:
+    float bx = 0, by = 0;  // pixel offset from the shape's centre, along the shape's own axes
+    float hw = 0, hh = 0;  // half the box's size (an ellipse's half-axes) in pixels
+    float shape = float(Shape::Picture);
+    float radius = 0;  // a box's corner radius in pixels
+    float border = 0;  // border (ring) width in pixels
+    float soft = 1;    // width of the edge's fade in pixels (above 1 for shadows)
     std::uint32_t border_rgba = 0;
 };
 
@@ -35,8 +40,13 @@ using Uniform = std::variant<float, Vec2, Color>;
 // u_texture and texel(uv) (the texture's straight-alpha colour at uv), and its own uniforms.
 class Material {
 public:
-    explicit Material(std::string fragment_source) : source_(std::move(fragment_source)) {}
+    // `draws_shapes`: the program also draws the painter's shapes (boxes, ellipses, flat fills), so
+    // they join its batches. Worth it for small sprites drawn among shapes (decor and its shadows);
+    // a material that covers the screen leaves it off, as the extra branch costs on every pixel.
+    explicit Material(std::string fragment_source, bool draws_shapes = false)
+        : source_(std::move(fragment_source)), draws_shapes_(draws_shapes) {}
     const std::string& source() const { return source_; }
+    bool draws_shapes() const { return draws_shapes_; }
     void set(const std::string& name, Uniform value) { uniforms_[name] = value; }
     const std::map<std::string, Uniform>& uniforms() const { return uniforms_; }
     std::optional<Uniform> get(const std::string& name) const {
@@ -46,6 +56,7 @@ public:
 
 private:
     std::string source_;
+    bool draws_shapes_;
     std::map<std::string, Uniform> uniforms_;
 };
 

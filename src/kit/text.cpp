@@ -18,6 +18,7 @@ struct TextEngine::Face {
 namespace {
 constexpr std::size_t MAX_WIDTHS = 50000;
 constexpr std::size_t MAX_RUNS = 8000;
+constexpr std::size_t MAX_WRAPPED = 4000;
 
 }  // namespace
 
@@ -105,6 +106,23 @@ float TextEngine::measure(const Font& font, int px, std::string_view text) {
     if (widths_.size() >= MAX_WIDTHS) widths_.clear();
     widths_.emplace(std::move(key), float(w));
     return float(w);
+}
+
+const std::vector<std::string>& TextEngine::lines(const Font& font, int px, std::string_view text,
+                                                  const LineBreakOptions& options) {
+    static const std::vector<std::string> none;
+    const int id = face_id(font);
+    if (id < 0) return none;
+    auto it = wrapped_.find(KeyView{id, px, 0, text});
+    if (it == wrapped_.end()) {
+        if (wrapped_.size() >= MAX_WRAPPED) wrapped_.clear();
+        it = wrapped_.emplace(Key{id, px, 0, std::string(text)}, std::vector<Wrapped>{}).first;
+    }
+    for (const Wrapped& w : it->second)
+        if (w.options.max_width == options.max_width && w.options.max_lines == options.max_lines)
+            return w.lines;
+    it->second.push_back({options, break_lines(text, options, measurer(font, px))});
+    return it->second.back().lines;
 }
 
 MeasureFn TextEngine::measurer(const Font& font, int px) {

@@ -43,6 +43,11 @@ public:
     MeasureFn measurer(const Font& font, int px);
     int line_height(const Font& font, int px);
     int ascent(const Font& font, int px);
+    // `break_lines` of the text measured in this font, cached: screens are rebuilt from scratch, and
+    // a long wrapped paragraph (a licence text) costs a millisecond to break again. Valid until the
+    // next call.
+    const std::vector<std::string>& lines(const Font& font, int px, std::string_view text,
+                                          const LineBreakOptions& options);
 
     // White text on transparent, `outline_px` > 0 for the grown silhouette used as an outline.
     struct Run {
@@ -92,6 +97,11 @@ private:
     };
     std::unordered_map<Key, float, KeyHash, KeyEq> widths_;
     std::unordered_map<Key, Run, KeyHash, KeyEq> runs_;
+    struct Wrapped {
+        LineBreakOptions options;
+        std::vector<std::string> lines;
+    };
+    std::unordered_map<Key, std::vector<Wrapped>, KeyHash, KeyEq> wrapped_;  // by text, then width
     std::uint64_t runs_generation_ = 0;
     std::size_t rasterised_ = 0;
 };

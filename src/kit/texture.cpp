@@ -122,9 +122,39 @@ void GpuTexture::clear() {
     dirty_w_ = width_, dirty_h_ = height_;
 }
 
+void GpuTexture::make_mipmaps() {
+    mipmaps_.clear();
+    if (pixels_.empty()) return;
+    // Each level averages 2 x 2 texels of the one above (premultiplied, so colours do not bleed
+    // from transparent texels); an odd edge repeats its last texel.
+    const std::uint8_t* src = pixels_.data();
+    int w = width_, h = height_;
+    while (w > 1 || h > 1) {
+        int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
+        std::vector<std::uint8_t> level(std::size_t(nw) * nh * 4);
+        for (int y = 0; y < nh; ++y) {
+            int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
+            for (int x = 0; x < nw; ++x) {
+                int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
+                for (int c = 0; c < 4; ++c) {
+                    unsigned sum =
+                        src[(std::size_t(y0) * w + x0) * 4 + c] + src[(std::size_t(y0) * w + x1) * 4 + c] +
+                        src[(std::size_t(y1) * w + x0) * 4 + c] + src[(std::size_t(y1) * w + x1) * 4 + c];
+                    level[(std::size_t(y) * nw + x) * 4 + c] = std::uint8_t((sum + 2) / 4);
+                }
+            }
+        }
+        mipmaps_.push_back(std::move(level));
+        src = mipmaps_.back().data();
+        w = nw, h = nh;
+    }
+}
+
 void GpuTexture::mark_uploaded() {
     dirty_w_ = dirty_h_ = 0;
     upload_all = false;
+    mipmaps_.clear();
+    mipmaps_.shrink_to_fit();
     if (!keep_) {
         pixels_.clear();
         pixels_.shrink_to_fit();
@@ -207,6 +237,7 @@ std::shared_ptr<Texture> Texture::from_image(const Image& image, bool keep_alpha
     auto gpu = std::make_shared<GpuTexture>(image.width, image.height, false);
     gpu->mipmapped = true;
     gpu->write(0, 0, image.width, image.height, image.rgba.data(), image.width * 4);
+    gpu->make_mipmaps();
     t->region_ = {gpu, {0, 0, 1, 1}};
     if (keep_alpha) {
         t->alpha_.resize(static_cast<std::size_t>(image.width) * image.height);
@@ -258,6 +289,89 @@ TextureRegion Texture::region_for(Atlas& atlas, float pw, float ph) {
     return v.region;
 }
 
+// ---- PictureDecoder ---------------------------------------------------------------------------
+
+PictureDecoder::PictureDecoder(int threads) {
+    // The decoders' libraries are opened once here, on the caller's thread, not raced for by the workers.
+    IMG_Init(IMG_INIT_WEBP | IMG_INIT_PNG | IMG_INIT_JPG);
+    if (threads <= 0) threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
+}
+
+PictureDecoder::~PictureDecoder() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        queue_.clear();
+    }
+    wake_.notify_all();
+    for (auto& t : threads_) t.join();
+}
+
+void PictureDecoder::start(const std::string& file, bool keep_alpha) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!jobs_.emplace(file, Job{keep_alpha, false, std::nullopt, nullptr}).second) return;
+        queue_.push_back(file);
+    }
+    wake_.notify_one();
+}
+
+bool PictureDecoder::started(const std::string& file) const {
+    std::lock_guard lock(mutex_);
+    return jobs_.count(file) > 0;
+}
+
+void PictureDecoder::work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        if (stopping_) return;
+        std::string file = std::move(queue_.front());
+        queue_.pop_front();
+        bool keep_alpha = jobs_[file].keep_alpha;
+        lock.unlock();
+        std::optional<Image> image = Image::load(file);
+        std::shared_ptr<Texture> texture = image ? Texture::from_image(*image, keep_alpha) : nullptr;
+        lock.lock();
+        Job& job = jobs_[file];
+        job.image = std::move(image);
+        job.texture = std::move(texture);
+        job.done = true;
+        finished_.notify_all();
+    }
+}
+
+const Image* PictureDecoder::wait(const std::string& file) {
+    std::unique_lock lock(mutex_);
+    auto it = jobs_.find(file);
+    if (it == jobs_.end()) return nullptr;
+    finished_.wait(lock, [&] { return it->second.done; });
+    return it->second.image ? &*it->second.image : nullptr;
+}
+
+std::shared_ptr<Texture> PictureDecoder::wait_texture(const std::string& file, bool keep_alpha) {
+    std::unique_lock lock(mutex_);
+    auto it = jobs_.find(file);
+    if (it == jobs_.end()) return nullptr;
+    finished_.wait(lock, [&] { return it->second.done; });
+    return it->second.keep_alpha == keep_alpha ? it->second.texture : nullptr;
+}
+
+std::vector<PictureDecoder::Finished> PictureDecoder::take_finished() {
+    std::vector<Finished> out;
+    std::lock_guard lock(mutex_);
+    for (auto it = jobs_.begin(); it != jobs_.end();) {
+        if (!it->second.done) {
+            ++it;
+            continue;
+        }
+        out.push_back({it->first, std::move(it->second.texture)});
+        it = jobs_.erase(it);
+    }
+    return out;
+}
+
 // ---- TextureCache -----------------------------------------------------------------------------
 
 TextureCache::TextureCache(std::string root) : root_(std::move(root)) {}
@@ -292,11 +406,45 @@ std::shared_ptr<Texture> TextureCache::get(const std::string& path, bool keep_al
                 SDL_FreeSurface(s);
             }
         }
+    } else if (decoder_ && decoder_->started(full)) {
+        t = decoder_->wait_texture(full, keep_alpha);
+        if (!t)
+            if (const Image* img = decoder_->wait(full)) t = Texture::from_image(*img, keep_alpha);
     } else if (auto img = Image::load(full)) {
         t = Texture::from_image(*img, keep_alpha);
     }
     cache_[path] = t;
     return t;
+}
+
+std::optional<Image> TextureCache::image(const std::string& path) {
+    std::string full = resolve(path);
+    if (decoder_ && decoder_->started(full)) {
+        const Image* img = decoder_->wait(full);
+        return img ? std::optional<Image>(*img) : std::nullopt;
+    }
+    return Image::load(full);
+}
+
+void TextureCache::prefetch(const std::string& path, bool keep_alpha) {
+    if (!decoder_ || cache_.count(path)) return;
+    decoder_->start(resolve(path), keep_alpha);
+}
+
+std::vector<std::shared_ptr<Texture>> TextureCache::collect() {
+    std::vector<std::shared_ptr<Texture>> made;
+    if (!decoder_) return made;
+    for (auto& f : decoder_->take_finished()) {
+        // Keyed as get() keys it: by the packaged path when the file lies under the root.
+        std::string path = f.file;
+        std::string prefix = root_.empty() ? std::string() : (root_.back() == '/' ? root_ : root_ + '/');
+        if (!prefix.empty() && path.compare(0, prefix.size(), prefix) == 0) path = path.substr(prefix.size());
+        if (cache_.count(path)) continue;  // asked for meanwhile
+        ++files_read_;
+        cache_[path] = f.texture;
+        if (f.texture) made.push_back(f.texture);
+    }
+    return made;
 }
 
 }  // namespace kit

@@ -1,11 +1,16 @@
 #pragma once
 // Images and textures: decoded pictures, GPU textures, the shared atlas for text and small icons,
 // and the cache that loads each packaged file once per path.
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -58,11 +63,16 @@ public:
     // Pictures get a mipmap chain, so a large picture drawn small does not shimmer as it moves; the
     // text pages, drawn at their own pixel size, do not need one.
     bool mipmapped = false;
+    // The mipmap chain below the full picture, made on the CPU (by whatever thread made the
+    // texture) so that the upload only copies it: the renderer then makes no chain of its own.
+    void make_mipmaps();
+    const std::vector<std::vector<std::uint8_t>>& mipmaps() const { return mipmaps_; }
 
 private:
     int width_, height_;
     bool keep_;
     std::vector<std::uint8_t> pixels_;
+    std::vector<std::vector<std::uint8_t>> mipmaps_;  // levels 1, 2, ... down to 1 x 1
     int dirty_x_ = 0, dirty_y_ = 0, dirty_w_ = 0, dirty_h_ = 0;
 };
 
@@ -111,6 +121,7 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     bool is_vector() const { return !svg_.empty(); }
+    const std::shared_ptr<GpuTexture>& gpu() const { return region_.gpu; }  // null for vector sources
     // The region to sample when drawing at roughly pw x ph pixels; vector sources are rasterised
     // (into the atlas when small) and cached by size.
     TextureRegion region_for(Atlas& atlas, float pw, float ph);
@@ -130,6 +141,47 @@ private:
     std::unordered_map<std::uint64_t, Variant> variants_;
 };
 
+// Decodes pictures on background threads (SDL_image's decoders and libwebp are thread-safe), so that
+// the start overlaps decoding with opening the window and later screens find their pictures ready.
+// Whoever needs a picture still being decoded waits for that one alone.
+class PictureDecoder {
+public:
+    explicit PictureDecoder(int threads = 0);  // 0: a few, by the machine's cores
+    ~PictureDecoder();                         // stops after the decodes under way
+    PictureDecoder(const PictureDecoder&) = delete;
+    PictureDecoder& operator=(const PictureDecoder&) = delete;
+
+    // Queues a file (absolute path) once; `keep_alpha` is for the texture made of it unasked.
+    void start(const std::string& file, bool keep_alpha = false);
+    bool started(const std::string& file) const;
+    // The picture of a file started here, waiting while it is decoded: null when it could not be
+    // decoded. Kept until take_finished.
+    const Image* wait(const std::string& file);
+    // The texture made of it with its alpha kept as `keep_alpha` asks, or null when it was made
+    // otherwise or could not be decoded; waits like `wait`.
+    std::shared_ptr<Texture> wait_texture(const std::string& file, bool keep_alpha);
+    struct Finished {
+        std::string file;
+        std::shared_ptr<Texture> texture;
+    };
+    // The pictures decoded so far, handed over and forgotten here.
+    std::vector<Finished> take_finished();
+
+private:
+    void work();
+    struct Job {
+        bool keep_alpha = false, done = false;
+        std::optional<Image> image;
+        std::shared_ptr<Texture> texture;  // made on the worker, premultiplied with its mipmaps
+    };
+    mutable std::mutex mutex_;
+    std::condition_variable wake_, finished_;
+    std::deque<std::string> queue_;
+    std::map<std::string, Job> jobs_;
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
+};
+
 // Loads packaged pictures once per path, relative to a root folder. A file that is missing or
 // cannot be decoded gives nullptr, and is not read again either.
 class TextureCache {
@@ -139,10 +191,21 @@ public:
     const std::string& root() const { return root_; }
     std::string resolve(const std::string& path) const;  // absolute paths pass unchanged
     std::shared_ptr<Texture> get(const std::string& path, bool keep_alpha = false);
+    // The decoded picture itself, not kept (for pictures that are combined before they become a
+    // texture); waits for a background decode of it.
+    std::optional<Image> image(const std::string& path);
     std::size_t files_read() const { return files_read_; }
 
+    // Pictures decoded in the background come through `decoder`; `prefetch` queues packaged paths.
+    void set_decoder(std::shared_ptr<PictureDecoder> decoder) { decoder_ = std::move(decoder); }
+    void prefetch(const std::string& path, bool keep_alpha = false);
+    // Makes textures of the background decodes that finished unasked, and returns them for upload.
+    std::vector<std::shared_ptr<Texture>> collect();
+
 private:
+    std::optional<Image> decode(const std::string& full);
     std::string root_;
+    std::shared_ptr<PictureDecoder> decoder_;
     std::unordered_map<std::string, std::shared_ptr<Texture>> cache_;
     std::size_t files_read_ = 0;
 };

@@ -33,9 +33,9 @@ const TextLayout& Label::layout(TextEngine& engine, float s) {
     out.px = key.px;
     MeasureFn measure = engine.measurer(font, out.px);
     if (wrap) {
-        out.lines = break_lines(text_, {key.width > 0 ? key.width : 0, max_lines}, measure);
+        out.lines = engine.lines(font, out.px, text_, {key.width > 0 ? key.width : 0, max_lines});
     } else {
-        out.lines = break_lines(text_, {0, 0}, measure);  // explicit newlines only
+        out.lines = engine.lines(font, out.px, text_, {0, 0});  // explicit newlines only
         if (ellipsis && key.width > 0)
             for (auto& l : out.lines) l = ellipsize(l, key.width, measure);
     }
@@ -800,6 +800,10 @@ void Canvas::polyline(std::vector<Vec2> points, float width, Color color, bool c
     commands_.push_back({current_, LineCmd{std::move(points), width, color, closed}});
 }
 
+void Canvas::oval(Vec2 centre, Vec2 radii, Color color, float width) {
+    commands_.push_back({current_, OvalCmd{centre, radii, color, width}});
+}
+
 void Canvas::polygon(std::vector<Vec2> points, Color color) {
     commands_.push_back({current_, PolyCmd{std::move(points), color}});
 }
@@ -830,6 +834,8 @@ void Canvas::draw(Painter& p) {
                     p.disc(c.c, c.r, c.color);
                 } else if constexpr (std::is_same_v<T, LineCmd>) {
                     p.polyline(c.pts, c.width, c.color, c.closed);
+                } else if constexpr (std::is_same_v<T, OvalCmd>) {
+                    p.ellipse(c.c, c.radii, TRANSPARENT, c.color, c.width);
                 } else if constexpr (std::is_same_v<T, PolyCmd>) {
                     p.fill_polygon(c.pts, c.color);
                 } else if constexpr (std::is_same_v<T, TextCmd>) {

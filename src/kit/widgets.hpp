@@ -340,6 +340,7 @@ public:
     void disc(Vec2 centre, float radius, Color color);
     void polyline(std::vector<Vec2> points, float width, Color color, bool closed = false);
     void polygon(std::vector<Vec2> points, Color color);
+    void oval(Vec2 centre, Vec2 radii, Color color, float width);  // an outlined ellipse
     void text(Vec2 top_left, const std::string& s, const Font& font, float size, Color color);
     void texture(std::shared_ptr<Texture> tex, Color tint = {1, 1, 1, 1},
                  std::shared_ptr<Material> material = nullptr);  // centred on the origin
@@ -359,6 +360,11 @@ private:
         Color color;
         bool closed;
     };
+    struct OvalCmd {
+        Vec2 c, radii;
+        Color color;
+        float width;
+    };
     struct PolyCmd {
         std::vector<Vec2> pts;
         Color color;
@@ -377,7 +383,7 @@ private:
     };
     struct Command {
         Affine transform;
-        std::variant<DiscCmd, LineCmd, PolyCmd, TextCmd, TexCmd> what;
+        std::variant<DiscCmd, LineCmd, OvalCmd, PolyCmd, TextCmd, TexCmd> what;
     };
     std::vector<Command> commands_;
     Affine current_;

@@ -5,10 +5,50 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "platform/install_dirs.hpp"
 
+#if defined(VELMORA_HAS_X11)
+#include <X11/Xlib.h>
+#endif
+
 namespace kit {
+
+namespace {
+
+// Whether full screen must be asked of a window manager that is not there. On X11 with no window
+// manager (a bare X server, a kiosk) nobody answers the request, and SDL waits a tenth of a second
+// for the answer before it gives up; a borderless window covering the display is then the same
+// picture at once.
+bool x11_without_window_manager() {
+#if defined(VELMORA_HAS_X11)
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::string(driver) != "x11") return false;
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return false;
+    bool none = true;
+    // A window manager that follows the desktop conventions names its check window on the root.
+    Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check != None) {
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0, left = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, AnyPropertyType, &type, &format,
+                               &items, &left, &data) == Success &&
+            items > 0)
+            none = false;
+        if (data) XFree(data);
+    }
+    XCloseDisplay(d);
+    return none;
+#else
+    return false;
+#endif
+}
+
+}  // namespace
 
 // ---- SdlPlatform ------------------------------------------------------------------------------
 
@@ -70,7 +110,14 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string* error)
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (o.hidden) flags |= SDL_WINDOW_HIDDEN;
     if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
-    if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, width = o.width, height = o.height;
+    SDL_Rect display{};
+    if (o.fullscreen && x11_without_window_manager() && SDL_GetDisplayBounds(0, &display) == 0) {
+        flags |= SDL_WINDOW_BORDERLESS;
+        x = display.x, y = display.y, width = display.w, height = display.h;
+    } else if (o.fullscreen) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
 
     // Desktop GL 3.3 core first; GLES 3.0 where that is all there is (phones, some drivers).
     for (bool gles : {false, true}) {
@@ -85,8 +132,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string* error)
         SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-        w->window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                      o.width, o.height, flags);
+        w->window_ = SDL_CreateWindow(o.title.c_str(), x, y, width, height, flags);
         if (!w->window_) continue;
         w->context_ = SDL_GL_CreateContext(w->window_);
         if (w->context_) {
@@ -223,6 +269,13 @@ bool FrameLoop::iterate(double dt) {
     Ui& ui = window_.ui();
     ui.clear_wake();
     pump();
+    // Pictures decoded in the background go to the GPU here, on this thread, one a pass once the
+    // first frame is shown: the screen never waits for a picture it does not show.
+    for (auto& t : window_.textures().collect()) arrived_.push_back(std::move(t));
+    if (frames_ > 0 && !arrived_.empty()) {
+        if (const auto& gpu = arrived_.front()->gpu()) window_.renderer().prepare(*gpu);
+        arrived_.erase(arrived_.begin());
+    }
     // Hidden, the widgets stand still (the habitat scene freezes as it does off screen); the
     // session's clocks below go on.
     if (shown_ || force_) ui.update(std::clamp(dt, 0.0, MAX_WIDGET_STEP));

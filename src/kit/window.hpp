@@ -147,6 +147,7 @@ private:
     std::vector<std::function<void(double)>> updates_;
     std::vector<std::function<void()>> frame_end_;
     std::vector<std::function<void(std::optional<Image>)>> captures_;
+    std::vector<std::shared_ptr<Texture>> arrived_;  // decoded in the background, not yet uploaded
     bool quit_ = false;
     bool shown_ = true;
     bool force_ = false;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 #include "support/stand_in_art.hpp"
 #include "habitat_fixture.hpp"
@@ -577,4 +578,30 @@ TEST(HabitatView, NothingMovesBeforeTheFirstConfigure) {
     s.view->draw_ground(c);
     s.view->draw_surface(c);
     EXPECT_EQ(c.command_count(), 0u);
+}
+
+TEST(HabitatView, TheStartDecodesTheScenesOwnPicturesFirstAndTheOtherDecorAfter) {
+    Scene s;
+    s.session.piece("stone0", "rock", 0.3, 0.7);
+    s.session.piece("plant1", "plant", 0.6, 0.6);
+    const json& st = s.session.state();
+    auto list = HabitatLooks::first_pictures(s.session.rules(), st);
+    std::vector<std::string> paths;
+    for (const auto& [path, alpha] : list) {
+        paths.push_back(path);
+        EXPECT_EQ(alpha, path.find("/decor/") != std::string::npos) << path << ": only decor keeps its alpha";
+    }
+    const json& kind = get(get(s.session.rules().catalog, "habitats"), as_text(get(st, "habitat")));
+    ASSERT_GE(paths.size(), 8u);
+    EXPECT_EQ(paths[0], HabitatLooks::background_path(as_text(kind[1])));
+    EXPECT_EQ(paths[2], paths[1].substr(0, paths[1].rfind('.')) + ".parts.webp") << "the turtle and its part mask";
+    std::vector<std::string> decor(paths.begin() + 3, paths.end());
+    ASSERT_EQ(decor.size(), 5u);
+    EXPECT_EQ(std::set<std::string>(decor.begin(), decor.begin() + 2),
+              (std::set<std::string>{HabitatLooks::decor_path("rock"), HabitatLooks::decor_path("plant")}))
+        << "the decor the pieces use comes before the rest";
+
+    json gate = json::object();
+    EXPECT_EQ(HabitatLooks::first_pictures(s.session.rules(), gate),
+              (std::vector<std::pair<std::string, bool>>{{"assets/art/login.webp", false}}));
 }

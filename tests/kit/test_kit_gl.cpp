@@ -98,6 +98,53 @@ TEST_F(Gl, RoundedClipsCutChildrenAtTheCorners) {
     EXPECT_TRUE(near(px(*shot, 150, 70), {0, 0, 255})) << "outside the clip";
 }
 
+TEST_F(Gl, EllipsesUnderTurnedAndSquashedTransformsFillAndRingTheirOwnOutline) {
+    auto* canvas = window->ui().root().add<Canvas>();
+    canvas->set_rect(0, 0, 320, 200);
+    canvas->on_redraw = [](Canvas& c) {
+        // A disc of radius 1 under a 90° turn of the axes (60, 0) and (0, 15): an ellipse 30 wide and 120
+        // tall.
+        c.set_transform(Affine::translate({80, 100}) * Affine::rotate(1.5707964f) * Affine::scale(60, 15));
+        c.disc({0, 0}, 1, {1, 0, 0, 1});
+        c.set_transform({});
+        c.oval({220, 100}, {70, 20}, {1, 1, 1, 1}, 3);
+    };
+    window->render();
+    auto shot = window->read_pixels();
+    ASSERT_TRUE(shot);
+    EXPECT_TRUE(near(px(*shot, 80, 100), {255, 0, 0})) << "the filled centre";
+    EXPECT_TRUE(near(px(*shot, 80, 45), {255, 0, 0})) << "inside, near the end of the long axis";
+    EXPECT_TRUE(near(px(*shot, 80, 35), {0, 0, 255})) << "past the long axis";
+    EXPECT_TRUE(near(px(*shot, 100, 100), {0, 0, 255})) << "past the short axis";
+    EXPECT_TRUE(near(px(*shot, 220, 80), {255, 255, 255}, 40)) << "the ring on the top of its outline";
+    EXPECT_TRUE(near(px(*shot, 290, 100), {255, 255, 255}, 40)) << "the ring at the end of its long axis";
+    EXPECT_TRUE(near(px(*shot, 220, 100), {0, 0, 255})) << "an outline leaves its middle empty";
+    EXPECT_TRUE(near(px(*shot, 220, 72), {0, 0, 255})) << "and the outside";
+}
+
+TEST_F(Gl, ShapesJoinThePicturesBatchSoAPieceAndItsShadowsAreOneDraw) {
+    Image img;
+    img.width = img.height = 2;
+    img.rgba.assign(16, 255);
+    auto tex = Texture::from_image(img);
+    auto* canvas = window->ui().root().add<Canvas>();
+    canvas->set_rect(0, 0, 320, 200);
+    canvas->on_redraw = [tex](Canvas& c) {
+        for (int k = 0; k < 8; ++k) {
+            c.set_transform(Affine::translate({20.f + 35 * k, 100}) * Affine::scale(1, 0.3f));
+            c.disc({0, 0}, 14, {0, 0, 0, 0.2f});
+            c.set_transform({});
+            c.oval({20.f + 35 * k, 100}, {15, 4}, {1, 1, 1, 0.5f}, 1);
+            c.polygon({{15.f + 35 * k, 60}, {25.f + 35 * k, 60}, {20.f + 35 * k, 70}}, {1, 1, 0, 1});
+            c.set_transform(Affine::translate({20.f + 35 * k, 80}) * Affine::scale(10, 10));
+            c.texture(tex);
+            c.set_transform({});
+        }
+    };
+    window->render();
+    EXPECT_EQ(window->last_frame().commands.size(), 1u);
+}
+
 TEST_F(Gl, ABrokenMaterialDrawsPlainlyAndReportsItsError) {
     auto* sprite = window->ui().root().add<Picture>();
     sprite->material = std::make_shared<Material>("this is not GLSL");

@@ -171,3 +171,18 @@ TEST(Ellipsis, RealFontResultsFitTheirBox) {
         for (const auto& line : break_lines(text, {width, 0}, m)) EXPECT_LE(m(line), width) << line;
     }
 }
+
+TEST(LineBreaking, TheEnginesCachedLinesAreThoseOfEachWidthAndLineLimit) {
+    if (!std::filesystem::exists(NOTO_SANS.face.path)) GTEST_SKIP() << "fonts-noto-cjk is not installed";
+    kit::Atlas atlas(512, 1);
+    kit::TextEngine engine(atlas);
+    auto m = engine.measurer(NOTO_SANS, 18);
+    const std::string text = "每只龟单独排名，同重并列。榜单每 30 秒更新。Weights are ranked every day.";
+    // Asked twice over, in an order that revisits each width after the others were cached.
+    for (int round = 0; round < 2; ++round)
+        for (kit::LineBreakOptions o : {kit::LineBreakOptions{120, 0}, {200, 0}, {120, 2}, {0, 0}})
+            EXPECT_EQ(engine.lines(NOTO_SANS, 18, text, o), break_lines(text, o, m))
+                << o.max_width << " " << o.max_lines;
+    EXPECT_NE(engine.lines(NOTO_SANS, 18, text, {120, 0}), engine.lines(NOTO_SANS, 24, text, {120, 0}))
+        << "another size is another layout";
+}

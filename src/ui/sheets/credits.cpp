@@ -36,6 +36,22 @@ std::string platform_licences(const std::string& credits_json) {
     return as_text(get(credits, "text"));
 }
 
+// The licences shown, read once: the packaged files do not change while the game runs, and the sheet
+// is built again on every change of state.
+const std::string& licence_text(const kit::TextureCache& packaged) {
+    static const std::string text = [&packaged] {
+        std::string all = platform_licences(packaged.resolve("assets/credits.json"));
+        for (const char* font_licence : {"assets/fonts/OFL.txt", "assets/fonts/OFL-Sans.txt"}) {
+            const std::string licence = read_text(packaged.resolve(font_licence));
+            if (licence.empty()) continue;
+            if (!all.empty()) all += "\n\n";
+            all += licence;
+        }
+        return all;
+    }();
+    return text;
+}
+
 }  // namespace
 
 void CreditsSheet::draw(const SheetContext& c, kit::Widget* body) {
@@ -53,13 +69,7 @@ void CreditsSheet::draw(const SheetContext& c, kit::Widget* body) {
     style::para(body, about, ABOUT, style::text::paragraph_small);
 
     const kit::TextureCache& packaged = c.host.ui.textures();
-    std::string text = platform_licences(packaged.resolve("assets/credits.json"));
-    for (const char* font_licence : {"assets/fonts/OFL.txt", "assets/fonts/OFL-Sans.txt"}) {
-        const std::string licence = read_text(packaged.resolve(font_licence));
-        if (licence.empty()) continue;
-        if (!text.empty()) text += "\n\n";
-        text += licence;
-    }
+    const std::string& text = licence_text(packaged);
 
     auto scroll = std::make_unique<kit::ScrollArea>();
     kit::ScrollArea* area =
