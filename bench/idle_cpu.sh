@@ -6,6 +6,7 @@
 #   still     the field guide page, pointer parked, nothing moving
 #   scene     the home page with the live habitat scene
 #   minimised the home page with its window unmapped, as a window manager minimises it
+#   covered   the home page under another window that covers the whole screen
 # Usage: bench/idle_cpu.sh [build dir, default build/ci] [seconds per case, default 60]
 # Needs: xvfb, python3, libx11 + libxtst (bench/x_input.py).
 set -euo pipefail
@@ -22,7 +23,7 @@ cpu_ticks() {  # utime + stime of a process, in clock ticks
 }
 
 run_case() {
-    local name=$1 scratch display xvfb_pid game_pid
+    local name=$1 scratch display xvfb_pid game_pid cover_pid=
     scratch=$(mktemp -d)
     mkdir -p "$scratch/data/Velmora/TurtleVelmora" "$scratch/config"
     cp "$save" "$scratch/data/Velmora/TurtleVelmora/field-v2.json"
@@ -41,6 +42,7 @@ run_case() {
     case $name in
         still) python3 "$here/x_input.py" click 1031 51 1900 1060 ;;  # the 图鉴 tab, then away
         minimised) python3 "$here/x_input.py" hide ;;
+        covered) python3 "$here/x_input.py" cover $((seconds + 10)) & cover_pid=$! ;;
     esac
     sleep 3
     local game0 x0 game1 x1
@@ -51,6 +53,7 @@ run_case() {
     threads=$(ls "/proc/$game_pid/task" | wc -l)
     awk -v n="$name" -v g=$((game1 - game0)) -v x=$((x1 - x0)) -v t="$ticks" -v s="$seconds" -v th="$threads" \
         'BEGIN { printf "%-10s game %6.2f %% of one core   Xvfb %5.2f %%   (%d s, %d threads)\n", n, 100 * g / t / s, 100 * x / t / s, s, th }'
+    [ -n "$cover_pid" ] && kill "$cover_pid" 2>/dev/null
     kill -TERM "$game_pid" 2>/dev/null || true
     wait "$game_pid" 2>/dev/null || true
     kill -TERM "$xvfb_pid" 2>/dev/null || true
@@ -58,4 +61,4 @@ run_case() {
     rm -rf "$scratch"
 }
 
-for c in ${IDLE_CASES:-still scene minimised}; do run_case "$c"; done
+for c in ${IDLE_CASES:-still scene minimised covered}; do run_case "$c"; done

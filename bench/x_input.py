@@ -4,7 +4,8 @@ libXtst (no xdotool needed): `click X Y` (moves, presses and releases the left b
 pointer to X2 Y2 if given), `hide` (unmaps every top-level window, which is what a window manager
 does when it minimises one), `show` (maps them again), `fill` (moves and sizes every top-level
 window to cover the screen: full screen as a window manager would make it, which Xvfb alone
-does not)."""
+does not), `cover S` (puts a window of its own over the whole screen for S seconds, as another
+program's window over the game's)."""
 import ctypes
 import ctypes.util
 import sys
@@ -26,6 +27,10 @@ x11.XMoveResizeWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
 x11.XDisplayWidth.argtypes = x11.XDisplayHeight.argtypes = [ctypes.c_void_p, ctypes.c_int]
 x11.XFlush.argtypes = [ctypes.c_void_p]
 x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+x11.XCreateSimpleWindow.restype = ctypes.c_ulong
+x11.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                    ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_ulong]
+x11.XRaiseWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
 xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.c_ulong]
 xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
 
@@ -63,6 +68,13 @@ elif cmd in ("hide", "show"):
 elif cmd == "fill":
     for w in top_windows():
         x11.XMoveResizeWindow(dpy, w, 0, 0, x11.XDisplayWidth(dpy, 0), x11.XDisplayHeight(dpy, 0))
+elif cmd == "cover":
+    cover = x11.XCreateSimpleWindow(dpy, x11.XDefaultRootWindow(dpy), 0, 0, x11.XDisplayWidth(dpy, 0),
+                                    x11.XDisplayHeight(dpy, 0), 0, 0, 0)
+    x11.XMapWindow(dpy, cover)
+    x11.XRaiseWindow(dpy, cover)
+    x11.XSync(dpy, 0)
+    time.sleep(float(sys.argv[2]))
 else:
-    sys.exit("x_input: click X Y [X2 Y2] | hide | show | fill")
+    sys.exit("x_input: click X Y [X2 Y2] | hide | show | fill | cover S")
 x11.XSync(dpy, 0)

@@ -10,6 +10,7 @@
 #include "platform/install_dirs.hpp"
 
 #if defined(VELMORA_HAS_X11)
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #endif
 
@@ -45,6 +46,38 @@ bool x11_without_window_manager() {
     return none;
 #else
     return false;
+#endif
+}
+
+// A window another one covers whole cannot be seen either, but SDL says nothing of it: on X11 the
+// window asks for the server's visibility notices, which reach the frame loop as window-system
+// events (read in covered_by_others). A compositing window manager keeps every window "unobscured",
+// so there the loop simply goes on drawing, as it did.
+void watch_visibility(SDL_Window* window) {
+#if defined(VELMORA_HAS_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    XWindowAttributes now{};
+    if (!XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &now)) return;
+    XSelectInput(info.info.x11.display, info.info.x11.window, now.your_event_mask | VisibilityChangeMask);
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+#else
+    (void)window;
+#endif
+}
+
+// Whether a window-system event says the window is now covered whole (true), can be seen again
+// (false) or says nothing of that (nullopt).
+std::optional<bool> covered_by_others(const SDL_Event& e) {
+#if defined(VELMORA_HAS_X11)
+    if (e.type != SDL_SYSWMEVENT || !e.syswm.msg || e.syswm.msg->subsystem != SDL_SYSWM_X11) return std::nullopt;
+    const XEvent& x = e.syswm.msg->msg.x11.event;
+    if (x.type != VisibilityNotify) return std::nullopt;
+    return x.xvisibility.state == VisibilityFullyObscured;
+#else
+    (void)e;
+    return std::nullopt;
 #endif
 }
 
@@ -147,6 +180,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string* error)
     // The display's vertical sync where there is one; without it the frame loop paces itself.
     if (!o.vsync || SDL_GL_SetSwapInterval(1) != 0) SDL_GL_SetSwapInterval(0);
     SDL_StopTextInput();  // SDL starts it by default; only a focused text field wants it
+    watch_visibility(w->window_);
 
     std::string root = o.asset_root;
     if (root.empty()) root = velmora::packaged_root().string();
@@ -215,6 +249,15 @@ void Window::present() {
 void FrameLoop::pump() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        // The window system's own events (every one SDL reads, once they are asked for) matter only
+        // for whether another window covers this one.
+        if (e.type == SDL_SYSWMEVENT) {
+            if (std::optional<bool> covered = covered_by_others(e)) {
+                covered_ = *covered;
+                if (!covered_) window_.ui().request_frame();
+            }
+            continue;
+        }
         // Whatever arrives may change the picture: input, a resize, the window shown again.
         window_.ui().request_frame();
         if (on_event && on_event(e)) continue;
@@ -278,13 +321,13 @@ bool FrameLoop::iterate(double dt) {
     }
     // Hidden, the widgets stand still (the habitat scene freezes as it does off screen); the
     // session's clocks below go on.
-    if (shown_ || force_) ui.update(std::clamp(dt, 0.0, MAX_WIDGET_STEP));
+    if (shown() || force_) ui.update(std::clamp(dt, 0.0, MAX_WIDGET_STEP));
     for (std::size_t i = 0; i < updates_.size(); ++i) updates_[i](dt);
     auto work = std::move(frame_end_);
     frame_end_.clear();
     for (auto& w : work) w();
     const bool wanted = ui.take_frame_request() || !work.empty();
-    const bool draw = force_ || !captures_.empty() || (shown_ && wanted);
+    const bool draw = force_ || !captures_.empty() || (shown() && wanted);
     force_ = false;
     drew_last_ = draw;
     if (!draw) return false;
@@ -312,7 +355,7 @@ double FrameLoop::sleep_seconds() const {
     double wait = std::min(window_.ui().wake_in(), MAX_SLEEP);
     // After a frame, or with a frame asked for since, the next pass comes at the next refresh: an
     // animation asks again there, anything else lets the loop fall asleep.
-    if (shown_ && (drew_last_ || window_.ui().frame_requested()))
+    if (shown() && (drew_last_ || window_.ui().frame_requested()))
         wait = std::min(wait, refresh_ - double(SDL_GetPerformanceCounter() - drawn_at_) /
                                              double(SDL_GetPerformanceFrequency()));
     return std::max(0.0, wait);

@@ -98,8 +98,8 @@ private:
 // work, and draws a frame only when something asked for one (input, a tree or text change, a
 // rebuild, a capture, an animation that asks every frame: Ui::request_frame). Between passes it
 // sleeps in SDL's event wait until the earliest wake-up the updates asked for (Ui::wake_in), the
-// next display refresh while something animates, or the next event. A hidden or minimised window
-// draws nothing and its widgets stand still; the updates added with on_frame (the session's clocks)
+// next display refresh while something animates, or the next event. A hidden, minimised or covered
+// window draws nothing and its widgets stand still; the updates added with on_frame (the session's clocks)
 // keep running on real time.
 class FrameLoop {
 public:
@@ -135,8 +135,9 @@ public:
     // Seconds the loop may sleep now: 0 when work is queued for the end of a frame, the time to the
     // next display refresh while a frame is wanted, else the earliest wake-up (capped).
     double sleep_seconds() const;
-    // The window can be seen (not hidden, not minimised); run() reads it from the window's events.
-    bool shown() const { return shown_; }
+    // The window can be seen (not hidden, not minimised, not covered whole by other windows where
+    // the window system tells it); run() reads it from the window's events.
+    bool shown() const { return shown_ && !covered_; }
 
     static constexpr double MAX_WIDGET_STEP = 0.25;
     static constexpr double MAX_SLEEP = 10;  // a ceiling on any sleep, whatever was asked
@@ -150,6 +151,7 @@ private:
     std::vector<std::shared_ptr<Texture>> arrived_;  // decoded in the background, not yet uploaded
     bool quit_ = false;
     bool shown_ = true;
+    bool covered_ = false;  // another window covers this one whole (X11 without compositing)
     bool force_ = false;
     bool drew_last_ = false;       // the previous pass drew: an animation may want the next refresh
     double refresh_ = 1.0 / 60;    // the display's frame time
