@@ -295,7 +295,16 @@ PictureDecoder::PictureDecoder(int threads) {
     // The decoders' libraries are opened once here, on the caller's thread, not raced for by the workers.
     IMG_Init(IMG_INIT_WEBP | IMG_INIT_PNG | IMG_INIT_JPG);
     if (threads <= 0) threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
-    for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
+    auto run = [](void* self) -> int {
+        static_cast<PictureDecoder*>(self)->work();
+        return 0;
+    };
+    for (int i = 0; i < threads; ++i) {
+        if (SDL_Thread* t = SDL_CreateThread(run, "decode", this))
+            threads_.push_back(t);
+        else
+            fallback_threads_.emplace_back([this] { work(); });
+    }
 }
 
 PictureDecoder::~PictureDecoder() {
@@ -305,7 +314,8 @@ PictureDecoder::~PictureDecoder() {
         queue_.clear();
     }
     wake_.notify_all();
-    for (auto& t : threads_) t.join();
+    for (SDL_Thread* t : threads_) SDL_WaitThread(t, nullptr);
+    for (auto& t : fallback_threads_) t.join();
 }
 
 void PictureDecoder::start(const std::string& file, bool keep_alpha) {

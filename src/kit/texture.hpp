@@ -17,6 +17,7 @@
 #include "kit/geometry.hpp"
 
 struct SDL_Surface;
+struct SDL_Thread;
 
 namespace kit {
 
@@ -179,7 +180,10 @@ private:
     std::deque<std::string> queue_;
     std::map<std::string, Job> jobs_;
     bool stopping_ = false;
-    std::vector<std::thread> threads_;
+    // SDL's threads, so that SDL frees what it keeps per thread (the text of a failed decode's
+    // error) when one ends; plain threads only where SDL cannot make one.
+    std::vector<SDL_Thread*> threads_;
+    std::vector<std::thread> fallback_threads_;
 };
 
 // Loads packaged pictures once per path, relative to a root folder. A file that is missing or
