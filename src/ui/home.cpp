@@ -49,9 +49,9 @@ constexpr float FOOT_Y = 420, FOOT_H = 46;
 constexpr style::Rect FOOT_BUTTON{PAD, FOOT_Y, INNER_W, FOOT_H};
 constexpr float STEP_W = 46, ADOPT_X = 76, ADOPT_W = 148, NEXT_X = 232, HALF_W = 124, HALF_X = 154;
 
-// A spec row: icon, key, and the value right-aligned at the panel's column end.
-constexpr float SPEC_ICON_Y = 5, SPEC_ICON = 18, SPEC_KEY_X = 48, SPEC_KEY_W = 120;
-constexpr float SPEC_VALUE_X = 150, SPEC_VALUE_W = 128, SPEC_H = 28;
+// A fact row: icon, key, and the value right-aligned at the panel's column end.
+constexpr float FACT_ICON_Y = 5, FACT_ICON = 18, FACT_KEY_X = 48, FACT_KEY_W = 120;
+constexpr float FACT_VALUE_X = 150, FACT_VALUE_W = 128, FACT_H = 28;
 constexpr style::Rect LOCAL_KEY{PAD, 262, 130, 28}, LOCAL_VALUE{140, 262, 138, 28};
 const kit::Color BADGE = kit::Color::hex("#254a3de3");
 const kit::Color BADGE_DOT = kit::Color::hex("#c9df92");
@@ -235,11 +235,11 @@ void home(MainScreen& host) {
 
 // ---- side panels ------------------------------------------------------------------------------
 
-void spec_row(kit::Widget* panel, float y, const std::string& icon, const std::string& key, const std::string& value,
+void fact_row(kit::Widget* panel, float y, const std::string& icon, const std::string& key, const std::string& value,
               kit::Color colour) {
-    style::icon(panel, icon, PAD, y + SPEC_ICON_Y, SPEC_ICON, style::SOFT);
-    style::label(panel, key, {SPEC_KEY_X, y, SPEC_KEY_W, SPEC_H}, style::text::caption.sized(16));
-    style::label(panel, value, {SPEC_VALUE_X, y, SPEC_VALUE_W, SPEC_H},
+    style::icon(panel, icon, PAD, y + FACT_ICON_Y, FACT_ICON, style::SOFT);
+    style::label(panel, key, {FACT_KEY_X, y, FACT_KEY_W, FACT_H}, style::text::caption.sized(16));
+    style::label(panel, value, {FACT_VALUE_X, y, FACT_VALUE_W, FACT_H},
                  style::text::value.in(colour).right());
 }
 
@@ -294,8 +294,8 @@ void turtle_side(MainScreen& host, kit::Widget* panel) {
     MainScreen* h = &host;
     if (occupied) {
         const std::string condition = condition_text(comfort(host), turtle, v.now());
-        spec_row(panel, 334, "heart", "个体状态", condition, condition == "健康" ? style::GREEN : style::GOLD);
-        spec_row(panel, 366, "feed", "饱食程度", satiety_text(turtle), style::INK);
+        fact_row(panel, 334, "heart", "个体状态", condition, condition == "健康" ? style::GREEN : style::GOLD);
+        fact_row(panel, 366, "feed", "饱食程度", satiety_text(turtle), style::INK);
         style::button(
             panel, "查看 " + as_text(get(turtle, "name")) + " 的档案", "journal", FOOT_BUTTON,
             [h] { h->open_sheet("档案"); }, style::ButtonKind::Primary, 16);
@@ -326,8 +326,8 @@ void nature_side(MainScreen& host, kit::Widget* panel) {
     style::label(panel, as_text(get(sp, "chinese_name"), id), LOCAL_VALUE, style::text::good.right());
     style::line(panel, PAD, LOCAL_RULE_Y, INNER_W);
     const std::string item = as_text(get(r, "item"));
-    spec_row(panel, 312, "bag", "区域素材", as_text(get(v.rules.item(item), "name"), item), style::INK);
-    spec_row(panel, 344, "target", "研究进度", std::to_string(as_int(get(v.state, "rp"))) + " RP", style::GREEN);
+    fact_row(panel, 312, "bag", "区域素材", as_text(get(v.rules.item(item), "name"), item), style::INK);
+    fact_row(panel, 344, "target", "研究进度", std::to_string(as_int(get(v.state, "rp"))) + " RP", style::GREEN);
 
     MainScreen* h = &host;
     style::button(

@@ -41,7 +41,7 @@ void home(MainScreen& host);
 std::string scene_sid(MainScreen& host);
 void turtle_side(MainScreen& host, kit::Widget* panel);
 void nature_side(MainScreen& host, kit::Widget* panel);
-void spec_row(kit::Widget* panel, float y, const std::string& icon, const std::string& key,
+void fact_row(kit::Widget* panel, float y, const std::string& icon, const std::string& key,
               const std::string& value, kit::Color colour);
 void bottom(MainScreen& host, bool wild);
 std::string water_quality(MainScreen& host);

@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "ui/entry.hpp"
+#include "ui/illustration_mat.hpp"
 #include "ui/main.hpp"
 #include "ui/sheets/journal_page.hpp"
 #include "ui/sheets/sheets.hpp"
-#include "ui/specimen_mat.hpp"
 #include "ui/style.hpp"
 
 namespace velmora::pages {

@@ -4,5 +4,5 @@
 file(GLOB VELMORA_SHEET_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/sheets/*.cpp)
 target_sources(velmora_main PRIVATE
   ${VELMORA_SHEET_SOURCES}
-  ${CMAKE_CURRENT_LIST_DIR}/specimen_mat.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/illustration_mat.cpp
   ${CMAKE_CURRENT_LIST_DIR}/growth_chart.cpp)

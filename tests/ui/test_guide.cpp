@@ -4,8 +4,8 @@
 
 #include <set>
 
+#include "ui/illustration_mat.hpp"
 #include "ui/sheets/sheets.hpp"
-#include "ui/specimen_mat.hpp"
 #include "ui/weight_board.hpp"
 
 namespace velmora::testing_pages {

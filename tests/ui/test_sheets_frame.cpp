@@ -5,8 +5,8 @@
 
 #include "sheets_fixture.hpp"
 #include "ui/growth_chart.hpp"
+#include "ui/illustration_mat.hpp"
 #include "ui/sheets/growth.hpp"
-#include "ui/specimen_mat.hpp"
 
 namespace velmora::sheets_test {
 namespace {

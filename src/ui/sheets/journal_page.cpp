@@ -4,12 +4,12 @@
 #include <cstdio>
 
 #include "game/velmora.hpp"
+#include "ui/illustration_mat.hpp"
 #include "ui/main.hpp"
 #include "ui/sheets/album.hpp"
 #include "ui/sheets/community.hpp"
 #include "ui/sheets/parts.hpp"
 #include "ui/sheets/sheets.hpp"
-#include "ui/specimen_mat.hpp"
 #include "ui/style.hpp"
 
 namespace velmora {

@@ -4,13 +4,13 @@
 #include <cstdio>
 
 #include "game/velmora.hpp"
+#include "ui/illustration_mat.hpp"
 #include "ui/main.hpp"
 #include "ui/pages_parts.hpp"
 #include "ui/sheets/host.hpp"
 #include "ui/sheets/parts.hpp"
 #include "ui/sheets/research.hpp"
 #include "ui/sheets/sheets.hpp"
-#include "ui/specimen_mat.hpp"
 #include "ui/style.hpp"
 
 namespace velmora {

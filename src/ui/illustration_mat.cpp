@@ -1,4 +1,4 @@
-#include "ui/specimen_mat.hpp"
+#include "ui/illustration_mat.hpp"
 
 #include <algorithm>
 #include <cmath>
