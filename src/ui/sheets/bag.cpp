@@ -12,15 +12,6 @@
 
 namespace velmora {
 
-namespace {
-
-// The heading over the list of five, and the button to the other face of the stock at its right.
-constexpr style::Rect HEADING{0, 0, 420, 40};
-constexpr float SWITCH_W = 132;
-constexpr style::Rect SWITCH{SheetParts::BODY_W - SWITCH_W, 2, SWITCH_W, 38};
-
-}  // namespace
-
 void BagSheet::draw(const SheetContext& c, kit::Widget* body) {
     Velmora& v = c.velmora;
     json& st = v.state;
@@ -32,11 +23,8 @@ void BagSheet::draw(const SheetContext& c, kit::Widget* body) {
 
     char heading[64];
     std::snprintf(heading, sizeof heading, "共 %zu 种物品", ids.size());
-    style::label(body, heading, HEADING, style::text::title);
     MainScreen* h = &c.host;
-    style::button(
-        body, "制作台", "craft", SWITCH, [h] { h->open_sheet(WorkshopSheet::TITLE); },
-        style::ButtonKind::Active);
+    SheetParts::stock_heading(body, heading, "制作台", "craft", [h] { h->open_sheet(WorkshopSheet::TITLE); });
 
     const std::vector<std::string> shown = SheetParts::page_ids(ids, page);
     for (std::size_t i = 0; i < shown.size(); ++i) {

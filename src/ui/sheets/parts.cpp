@@ -23,6 +23,12 @@ constexpr float ITEM_TEXT_X = 66, ITEM_NAME_Y = 5, ITEM_NAME_W = 580, ITEM_NAME_
 constexpr float ITEM_SUB_Y = 33, ITEM_SUB_W = 590, ITEM_SUB_H = 22;
 constexpr float ITEM_BUTTON_W = 164, ITEM_BUTTON_Y = 11, ITEM_BUTTON_H = 40;
 
+// The stock's two faces (bag and workshop): the heading over the list, and at its right the button
+// to the other face.
+constexpr style::Rect STOCK_HEADING{0, 0, 420, 40};
+constexpr float STOCK_SWITCH_W = 132;
+constexpr style::Rect STOCK_SWITCH{SheetParts::BODY_W - STOCK_SWITCH_W, 2, STOCK_SWITCH_W, 38};
+
 // The pager: "page / pages" in a box at the centre, an arrow on either side.
 constexpr float PAGER_TEXT_W = 144, PAGER_ARROW_W = 44, PAGER_H = 40;
 
@@ -42,6 +48,12 @@ void SheetParts::row(kit::Widget* body, float x, float y, float w, const std::st
     style::label(body, key, {x, y, KEY_W, ROW_TEXT_H}, style::text::key);
     style::label(body, value, {x + KEY_W, y, w - KEY_W - VALUE_PAD, ROW_TEXT_H}, style::text::value.right());
     style::line(body, x, y + ROW_RULE_Y, w);
+}
+
+void SheetParts::stock_heading(kit::Widget* body, const std::string& heading, const std::string& other,
+                               const std::string& icon, std::function<void()> open_other) {
+    style::label(body, heading, STOCK_HEADING, style::text::title);
+    style::button(body, other, icon, STOCK_SWITCH, std::move(open_other), style::ButtonKind::Active);
 }
 
 std::string SheetParts::date(std::int64_t seconds) {

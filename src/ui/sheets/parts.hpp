@@ -26,6 +26,9 @@ public:
     // A key on the left, its value on the right and a rule under both.
     static void row(kit::Widget* body, float x, float y, float w, const std::string& key,
                     const std::string& value);
+    // The heading over the bag's or the workshop's list, with the button to the other face at its right.
+    static void stock_heading(kit::Widget* body, const std::string& heading, const std::string& other,
+                              const std::string& icon, std::function<void()> open_other);
     // Calendar date in China Standard Time, "2024.03.07", whatever the device's time zone.
     static std::string date(std::int64_t seconds);
 

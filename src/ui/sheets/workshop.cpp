@@ -10,15 +10,6 @@
 
 namespace velmora {
 
-namespace {
-
-// The heading over the list of five, and the button to the other face of the stock at its right.
-constexpr style::Rect HEADING{0, 0, 420, 40};
-constexpr float SWITCH_W = 132;
-constexpr style::Rect SWITCH{SheetParts::BODY_W - SWITCH_W, 2, SWITCH_W, 38};
-
-}  // namespace
-
 void WorkshopSheet::draw(const SheetContext& c, kit::Widget* body) {
     Velmora& v = c.velmora;
     json& st = v.state;
@@ -31,10 +22,8 @@ void WorkshopSheet::draw(const SheetContext& c, kit::Widget* body) {
     const json& jobs = get(st, "jobs");
     std::snprintf(heading, sizeof heading, "工位  %zu / %d", jobs.is_array() ? jobs.size() : std::size_t(0),
                   STATIONS);
-    style::label(body, heading, HEADING, style::text::title);
     MainScreen* h = &c.host;
-    style::button(
-        body, "背包", "bag", SWITCH, [h] { h->open_sheet(BagSheet::TITLE); }, style::ButtonKind::Active);
+    SheetParts::stock_heading(body, heading, "背包", "bag", [h] { h->open_sheet(BagSheet::TITLE); });
 
     const std::vector<std::string> shown = SheetParts::page_ids(ids, page);
     const std::int64_t now = v.now();
