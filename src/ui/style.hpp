@@ -2,14 +2,32 @@
 // The one place where the look of the game is decided: the palette, the two fonts and a builder for
 // each kind of widget the screens use. Every builder creates one widget, styles it, attaches it to
 // the parent at a position and size in the parent's design units, and returns it. Stateless.
+#include <cstdio>
 #include <functional>
 #include <string>
+#include <type_traits>
 
 #include "kit/widgets.hpp"
 
 namespace style {
 
 using kit::Color;
+
+// A player text with its numbers put in by a printf pattern ("第 %lld 天", "%.1f 游戏克"): whole
+// numbers are given as long long (%lld), others as double.
+template <class... Numbers>
+std::string formatted(const char* pattern, Numbers... numbers) {
+    static_assert(sizeof...(Numbers) > 0 && (std::is_arithmetic_v<Numbers> && ...));
+    auto widened = [](auto n) {
+        if constexpr (std::is_integral_v<decltype(n)>)
+            return static_cast<long long>(n);
+        else
+            return static_cast<double>(n);
+    };
+    char text[256];
+    std::snprintf(text, sizeof text, pattern, widened(numbers)...);
+    return text;
+}
 
 inline constexpr Color INK = Color::hex("#203e34");
 inline constexpr Color GREEN = Color::hex("#315f4c");

@@ -57,12 +57,6 @@ bool holds(const MainScreen& host, const WeightBoard* board) {
     return host.sheets && &host.sheets->board() == board;
 }
 
-std::string format_int(const char* pattern, std::int64_t value) {
-    char text[128];
-    std::snprintf(text, sizeof text, pattern, static_cast<long long>(value));
-    return text;
-}
-
 }  // namespace
 
 void WeightBoard::open(MainScreen& host) {
@@ -159,7 +153,7 @@ void WeightBoard::table(MainScreen& host, kit::Widget* body) {
 
     const json& best = get(data, "best");
     const std::string standing =
-        best.is_number() ? format_int("我的最高名次  第 %lld 名", as_int(best)) : std::string("我的龟尚未上榜");
+        best.is_number() ? style::formatted("我的最高名次  第 %lld 名", as_int(best)) : std::string("我的龟尚未上榜");
     char summary[256];
     std::snprintf(summary, sizeof summary, "全服共 %lld 只   ·   %s", static_cast<long long>(as_int(get(data, "total"))),
                   standing.c_str());

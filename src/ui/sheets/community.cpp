@@ -42,12 +42,6 @@ std::string habitat_name(const Velmora& v, const std::string& id) {
     return entry.is_array() && !entry.empty() ? as_text(entry[0], id) : id;
 }
 
-std::string format(const char* pattern, long long a) {
-    char text[160];
-    std::snprintf(text, sizeof text, pattern, a);
-    return text;
-}
-
 }  // namespace
 
 // ---- community --------------------------------------------------------------------------------
@@ -90,9 +84,9 @@ void CommunitySheet::draw(const SheetContext& c, kit::Widget* body) {
                     "与其他调查员共同补植 100 份水草。每周开放一期，每人可贡献五份，初次参与获得 1 RP。",
                     {x, LIST_TOP + SHORE_TEXT_Y, w, SHORE_TEXT_H}, style::text::paragraph);
         SheetParts::row(body, x, LIST_TOP + SHORE_UNITS_Y, w, "共同进度",
-                        format("%lld / 100", as_int(get(project, "units"))));
+                        style::formatted("%lld / 100", as_int(get(project, "units"))));
         SheetParts::row(body, x, LIST_TOP + SHORE_MINE_Y, w, "本期贡献",
-                        format("%lld / 5", as_int(get(project, "mine"))));
+                        style::formatted("%lld / 5", as_int(get(project, "mine"))));
         style::button(
             body, "贡献 1 份水草", "plant", {x, LIST_TOP + SHORE_BUTTON_Y, SHORE_BUTTON_W, SHORE_BUTTON_H},
             [sheets] { sheets->remote_post("/community/contribute", json::object(), "/community"); },

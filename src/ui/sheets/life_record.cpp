@@ -1,7 +1,6 @@
 #include "ui/sheets/life_record.hpp"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "game/velmora.hpp"
 #include "ui/main.hpp"
@@ -25,18 +24,6 @@ constexpr style::Rect BOARD{BODY_W - BOARD_W, 0, BOARD_W, HEADING_H};
 constexpr float ROWS_Y = 52, ROW_STEP = 46;
 constexpr float BUTTONS_Y = 300, BUTTON_H = 46, BUTTON_GAP = 14;
 
-std::string printf_text(const char* format, double value) {
-    char text[96];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
-
-std::string printf_int(const char* format, long long value) {
-    char text[160];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
-
 }  // namespace
 
 void LifeRecordSheet::draw(const SheetContext& c, kit::Widget* body) {
@@ -57,9 +44,9 @@ void LifeRecordSheet::draw(const SheetContext& c, kit::Widget* body) {
     const std::int64_t adopted = as_int(get(turtle, "adopted"));
     const std::int64_t days = std::max<std::int64_t>(1, (v.now() - adopted) / Rules::DAY + 1);
     const std::string rows[][2] = {
-        {"陪伴天数", printf_int("第 %lld 天", static_cast<long long>(days))},
-        {"当前背甲长", printf_text("%.1f 游戏厘米", as_real(get(turtle, "length")))},
-        {"当前体重", printf_text("%.1f 游戏克", as_real(get(turtle, "weight")))},
+        {"陪伴天数", style::formatted("第 %lld 天", static_cast<long long>(days))},
+        {"当前背甲长", style::formatted("%.1f 游戏厘米", as_real(get(turtle, "length")))},
+        {"当前体重", style::formatted("%.1f 游戏克", as_real(get(turtle, "weight")))},
         {"个体性格", as_real(get(turtle, "bold")) > 0.5 ? "乐于探索" : "谨慎安静"},
         {"领养日期", SheetParts::date(adopted)},
     };

@@ -1,7 +1,6 @@
 #include "ui/sheets/market.hpp"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "game/velmora.hpp"
 #include "ui/main.hpp"
@@ -15,12 +14,6 @@ namespace {
 
 const std::vector<std::string> MARKET_TABS = {"物资", "采购订单", "玩家挂牌"};
 const std::vector<std::string> ORDERS = {"plant2", "wood2", "stone2", "gear2", "study2"};
-
-std::string format(const char* f, long long a) {
-    char text[200];
-    std::snprintf(text, sizeof text, f, a);
-    return text;
-}
 
 }  // namespace
 
@@ -57,12 +50,12 @@ void MarketSheet::draw(const SheetContext& c, kit::Widget* body) {
             const std::string raw = id.substr(0, id.size() - 1) + "0";
             const std::int64_t credit = std::min<std::int64_t>(4, as_int(get(get(st, "harvest"), raw)));
             parts->item_row(body, int(i), id,
-                            format("交付 2 件 · 每日一次 · 同类采集 %lld/4 可得全额", credit),
-                            format("交付  +%lld TC", v.rules.order_price(st, id)),
+                            style::formatted("交付 2 件 · 每日一次 · 同类采集 %lld/4 可得全额", credit),
+                            style::formatted("交付  +%lld TC", v.rules.order_price(st, id)),
                             [parts, id] { parts->do_act("order", id); });
         } else {
-            parts->item_row(body, int(i), id, format("持有 %lld 件", as_int(get(get(st, "bag"), id))),
-                            format("购入  %lld TC", v.rules.shop_price(st, id, now)),
+            parts->item_row(body, int(i), id, style::formatted("持有 %lld 件", as_int(get(get(st, "bag"), id))),
+                            style::formatted("购入  %lld TC", v.rules.shop_price(st, id, now)),
                             [parts, id] { parts->do_act("shop", id); });
         }
     }

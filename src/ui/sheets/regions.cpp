@@ -1,7 +1,5 @@
 #include "ui/sheets/regions.hpp"
 
-#include <cstdio>
-
 #include "game/velmora.hpp"
 #include "ui/main.hpp"
 #include "ui/sheets/parts.hpp"
@@ -28,12 +26,6 @@ constexpr style::TextStyle NAME = style::text::name.sized(19);
 const kit::Color LOCKED_FILL = style::PAPER;
 const kit::Color LOCKED_PICTURE = kit::Color{1, 1, 1, 0.45f};
 constexpr float LOCK = 16, LOCK_GAP = 5;
-
-std::string printf_int(const char* format, long long value) {
-    char text[160];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
 
 }  // namespace
 
@@ -74,7 +66,7 @@ void RegionsSheet::draw(const SheetContext& c, kit::Widget* body) {
         style::fill_states(b, LOCKED_FILL, k.border, k.border_width);
         picture->tint = LOCKED_PICTURE;
         style::icon(b, "lock", TEXT_X, status_y + (STATUS_H - LOCK) / 2, LOCK, style::GOLD);
-        style::label(b, printf_int("需要 %lld RP", static_cast<long long>(need)),
+        style::label(b, style::formatted("需要 %lld RP", static_cast<long long>(need)),
                      {TEXT_X + LOCK + LOCK_GAP, status_y, text_w - LOCK - LOCK_GAP, STATUS_H},
                      style::text::caption.in(style::GOLD));
     }

@@ -35,18 +35,6 @@ const std::vector<std::string> RESEARCH_TABS = {"生态任务", "保育项目", 
 const std::vector<std::string> RAW = {"plant0", "wood0", "stone0", "gear0", "study0"};
 const std::vector<std::string> PROJECT_SPECIES = {"SR01", "SR02"};
 
-std::string format(const char* f, long long a) {
-    char text[200];
-    std::snprintf(text, sizeof text, f, a);
-    return text;
-}
-
-std::string format(const char* f, long long a, long long b) {
-    char text[200];
-    std::snprintf(text, sizeof text, f, a, b);
-    return text;
-}
-
 std::int64_t count_of(const json& st, const std::string& event) {
     return as_int(get(get(st, "counts"), event));
 }
@@ -80,7 +68,7 @@ void ResearchSheet::draw(const SheetContext& c, kit::Widget* body) {
     SheetParts* parts = &c.parts;
     c.parts.menu(body, RESEARCH_TABS, mode,
                  [this, sheets](const std::string& tab) { set_mode(sheets->context(), tab); });
-    style::label(body, format("%lld RP", as_int(get(st, "rp"))), RP, style::text::good.sized(20).right());
+    style::label(body, style::formatted("%lld RP", as_int(get(st, "rp"))), RP, style::text::good.sized(20).right());
 
     if (mode == "材料研究") {
         const bool done_today = as_int(get(st, "study_day"), -1) == Rules::day_of(v.now());
@@ -88,16 +76,16 @@ void ResearchSheet::draw(const SheetContext& c, kit::Widget* body) {
         for (std::size_t i = 0; i < RAW.size(); ++i) {
             const std::string id = RAW[i];
             const std::string sub =
-                format("持有 %lld 份  ·  自选一项，每日一次  ·  获得 2 RP", as_int(get(get(st, "bag"), id)));
+                style::formatted("持有 %lld 份  ·  自选一项，每日一次  ·  获得 2 RP", as_int(get(get(st, "bag"), id)));
             if (done_today)
                 parts->item_row(body, int(i), id, sub, "今日已完成", nullptr);
             else
-                parts->item_row(body, int(i), id, sub, format("使用 %lld 份 + %lld TC", units, fee),
+                parts->item_row(body, int(i), id, sub, style::formatted("使用 %lld 份 + %lld TC", units, fee),
                                 [parts, id] { parts->do_act("field_study", id); });
         }
         style::label(
             body,
-            format("累计完成 %lld 次   ·   材料研究自愿参加，不影响日常养护。", count_of(st, "field_study")),
+            style::formatted("累计完成 %lld 次   ·   材料研究自愿参加，不影响日常养护。", count_of(st, "field_study")),
             {0, ROW_TOP + ROW_STEP * 5 + STUDY_NOTE_GAP, BODY_W, STUDY_NOTE_H}, style::text::note);
         return;
     }

@@ -1,7 +1,6 @@
 #include "ui/sheets/species_plate.hpp"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "game/velmora.hpp"
 #include "ui/illustration_mat.hpp"
@@ -59,12 +58,6 @@ std::string join(const json& list, const std::string& sep) {
         out += as_text(v);
     }
     return out;
-}
-
-std::string printf_int(const char* format, long long value) {
-    char text[160];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
 }
 
 bool listed(const json& list, const std::string& value) {
@@ -233,7 +226,7 @@ void SpeciesPlateSheet::guide_primary(const SheetContext& c, const std::string& 
     }
     const std::int64_t need = as_int(get(unlock, "rp"));
     if (as_int(get(st, "rp")) < need) {
-        host.message(printf_int("研究达到 %lld RP 可领养", static_cast<long long>(need)));
+        host.message(style::formatted("研究达到 %lld RP 可领养", static_cast<long long>(need)));
         return;
     }
     if (!listed(get(sp, "compatible_habitat_types"), as_text(get(st, "habitat")))) {

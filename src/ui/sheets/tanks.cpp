@@ -28,12 +28,6 @@ constexpr style::TextStyle NAME = style::text::name.sized(17), STATUS = style::t
 constexpr float SWITCH_H = 44, SWITCH_UP = 48;  // its top is this far above the body's bottom
 constexpr float STEP_W = 118, COUNT_X = 126, COUNT_W = 170, NEXT_X = 304, BUILD_W = 270;
 
-std::string printf_int(const char* format, long long value) {
-    char text[160];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
-
 // Every tank action ends on the home page of the tank it reached.
 std::function<void(const json&)> home_when_done(const SheetContext& c) {
     MainScreen* h = &c.host;
@@ -87,7 +81,7 @@ void TanksSheet::draw(const SheetContext& c, kit::Widget* body) {
                             {PICTURE_INSET, PICTURE_INSET, card_w - 2 * PICTURE_INSET, PICTURE_H});
             style::label(b, name, {TEXT_X, NAME_Y, card_w - 2 * TEXT_X, NAME_H}, NAME);
             const std::string status =
-                has(owned, type) ? "进入生态缸" : printf_int("建造  ·  %lld TC", price);
+                has(owned, type) ? "进入生态缸" : style::formatted("建造  ·  %lld TC", price);
             style::label(b, status, {TEXT_X, STATUS_Y, card_w - 2 * TEXT_X, STATUS_H}, STATUS);
         }
 
@@ -113,7 +107,7 @@ void TanksSheet::draw(const SheetContext& c, kit::Widget* body) {
     style::button(body, "下一缸", "right", {NEXT_X, y, STEP_W, SWITCH_H}, choose(key_at(i + 1)),
                   style::ButtonKind::Outlined);
     style::button(
-        body, printf_int("加建同型缸  ·  %lld TC", price), "plus", {BODY_W - BUILD_W, y, BUILD_W, SWITCH_H},
+        body, style::formatted("加建同型缸  ·  %lld TC", price), "plus", {BODY_W - BUILD_W, y, BUILD_W, SWITCH_H},
         [sheets] { add_tank(sheets->context()); }, style::ButtonKind::Outlined);
 }
 
