@@ -17,6 +17,7 @@ game=$build/bin/velmora
 [ -x "$game" ] || { echo "idle_cpu: no game at $game (build first)" >&2; exit 1; }
 save=$here/../tests/drive/habitat_save.json
 ticks=$(getconf CLK_TCK)
+. "$here/game_display.sh"
 
 cpu_ticks() {  # utime + stime of a process, in clock ticks
     awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"
@@ -25,12 +26,8 @@ cpu_ticks() {  # utime + stime of a process, in clock ticks
 run_case() {
     local name=$1 scratch display xvfb_pid game_pid cover_pid=
     scratch=$(mktemp -d)
-    mkdir -p "$scratch/data/Velmora/TurtleVelmora" "$scratch/config"
-    cp "$save" "$scratch/data/Velmora/TurtleVelmora/field-v2.json"
-    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
-    display=$(head -n1 "$scratch/display")
+    fresh_home "$scratch" "$save"
+    start_display "$scratch"
     [ -n "$display" ] || { echo "idle_cpu: Xvfb did not start" >&2; exit 1; }
     export DISPLAY=:$display
     XDG_DATA_HOME=$scratch/data XDG_CONFIG_HOME=$scratch/config HOME=$scratch \
@@ -56,8 +53,7 @@ run_case() {
     [ -n "$cover_pid" ] && kill "$cover_pid" 2>/dev/null
     kill -TERM "$game_pid" 2>/dev/null || true
     wait "$game_pid" 2>/dev/null || true
-    kill -TERM "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
+    stop_display
     rm -rf "$scratch"
 }
 

@@ -12,16 +12,14 @@ game=$build/bin/velmora
 [ -x "$game" ] || { echo "startup: no game at $game (build first)" >&2; exit 1; }
 save=$here/../tests/drive/habitat_save.json
 results=$(mktemp)
+. "$here/game_display.sh"
 
 for i in $(seq "$runs"); do
     scratch=$(mktemp -d)
-    mkdir -p "$scratch/data/Velmora/TurtleVelmora" "$scratch/config"
-    cp "$save" "$scratch/data/Velmora/TurtleVelmora/field-v2.json"
-    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
+    fresh_home "$scratch" "$save"
+    start_display "$scratch"
     sleep 0.3
-    DISPLAY=:$(head -n1 "$scratch/display") XDG_DATA_HOME=$scratch/data XDG_CONFIG_HOME=$scratch/config \
+    DISPLAY=:$display XDG_DATA_HOME=$scratch/data XDG_CONFIG_HOME=$scratch/config \
         HOME=$scratch SDL_AUDIODRIVER=dummy VELMORA_TRACE_START=1 python3 - "$game" >>"$results" <<'PY'
 import subprocess, sys, time
 t0 = time.time_ns()
@@ -33,8 +31,7 @@ for line in p.stderr.splitlines():
         steps.append((name, (int(ns.split()[0]) - t0) / 1e6))
 print(" ".join(f"{name.replace(' ', '_')}={ms:.1f}" for name, ms in steps))
 PY
-    kill -TERM "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
+    stop_display
     rm -rf "$scratch"
 done
 
