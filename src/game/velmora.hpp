@@ -137,6 +137,9 @@ public:
     Mode mode() const { return mode_; }
     bool worker() const { return worker_; }
     bool has_state() const { return state.is_object() && !state.empty(); }
+    // Another copy of the game holds this save: this one plays without saving anything, the local
+    // save and the preferences alike.
+    bool second_copy() const { return second_copy_; }
     // "preferences.cfg" in the per-user data directory.
     std::filesystem::path prefs_path() const;
 
@@ -154,13 +157,18 @@ private:
     bool job_due() const;
 
     enum class Verdict { accepted, damaged, newer, oversized, unreadable };
-    Verdict examine(const std::filesystem::path& path, std::int64_t now, json& out);
+    // `why` says what stopped the read of a file that is unreadable.
+    Verdict examine(const std::filesystem::path& path, std::int64_t now, json& out, std::error_code& why);
     std::optional<std::string> keep_aside(const std::filesystem::path& path, Verdict why, bool backup);
+    // Keeps the newest few files moved aside for `tag`, and any older one holding more progress than
+    // the state in use.
     void prune_kept(const std::string& tag);
     // One save attempt; the text to tell the player ("" for nothing new). `repeat`: say again that
     // saving still fails, not only the first time.
     std::string store_local(bool repeat);
     bool write_save(const std::string& text, std::error_code& why);
+    // Takes the lock of the save's directory for the whole run, or learns that another copy has it.
+    void hold_save_lock(const std::filesystem::path& dir);
     // What came of one write, as the player is told it.
     std::string outcome(bool ok, std::error_code why, bool repeat);
     // Tells the outcomes of the writes the writer finished since the last call; true when it told any.
@@ -180,6 +188,11 @@ private:
     // any write would destroy it); the player was told once.
     bool saves_blocked_ = false;
     std::error_code last_failure_;
+    bool second_copy_ = false;
+    std::unique_ptr<FileLock> lock_;
+    // Part of every temporary name this run writes (".<pid>"): no other writer ever finishes a file
+    // this one started.
+    std::string writer_tag_;
     class SaveWriter;
     // Declared after services_: destroyed first, so its last write still has the file service.
     std::unique_ptr<SaveWriter> writer_;
