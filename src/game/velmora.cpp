@@ -47,16 +47,17 @@ const char* const NO_DIRECTORY = "找不到存档目录，本局进度不会保�
 const char* const SAVE_BLOCKED = "原档无法移开，本局进度不会保存";
 const char* const SAVE_RECOVERED = "存档恢复正常，进度已保存";
 
-// Why a save could not be written, as the player is told it.
-std::string save_failure(std::error_code why) {
+// Why a file of the game could not be written, as the player is told it.
+std::string write_failure(std::error_code why) {
     const int e = why.value();
-    std::string reason = "写入出错";
     if (why.category() == std::generic_category() || why.category() == std::system_category()) {
-        if (e == ENOSPC || e == EDQUOT) reason = "磁盘已满";
-        if (e == EROFS || e == EACCES || e == EPERM) reason = "存档目录不可写";
+        if (e == ENOSPC || e == EDQUOT) return "磁盘已满";
+        if (e == EROFS || e == EACCES || e == EPERM) return "存档目录不可写";
     }
-    return "进度未能保存：" + reason + "，下次操作时再试";
+    return "写入出错";
 }
+
+std::string save_failure(std::error_code why) { return "进度未能保存：" + write_failure(why) + "，下次操作时再试"; }
 
 // Why a save could not be opened, as the player is told it.
 std::string open_failure(std::error_code why) {
@@ -302,12 +303,25 @@ void Velmora::save_prefs() {
     tmp += ".tmp";
     // Written beside and renamed into place: the file holds the pending mutation, which must survive
     // exactly the crash that cuts a write short.
-    if (!services_.files->write(tmp, to_text(record), {.owner_only = true, .durable = true})) {
-        services_.files->remove(tmp);
+    Files& files = *services_.files;
+    const bool written = files.write(tmp, to_text(record), {.owner_only = true, .durable = true}) &&
+                         files.rename(tmp, path) && files.sync_dir(path.parent_path());
+    if (written) {
+        prefs_failing_ = PrefsTold::nothing;
         return;
     }
-    services_.files->rename(tmp, path);
-    services_.files->sync_dir(path.parent_path());
+    const std::error_code why = files.last_error();
+    // The temporary file holds the session token: it never stays behind.
+    files.remove(tmp);
+    // Said once, and once more when what is lost is an online action waiting for the server's word.
+    const bool pending = get(prefs, "pending").is_object() && !prefs["pending"].empty();
+    const PrefsTold now_failing = pending ? PrefsTold::pending : PrefsTold::settings;
+    if (prefs_failing_ >= now_failing) return;
+    prefs_failing_ = now_failing;
+    std::fprintf(stderr, "velmora: the preferences %s could not be written: %s\n", path_text(path).c_str(),
+                 why.message().c_str());
+    tell_later(pending ? "设置未能保存：" + write_failure(why) + "\n未确认的线上操作重启后无法保留"
+                       : "设置未能保存：" + write_failure(why));
 }
 
 Velmora::Verdict Velmora::examine(const fs::path& path, std::int64_t now, json& out, std::error_code& why) {

@@ -189,6 +189,9 @@ private:
     bool saves_blocked_ = false;
     std::error_code last_failure_;
     bool second_copy_ = false;
+    // What the player was told of the preferences file failing, so each is said once.
+    enum class PrefsTold { nothing, settings, pending };
+    PrefsTold prefs_failing_ = PrefsTold::nothing;
     std::unique_ptr<FileLock> lock_;
     // Part of every temporary name this run writes (".<pid>"): no other writer ever finishes a file
     // this one started.

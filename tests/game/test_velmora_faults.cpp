@@ -258,5 +258,44 @@ TEST(VelmoraSymlinkedSave, IsWrittenThroughTheLinkWhichStaysALink) {
     }
 }
 
+// ---------------------------------------------------------------- preferences that cannot be written
+
+TEST(VelmoraPrefsFailure, NoTemporaryFileWithTheTokenStaysAndThePlayerIsToldOnceOfEach) {
+    Rig rig;
+    fs::create_directories(rig.prefs_file());  // a directory where the file should be
+    auto v = rig.start();
+    v->update(0);
+    EXPECT_TRUE(told(rig, "设置未能保存：写入出错"));
+    EXPECT_FALSE(fs::exists(rig.dir.path() / "preferences.cfg.tmp"));
+
+    rig.events.clear();
+    v->set_audio(true);
+    v->update(0);
+    EXPECT_FALSE(told(rig, "设置未能保存")) << "said once";
+
+    // An online action waiting for the server's word is lost with the file: that is said too, once.
+    v->prefs["token"] = "secret-token";
+    v->prefs["pending"] = {{rig.channel("river_keeper"), {{"route", "/action"}, {"body", {{"op", "feed"}}}}}};
+    v->save_prefs();
+    v->save_prefs();
+    v->update(0);
+    EXPECT_EQ(std::count(rig.events.begin(), rig.events.end(),
+                         "feedback:设置未能保存：写入出错\n未确认的线上操作重启后无法保留"),
+              1);
+    for (const auto& name : names_in(rig.dir.path()))
+        EXPECT_EQ(slurp(rig.dir.path() / name).find("secret-token"), std::string::npos) << name;
+
+    // Writable again: saved, and a later failure is told afresh.
+    fs::remove_all(rig.prefs_file());
+    v->save_prefs();
+    EXPECT_EQ(rig.prefs_on_disk()["token"], "secret-token");
+    fs::remove(rig.prefs_file());
+    fs::create_directories(rig.prefs_file());
+    rig.events.clear();
+    v->save_prefs();
+    v->update(0);
+    EXPECT_TRUE(told(rig, "设置未能保存"));
+}
+
 }  // namespace
 }  // namespace velmora::testing
