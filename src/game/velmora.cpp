@@ -46,6 +46,7 @@ constexpr std::size_t KEPT_DAMAGED = 5;
 const char* const NO_DIRECTORY = "找不到存档目录，本局进度不会保存";
 const char* const SAVE_BLOCKED = "原档无法移开，本局进度不会保存";
 const char* const SAVE_RECOVERED = "存档恢复正常，进度已保存";
+const char* const CLOCK_MOVED = "设备时钟似乎被调整过，游戏已按当前时间继续";
 
 // Why a file of the game could not be written, as the player is told it.
 std::string write_failure(std::error_code why) {
@@ -340,6 +341,7 @@ Velmora::Verdict Velmora::examine(const fs::path& path, std::int64_t now, json& 
     if (!Rules::bring_into_range(candidate)) return Verdict::damaged;
     // A file that passes the checks but is damaged inside must not stop the game from starting.
     try {
+        if (Rules::rebase(candidate, now)) clock_moved_ = true;
         rules.settle(candidate, now);
     } catch (const std::exception&) {
         return Verdict::damaged;
@@ -472,6 +474,12 @@ void Velmora::load_local() {
     if (!has_state()) {
         state = rules.fresh(t);
         rules.settle(state, t);
+    }
+    if (clock_moved_) {
+        clock_moved_ = false;
+        std::fprintf(stderr, "velmora: the save was settled up to a time after the device's clock; its times "
+                             "were moved back to now\n");
+        tell_later(CLOCK_MOVED);
     }
     // A newer game's save is a real player's progress and is never pruned.
     for (const Problem& p : problems)
@@ -654,6 +662,12 @@ bool Velmora::update(double dt) {
         if (_clock >= JOB_CHECK_SECONDS) {
             // The excess is dropped: a long frame does not bring the next check forward.
             _clock = 0;
+            if (mode_ == Mode::Local && Rules::rebase(state, now())) {
+                save_local();
+                feedback.emit(CLOCK_MOVED);
+                changed.emit();
+                ran = true;
+            }
             if (!busy && job_due()) {
                 action("sync", json::object(), false);
                 ran = true;
@@ -706,6 +720,8 @@ void Velmora::action(const std::string& op, const json& args, bool notify, Done 
     // Worker mode holds no state to act on.
     if (!has_state()) return answer(json{{"ok", false}});
 
+    // A clock set back while the game runs: the state follows it before the action is run at all.
+    if (Rules::rebase(state, now())) feedback.emit(CLOCK_MOVED);
     json reply = rules.apply(state, op, a, now());
     // What the save says wins over the action's own message: "已投下龟粮" over a save that failed
     // would tell the player the feeding was kept.

@@ -189,6 +189,7 @@ private:
     bool saves_blocked_ = false;
     std::error_code last_failure_;
     bool second_copy_ = false;
+    bool clock_moved_ = false;  // the save just read was settled past the device's clock
     // What the player was told of the preferences file failing, so each is said once.
     enum class PrefsTold { nothing, settings, pending };
     PrefsTold prefs_failing_ = PrefsTold::nothing;

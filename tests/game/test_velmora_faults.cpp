@@ -258,6 +258,120 @@ TEST(VelmoraSymlinkedSave, IsWrittenThroughTheLinkWhichStaysALink) {
     }
 }
 
+// ---------------------------------------------------------------- a device clock that went wrong
+
+const char* const CLOCK_MOVED = "设备时钟似乎被调整过，游戏已按当前时间继续";
+constexpr std::int64_t YEAR = 365 * Rules::DAY;
+
+// What a player could take away: currency, research points and every item in the bag.
+std::int64_t wealth(const json& s) {
+    std::int64_t sum = s.value("tc", 0) + s.value("rp", 0);
+    for (const auto& [id, n] : s["bag"].items()) sum += n.get<std::int64_t>();
+    return sum;
+}
+
+// Everything the game gives once a day or once a spot has refilled.
+void do_the_daily_round(Velmora& v) {
+    v.action("field_study", {{"id", "plant0"}});
+    for (int i = 0; i < 5; ++i) v.action("gather", {});
+    for (int i = 0; i < 5; ++i) v.action("restore", {});
+}
+
+TEST(VelmoraClock, SwingingTheClockToAndFroGivesNothingAfterTheFirstSwingForward) {
+    Rig rig;
+    const std::int64_t T = rig.clock->system;
+    {
+        auto v = rig.start();
+        v->state["tc"] = 500;
+        v->state["bag"]["plant0"] = 40;
+        v->action("adopt", {{"id", "N01"}});
+        do_the_daily_round(*v);
+    }
+    // Ten years ahead: as if the player had waited that long.
+    rig.clock->system = T + 10 * YEAR;
+    std::int64_t held = 0;  // what the player has once the first swing forward paid out
+    {
+        auto v = rig.start();
+        do_the_daily_round(*v);
+        held = wealth(v->state);
+    }
+    // Minutes apart, less than a gathering spot takes to refill: what time really passed gives nothing.
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        SCOPED_TRACE(cycle);
+        rig.clock->system = T + 300 * (2 * cycle + 1);
+        rig.events.clear();
+        {
+            auto v = rig.start();
+            v->update(0);
+            EXPECT_TRUE(told(rig, CLOCK_MOVED));
+            EXPECT_EQ(v->state["last"], rig.clock->system);
+            do_the_daily_round(*v);
+            EXPECT_EQ(wealth(v->state), held);
+            // Play goes on: the turtle can be fed at once, not years from now (one portion eaten).
+            v->state["turtles"]["N01"]["satiety"] = 50;
+            rig.events.clear();
+            v->action("feed");
+            EXPECT_TRUE(told(rig, "已投下龟粮"));
+            held -= 1;
+        }
+        rig.clock->system = T + 10 * YEAR + 300 * (2 * cycle + 2);
+        {
+            auto v = rig.start();
+            do_the_daily_round(*v);
+            EXPECT_EQ(wealth(v->state), held);
+        }
+    }
+}
+
+TEST(VelmoraClock, AClockSetBackWhileTheGameRunsIsFollowedAtTheNextCheck) {
+    Rig rig;
+    const std::int64_t T = rig.clock->system;
+    rig.clock->system = T + 10 * YEAR;
+    auto v = rig.start();
+    v->action("adopt", {{"id", "N01"}});
+    rig.clock->system = T;
+    rig.events.clear();
+    v->update(3.0);
+    EXPECT_TRUE(told(rig, CLOCK_MOVED));
+    EXPECT_EQ(v->state["last"], T);
+    EXPECT_EQ(json::parse(slurp(rig.save_file()))["last"], T) << "saved at once";
+    const std::int64_t created = v->state["created"];
+    EXPECT_LE(T - created, 60);
+}
+
+TEST(VelmoraClock, AFirstStartWithTheClockAt1970IsMovedToNowOnceTheClockIsRight) {
+    Rig rig;
+    const std::int64_t T = rig.clock->system;
+    rig.clock->system = 2 * Rules::DAY;
+    {
+        auto v = rig.start();
+        v->action("adopt", {{"id", "N01"}});
+    }
+    rig.clock->system = T;
+    auto v = rig.start();
+    v->update(0);
+    EXPECT_TRUE(told(rig, CLOCK_MOVED));
+    EXPECT_EQ(v->state["created"], T);
+    EXPECT_EQ(v->state["turtles"]["N01"]["adopted"], T);
+    EXPECT_EQ(v->state["turtles"]["N01"]["birth"], T - 2 * Rules::DAY);
+}
+
+TEST(VelmoraClock, OnlineTheServersClockRulesAndNothingIsMoved) {
+    Rig rig;
+    rig.store_prefs({{"token", "tok"}, {"url", TEST_ENDPOINT}});
+    auto v = rig.start();
+    v->update(0);
+    const std::int64_t server_now = rig.clock->system + 10 * YEAR;
+    json server_state = fixture_rules().fresh(server_now);
+    rig.net->answer(200, server_state_reply(server_state, server_now));
+    v->update(0);
+    ASSERT_EQ(v->mode(), Velmora::Mode::Online);
+    rig.events.clear();
+    v->update(3.0);
+    EXPECT_FALSE(told(rig, CLOCK_MOVED));
+    EXPECT_EQ(v->state["last"], server_now);
+}
+
 // ---------------------------------------------------------------- preferences that cannot be written
 
 TEST(VelmoraPrefsFailure, NoTemporaryFileWithTheTokenStaysAndThePlayerIsToldOnceOfEach) {
