@@ -20,6 +20,7 @@
 #include "game/rules/json_parse.hpp"
 #include "platform/curl_transport.hpp"
 #include "platform/install_dirs.hpp"
+#include "platform/slow_files.hpp"
 
 #ifndef VELMORA_ENDPOINT
 #define VELMORA_ENDPOINT "http://127.0.0.1:8787"
@@ -203,6 +204,10 @@ Services game_services(int argc, const char* const* argv) {
     // Without a per-user directory the root stays empty and nothing is saved: the working directory
     // may be shared or world-readable, and the preferences hold the session token.
     s.files = std::make_shared<DiskFiles>(user_data_dir());
+#if defined(VELMORA_DEV_BUILD)
+    if (const char* slow = std::getenv("VELMORA_SLOW_SAVE_MS"); slow && std::atoi(slow) > 0)
+        s.files = std::make_shared<SlowFiles>(s.files, std::chrono::milliseconds(std::atoi(slow)));
+#endif
     s.clock = system_clock();
     s.transport = std::make_shared<CurlTransport>();
     s.make_audio = [] { return std::make_unique<MixerAudio>(); };
@@ -625,6 +630,11 @@ void Velmora::flush_save() {
     if (!writer_) return;
     writer_->flush();
     report_saves();
+}
+
+void Velmora::save_before_exit() {
+    if (has_state()) store_local(false);
+    if (writer_) writer_->flush();
 }
 
 void Velmora::save_local() {

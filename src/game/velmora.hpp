@@ -105,6 +105,9 @@ public:
     // Waits until every save handed to the writer is on disk or has failed, and tells the player
     // what came of them. The save writes itself; this is for the moments it must be done.
     void flush_save();
+    // The process is about to end at once (the display is gone): the state is written and on disk,
+    // without a word to the screens, which may not be drawn again.
+    void save_before_exit();
 
     std::int64_t now() const;
     // The monotonic millisecond clock of the session's services (timers that must not jump).
