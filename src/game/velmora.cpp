@@ -886,6 +886,13 @@ void Velmora::trial() {
     changed.emit();
 }
 
+void Velmora::sign_out_to_trial() {
+    if (android() || mode_ == Mode::Online || busy) return;
+    if (!as_text(get(prefs, "token")).empty()) request("/account/logout", json::object(), Method::POST, {});
+    lock_account("");
+    trial();
+}
+
 void Velmora::lock_account(const std::string& reason) {
     mode_ = Mode::Gate;
     prefs["token"] = "";

@@ -125,6 +125,10 @@ public:
     void logout();
     void open_gate();
     void trial();
+    // From the login screen with a stored sign-in whose server may be gone: signs out on this device
+    // (the server is told if it answers; nobody waits for it) and opens the local trial. The online
+    // progress stays on the server, and an unconfirmed mutation stays pending for that account.
+    void sign_out_to_trial();
     void lock_account(const std::string& reason = "");
     void set_audio(bool on);
     void save_prefs();
