@@ -94,6 +94,16 @@ std::string path_text(const fs::path& path) {
     return std::string(u8.begin(), u8.end());
 }
 
+// A path as the player is told it: under the home directory as "~/...", so it fits a toast.
+std::string shown_path(const fs::path& path) {
+    const std::string text = path_text(path);
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) return text;
+    std::string prefix = home;
+    if (prefix.back() != '/') prefix += '/';
+    return text.rfind(prefix, 0) == 0 ? "~/" + text.substr(prefix.size()) : text;
+}
+
 // Text the player typed may hold anything; a broken byte must not stop the request being written.
 std::string to_text(const json& value) { return dump_json(value, json::error_handler_t::replace); }
 
@@ -492,8 +502,8 @@ void Velmora::load_local() {
     if (!problems.empty()) {
         const Problem& first = problems.front();
         if (first.why == Verdict::unreadable) {
-            tell_later("存档无法打开：" + open_failure(first.error) + "\n本局进度不会保存，原档仍在 " +
-                       path_text(first.path));
+            tell_later("存档无法打开：" + open_failure(first.error) + "，能读取后重启游戏即可继续\n本局不会保存，原档仍在 " +
+                       shown_path(first.path));
         } else {
             std::string what = first.backup ? "备份存档" : "存档";
             what += first.why == Verdict::newer       ? "来自更新版本的游戏"

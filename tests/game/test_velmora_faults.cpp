@@ -71,8 +71,8 @@ TEST(VelmoraOpenFailure, TheSaveStaysInPlaceNothingIsSavedAndThePlayerIsToldWhy)
             v->action("adopt", {{"id", "N01"}});
             v->on_pause();
             v->update(0);
-            EXPECT_TRUE(told(rig, std::string("存档无法打开：") + c.reason + "\n本局进度不会保存，原档仍在 " +
-                                      save.string()));
+            EXPECT_TRUE(told(rig, std::string("存档无法打开：") + c.reason +
+                                      "，能读取后重启游戏即可继续\n本局不会保存，原档仍在 " + save.string()));
         }
         EXPECT_EQ(slurp(save), main);
         EXPECT_EQ(slurp(rig.dir.path() / "field-v2.json.bak"), bak);
