@@ -492,8 +492,8 @@ void Velmora::load_local() {
     }
     if (clock_moved_) {
         clock_moved_ = false;
-        std::fprintf(stderr, "velmora: the save was settled up to a time after the device's clock; its times "
-                             "were moved back to now\n");
+        std::fprintf(stderr, "velmora: the save's times did not fit the device's clock (set ahead and back, or "
+                             "started at 1970); they were moved to now\n");
         tell_later(CLOCK_MOVED);
     }
     // A newer game's save is a real player's progress and is never pruned.
