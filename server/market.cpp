@@ -3,6 +3,7 @@
 // one listing can never both succeed and nothing is created or lost.
 #include <algorithm>
 
+#include "game/text/text_template.hpp"
 #include "server/service.hpp"
 #include "server/texts.hpp"
 
@@ -101,7 +102,7 @@ Service::Route Service::route_market_buy() const {
         seller->state["tc"] = as_int(get(seller->state, "tc")) + (price - fee);
         std::string name = item_name(ctx.rules, item);
         Rules::note(seller->state, ctx.now, "玩家市集成交",
-                    "售出一份" + name + "，收入 " + std::to_string(price - fee) + " TC（成交费 " + std::to_string(fee) + " TC）。",
+                    velmora::text::fill("售出一份%s，收入 %d TC（成交费 %d TC）。", name, price - fee, fee),
                     "coin");
         seller->dirty = true;
         ctx.db.query("DELETE FROM listings WHERE id = $1", {id});
