@@ -66,7 +66,7 @@ std::string value_text(T v) {
     return std::to_string(v);
 }
 template <class... Values>
-std::string fill(std::string_view pattern, const Values&... values) {
+std::string fill_in(std::string_view pattern, const Values&... values) {
     return fill_values(pattern, {value_text(values)...});
 }
 

@@ -5,6 +5,8 @@
 #include <iterator>
 #include <sstream>
 
+#include "game/text/number_format.hpp"
+
 namespace velmora::text {
 
 Translator::Translator(Language language, std::vector<Catalog> catalogs)
@@ -30,15 +32,7 @@ std::string Translator::tr(std::string_view source) const {
     return t ? *t : std::string(source);
 }
 
-std::string Translator::number(std::int64_t n) const {
-    std::string digits = std::to_string(n);
-    if (chinese()) return digits;
-    const std::size_t first = n < 0 ? 1 : 0;
-    // Four-digit numbers are left whole ("1200 TC"), as English print does with small amounts.
-    if (digits.size() - first <= 4) return digits;
-    for (std::size_t i = digits.size(); i > first + 3; i -= 3) digits.insert(i - 3, ",");
-    return digits;
-}
+std::string Translator::number(std::int64_t n) const { return format_number(language_, n); }
 
 std::string Translator::shown_value(const TextTemplate& tpl, std::size_t position, const std::string& value) const {
     for (const TextTemplate::Part& p : tpl.parts()) {

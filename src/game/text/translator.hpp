@@ -46,7 +46,7 @@ public:
     std::string format(std::string_view pattern, const Values&... values) const {
         return fill_for_language(pattern, {value_text(values)...});
     }
-    // A whole number as the language writes it: 12345 in Chinese, 12,345 in English.
+    // A whole number as the language writes it (format_number).
     std::string number(std::int64_t n) const;
 
 private:
