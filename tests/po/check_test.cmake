@@ -30,7 +30,7 @@ if(NOT result EQUAL 0 OR NOT EXISTS ${WORK}/complete.po.mo)
 endif()
 
 check(bad_format.po out result)
-string(FIND "${out}" "format specifications" at)
-if(result EQUAL 0 OR at EQUAL -1)
+# CMake wraps the lines of the message it prints.
+if(result EQUAL 0 OR NOT out MATCHES "format[ \n]+specifications")
   message(FATAL_ERROR "msgfmt --check let a translation with other directives through:\n${out}")
 endif()
