@@ -54,6 +54,9 @@ TEST(Translator, ServerRefusalsReadInEnglish) {
     EXPECT_EQ(english().text(server::text::LISTING_GONE), "That listing has already been sold or withdrawn");
     EXPECT_EQ(english().text(server::text::NO_TC), "Not enough TC");
     EXPECT_EQ(english().text(server::text::THROTTLED), "Too many attempts. Please try again in 10 minutes");
+    // and what it says on success, with the item's name
+    EXPECT_EQ(english().text(fill_in(server::text::BOUGHT, "竹管")), "Bought: Bamboo pipe");
+    EXPECT_EQ(english().text(fill_in(server::text::LISTED, "沉木根")), "Listed: 1 × Sunken root");
 }
 
 TEST(Translator, ChineseShowsEveryTextAsWritten) {
