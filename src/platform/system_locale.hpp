@@ -22,9 +22,10 @@ text::Language system_language();
 // zone (the game then keeps China Standard Time).
 std::optional<std::int32_t> device_utc_offset(std::int64_t t);
 
-// The POSIX reading, apart from the environment it reads so tests can give their own: the first of
-// LANGUAGE (GNU's list, its first entry, honoured only when a locale is set, as gettext does),
-// LC_ALL, LC_MESSAGES and LANG that names a language.
+// How the system's answer maps to a language, apart from where it is read, so tests can give their
+// own. On POSIX: the first of LC_ALL, LC_MESSAGES and LANG that is set names the locale, and the
+// first entry of GNU's list LANGUAGE goes before it when a locale is set (as gettext does). In the
+// browser the tag under "navigator.language"; on Windows the locale name under "LOCALE_NAME".
 text::Language language_from_environment(const std::function<std::optional<std::string>(const char*)>& env);
 
 }  // namespace velmora
