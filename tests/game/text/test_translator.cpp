@@ -30,7 +30,7 @@ TEST(Translator, StoredTextsOfOldSavesReadInEnglish) {
              {"在缸中放入了晒背木台。", "Added to the tank: Wooden basking deck."},
              {"新建了溪流生态缸。", "Set up a new stream tank."},
              {"在荷塘湿地整理了水岸。", "Tidied the banks at Lotus Pond Wetland."},
-             {"使用 2 份河卵石和 6 TC 完成研究，获得 2 RP。", "Studied River pebbles (2 units and 6 TC) and earned 2 RP."},
+             {"使用 2 份河卵石和 6 TC 完成研究，获得 2 RP。", "Studied River pebbles × 2 for 6 TC and earned 2 RP."},
              {"交付两份刨光木板，获得 36 TC。", "Delivered 2 × Planed boards and earned 36 TC."},
              {"售出一份竹管，收入 12345 TC（成交费 1 TC）。", "Sold 1 × Bamboo pipe for 12,345 TC (market fee 1 TC)."},
              {"晒背木台已放入背包。", "Finished and in your bag: Wooden basking deck."},
