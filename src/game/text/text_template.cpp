@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 namespace velmora::text {
 
@@ -28,8 +29,9 @@ std::size_t directive_length(std::string_view p, std::size_t at, TextTemplate::P
     if (i < p.size() && digit(p[i])) padded = true;
     while (i < p.size() && digit(p[i])) ++i;
     if (i < p.size() && p[i] == '.') {
-        ++i;
+        const std::size_t first = ++i;
         while (i < p.size() && digit(p[i])) ++i;
+        part.precision = i > first ? std::stoi(std::string(p.substr(first, i - first))) : 0;
     }
     while (i < p.size() && std::string_view("hlLqjzt").find(p[i]) != std::string_view::npos) ++i;
     if (i >= p.size()) return 0;
@@ -153,6 +155,12 @@ std::string TextTemplate::fill(const std::vector<std::string>& values) const {
         out += p.literal;
         if (p.directive && static_cast<std::size_t>(p.position) < values.size()) out += values[p.position];
     }
+    return out;
+}
+
+std::string value_text(double v) {
+    char out[40];
+    std::snprintf(out, sizeof out, "%.17g", v);
     return out;
 }
 

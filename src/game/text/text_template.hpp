@@ -23,6 +23,7 @@ public:
         Kind kind = Kind::Text;
         int position = 0;       // which value it shows, from 0: "%2$s" names the second explicitly
         bool padded = false;    // a width or a zero flag: the digits are laid out, not just counted
+        int precision = -1;     // the digits after the point a real is written with; -1: printf's 6
     };
 
     explicit TextTemplate(std::string_view pattern);
@@ -65,6 +66,8 @@ template <class T>
 std::string value_text(T v) {
     return std::to_string(v);
 }
+// A real with every digit it holds: the template's directive decides how it is shown.
+std::string value_text(double v);
 template <class... Values>
 std::string fill_in(std::string_view pattern, const Values&... values) {
     return fill_values(pattern, {value_text(values)...});

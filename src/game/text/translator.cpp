@@ -38,13 +38,17 @@ std::string Translator::shown_value(const TextTemplate& tpl, std::size_t positio
     for (const TextTemplate::Part& p : tpl.parts()) {
         if (!p.directive || static_cast<std::size_t>(p.position) != position) continue;
         if (p.kind == TextTemplate::Kind::Text) return tr(value);
-        if (p.kind == TextTemplate::Kind::Integer && !p.padded) {
-            try {
-                std::size_t used = 0;
+        try {
+            std::size_t used = 0;
+            if (p.kind == TextTemplate::Kind::Integer && !p.padded) {
                 const long long n = std::stoll(value, &used);
                 if (used == value.size()) return number(n);
-            } catch (const std::exception&) {
+            } else if (p.kind == TextTemplate::Kind::Real && !p.padded) {
+                const double x = std::stod(value, &used);
+                if (used == value.size()) return format_decimal(language_, x, p.precision < 0 ? 6 : p.precision);
             }
+        } catch (const std::exception&) {
+            // Not a number after all (a hand-edited save): shown as it stands.
         }
         return value;
     }

@@ -74,6 +74,9 @@ TEST(Translator, ScreensFillTheLanguagesTemplate) {
     EXPECT_EQ(english().format("已观察  %d / %d", 3, 20), "Observed  3 / 20");
     EXPECT_EQ(english().format("%s季   ·   第 %lld 天", std::string("春"), 12000LL), "Spring   ·   Day 12,000");
     EXPECT_EQ(english().format("还没有这句", 1), "还没有这句") << "an unknown template stays Chinese";
+    EXPECT_EQ(english().format("%.1f 游戏克", 23456.04), "23,456.0 game g");
+    EXPECT_EQ(english().format("%.1f 游戏厘米", 12.25), "12.2 game cm") << "rounded as printf rounds";
+    EXPECT_EQ(Translator().format("%.1f 游戏厘米", 12.25), "12.2 游戏厘米");
 }
 
 TEST(Translator, AnAmbiguousTextIsSplitWhereItsPartsAreKnown) {
