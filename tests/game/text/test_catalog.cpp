@@ -89,7 +89,7 @@ TEST(Catalog, TheBuildsEnglishCatalogsLoad) {
     const Translator t = load_translator(Language::English, VELMORA_LOCALE_DIR, &problems);
     EXPECT_TRUE(problems.empty()) << problems.front();
     EXPECT_EQ(t.text("龟币不足"), "Not enough TC");
-    EXPECT_EQ(t.text("中华草龟"), "Chinese pond turtle") << "the data catalog";
+    EXPECT_EQ(t.text("中华草龟"), "Chinese Pond Turtle") << "the data catalog";
 }
 
 TEST(Catalog, AMissingOrDamagedCatalogIsNamedAndTheRestStillTranslates) {

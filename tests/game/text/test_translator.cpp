@@ -25,8 +25,8 @@ TEST(Translator, StoredTextsOfOldSavesReadInEnglish) {
              // bodies with names and numbers: the starter's name, species, items, regions, habitats
              {"为青禾投下了一份龟粮。", "Dropped a portion of food for Sprout."},
              {"为小绿投下了一份龟粮。", "Dropped a portion of food for 小绿."},  // the player's own name stays
-             {"青禾（中华草龟）住进了龟房。", "Sprout (Chinese pond turtle) moved into the turtle room."},
-             {"记录了黄喉拟水龟的鲜黄喉部。", "Observed the Asian yellow pond turtle: bright yellow throat."},
+             {"青禾（中华草龟）住进了龟房。", "Sprout (Chinese Pond Turtle) moved into the turtle room."},
+             {"记录了黄喉拟水龟的鲜黄喉部。", "Observed the Asian Yellow Pond Turtle: bright yellow throat."},
              {"在缸中放入了晒背木台。", "Added to the tank: Wooden basking deck."},
              {"新建了溪流生态缸。", "Set up a new stream tank."},
              {"在荷塘湿地整理了水岸。", "Tidied the banks at Lotus Pond Wetland."},
@@ -34,8 +34,8 @@ TEST(Translator, StoredTextsOfOldSavesReadInEnglish) {
              {"交付两份刨光木板，获得 36 TC。", "Delivered 2 × Planed boards and earned 36 TC."},
              {"售出一份竹管，收入 12345 TC（成交费 1 TC）。", "Sold 1 × Bamboo pipe for 12,345 TC (market fee 1 TC)."},
              {"晒背木台已放入背包。", "Finished and in your bag: Wooden basking deck."},
-             {"斑鳖专属养护资格已解锁。", "Dedicated care for the Yangtze giant softshell turtle is now unlocked."},
-             {"为金头闭壳龟留下了一张观察照片。", "Took an observation photo of the golden-headed box turtle."},
+             {"斑鳖专属养护资格已解锁。", "Dedicated care for the Yangtze Giant Softshell Turtle is now unlocked."},
+             {"为金头闭壳龟留下了一张观察照片。", "Took an observation photo of the Golden-headed Box Turtle."},
              // replies
              {"已领取 8 TC 和 1 RP", "Claimed 8 TC and 1 RP"},
              {"新建生态缸需要 80 TC", "A new tank costs 80 TC"},
