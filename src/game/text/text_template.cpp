@@ -17,7 +17,9 @@ std::size_t directive_length(std::string_view p, std::size_t at, TextTemplate::P
     int explicit_position = 0;
     std::size_t j = i;
     while (j < p.size() && digit(p[j])) ++j;
+    // More digits than any template needs is no directive (and no number to overflow on).
     if (j > i && j < p.size() && p[j] == '$') {
+        if (j - i > 2) return 0;
         explicit_position = std::stoi(std::string(p.substr(i, j - i)));
         i = j + 1;
     }
@@ -31,6 +33,7 @@ std::size_t directive_length(std::string_view p, std::size_t at, TextTemplate::P
     if (i < p.size() && p[i] == '.') {
         const std::size_t first = ++i;
         while (i < p.size() && digit(p[i])) ++i;
+        if (i - first > 2) return 0;
         part.precision = i > first ? std::stoi(std::string(p.substr(first, i - first))) : 0;
     }
     while (i < p.size() && std::string_view("hlLqjzt").find(p[i]) != std::string_view::npos) ++i;

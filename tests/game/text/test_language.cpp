@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "game/text/game_language.hpp"
 #include "game/text/language.hpp"
 #include "game/text/language_preference.hpp"
 
@@ -45,6 +46,35 @@ TEST(LanguagePreference, AHandEditedValueFollowsTheSystem) {
                               nlohmann::ordered_json("ZH")})
         EXPECT_EQ(chosen_language({{"language", value}}, Language::English), Language::English) << value;
     EXPECT_EQ(chosen_language(nlohmann::ordered_json::array(), Language::Chinese), Language::Chinese);
+}
+
+}  // namespace
+}  // namespace velmora::text
+
+namespace velmora::text {
+namespace {
+
+TEST(GameLanguage, StartsInTheSystemsLanguageAndFollowsThePlayersChoice) {
+    GameLanguage speech(VELMORA_LOCALE_DIR, Language::English);
+    EXPECT_EQ(speech.language(), Language::English);
+    EXPECT_TRUE(speech.problems().empty());
+    EXPECT_EQ(speech.translator().tr("背包"), "Bag");
+
+    nlohmann::ordered_json prefs = {{"motion", true}};
+    EXPECT_FALSE(speech.follow(prefs)) << "no choice: the system's language, already loaded";
+    set_preferred_language(prefs, Language::Chinese);
+    EXPECT_TRUE(speech.follow(prefs));
+    EXPECT_EQ(speech.translator().tr("背包"), "背包");
+    EXPECT_FALSE(speech.follow(prefs));
+    set_preferred_language(prefs, std::nullopt);
+    EXPECT_TRUE(speech.follow(prefs));
+    EXPECT_EQ(speech.translator().text("龟币不足"), "Not enough TC");
+}
+
+TEST(GameLanguage, WithoutItsCatalogsTheGameGoesOnInChineseAndSaysWhy) {
+    GameLanguage speech(std::filesystem::path(VELMORA_LOCALE_DIR) / "missing", Language::English);
+    EXPECT_EQ(speech.translator().text("龟币不足"), "龟币不足");
+    EXPECT_EQ(speech.problems().size(), 2u);
 }
 
 }  // namespace

@@ -84,6 +84,8 @@ TEST(TextTemplate, KnowsItsValuesByPosition) {
     EXPECT_TRUE(is_template("%s已经安家"));
     EXPECT_FALSE(is_template("请选择 40% 至 200% 的大小"));
     EXPECT_FALSE(is_template("100%%"));
+    EXPECT_FALSE(is_template("%99999999999$s")) << "no overflow, no directive";
+    EXPECT_FALSE(is_template("%.99999999999f"));
 }
 
 }  // namespace
