@@ -1,7 +1,7 @@
-// Costs of serving the web client: a file of a given size looked up, checked and read (the brotli
-// copy where the browser takes one), a revalidation answered 304, a refused traversal; and the
-// whole path over HTTP on loopback for the sizes of a web build's entry page and wasm. Figures per
-// request on one thread; bytes_per_second is the rate one worker thread delivers.
+// Costs of serving the web client: a file of a given size looked up and checked, its bytes from the
+// cache (the brotli copy where the browser takes one), a revalidation answered 304, a refused
+// traversal; and the whole path over HTTP on loopback for the sizes of a web build's entry page and
+// wasm, where bytes_per_second is what one client connection receives.
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
@@ -56,14 +56,11 @@ void BM_ServeFile(benchmark::State& state) {
     WebFiles files(site().dir);
     std::string target = Site::target(state.range(0));
     const char* accept = state.range(1) ? "gzip, deflate, br" : "";
-    std::size_t bytes = 0;
     for (auto _ : state) {
         auto reply = files.serve({"GET", target, accept, ""});
         if (!reply) state.SkipWithError("not served");
-        bytes += reply->body.size();
         benchmark::DoNotOptimize(reply);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
 }
 BENCHMARK(BM_ServeFile)->ArgsProduct({{SIZES[0], SIZES[1], SIZES[2]}, {0, 1}})->ArgNames({"bytes", "br"})->Unit(benchmark::kMicrosecond);
 

@@ -24,6 +24,7 @@
 #include "platform/install_dirs.hpp"
 #include "server/compression.hpp"
 #include "server/cors.hpp"
+#include "server/shared_body.hpp"
 #include "server/texts.hpp"
 #include "server/web_files.hpp"
 #include "server/worker_pool.hpp"
@@ -134,6 +135,7 @@ struct Incoming {
 struct Outgoing {
     int status = 200;
     std::string body;
+    std::shared_ptr<const std::string> shared;  // a file's bytes, sent instead of `body`
     const char* type = JSON_TYPE;  // null for a reply without content
     HeaderList headers;            // set after the usual ones, replacing any of the same name
     bool site = false;             // a file of the web client, not an API reply
@@ -255,7 +257,8 @@ struct HttpServer::Impl {
         std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &tm);
         char line[512];
         std::snprintf(line, sizeof line, "%s %s %s %s %d %.2fms %zuB\n", stamp, printable(in.client, 64).c_str(),
-                      printable(in.method, 16).c_str(), printable(in.path).c_str(), out.status, seconds * 1000.0, out.body.size());
+                      printable(in.method, 16).c_str(), printable(in.path).c_str(), out.status, seconds * 1000.0,
+                      out.shared ? out.shared->size() : out.body.size());
         std::lock_guard lock(log_mutex);
         std::fputs(line, owner.access_log_);
         std::fflush(owner.access_log_);
@@ -333,7 +336,7 @@ struct HttpServer::Impl {
                 Outgoing out;
                 out.status = file->status;
                 out.type = file->type;
-                out.body = std::move(file->body);
+                out.shared = std::move(file->body);
                 out.headers = std::move(file->headers);
                 out.site = true;
                 return out;
@@ -639,7 +642,7 @@ private:
     // A reply gets the request deadline plus time for its size at a slow phone's pace (32 KiB/s):
     // the web client's wasm and data are megabytes, which a mobile link takes minutes over.
     std::chrono::seconds write_deadline() const {
-        std::size_t size = res_ ? res_->body().size() : 0;
+        std::size_t size = res_ ? res_->body().bytes().size() : 0;
         return deadlines_.request + std::chrono::seconds(size / (32 * 1024));
     }
 
@@ -672,8 +675,8 @@ private:
             res.set(http::field::keep_alive, "timeout=" + std::to_string(deadlines_.idle.count()) +
                                                  ", max=" + std::to_string(HttpServer::KEEP_ALIVE_REQUESTS));
         }
-        std::size_t length = out.body.size();
-        if (!head) res.body() = std::move(out.body);
+        std::size_t length = out.shared ? out.shared->size() : out.body.size();
+        if (!head) res.body() = {std::move(out.body), std::move(out.shared)};
         // 204 and 304 have no content, and a length on them would be taken for the resource's.
         if (out.status != 204 && out.status != 304) res.content_length(length);
         return close;
@@ -726,8 +729,8 @@ private:
     Deadlines deadlines_;
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
-    std::optional<http::response<http::string_body>> res_;
-    std::optional<http::response_serializer<http::string_body>> serializer_;
+    std::optional<http::response<SharedBody>> res_;
+    std::optional<http::response_serializer<SharedBody>> serializer_;
     // Held by a worker while it writes a reply and starts the next read, and by a drain.
     std::mutex handover_;
     bool direct_ = false;  // a plain socket in non-blocking mode: workers may write replies themselves

@@ -55,11 +55,15 @@ std::string_view last_segment(std::string_view path) {
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
+std::int64_t mtime_ns(const struct stat& st) {
+    return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+}
+
 // An open regular file, closed when it goes.
 class OpenFile {
 public:
-    OpenFile(int fd, const struct stat& st) : fd_(fd), st_(st) {}
-    OpenFile(OpenFile&& o) noexcept : fd_(o.fd_), st_(o.st_) { o.fd_ = -1; }
+    OpenFile(int fd, const struct stat& st, std::string real) : fd_(fd), st_(st), real_(std::move(real)) {}
+    OpenFile(OpenFile&& o) noexcept : fd_(o.fd_), st_(o.st_), real_(std::move(o.real_)) { o.fd_ = -1; }
     OpenFile(const OpenFile&) = delete;
     OpenFile& operator=(const OpenFile&) = delete;
     OpenFile& operator=(OpenFile&&) = delete;
@@ -71,27 +75,31 @@ public:
     std::string etag(const char* coding) const {
         char tag[96];
         std::snprintf(tag, sizeof tag, "\"%llx-%llx%s%s\"", static_cast<unsigned long long>(st_.st_size),
-                      static_cast<unsigned long long>(st_.st_mtim.tv_sec) * 1000000000ull + static_cast<unsigned long long>(st_.st_mtim.tv_nsec),
-                      *coding ? "-" : "", coding);
+                      static_cast<unsigned long long>(mtime_ns(st_)), *coding ? "-" : "", coding);
         return tag;
     }
 
-    std::optional<std::string> read_all() const {
-        std::string out(static_cast<std::size_t>(st_.st_size), '\0');
-        std::size_t done = 0;
-        while (done < out.size()) {
-            ssize_t n = ::pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(done));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return std::nullopt;
-            done += static_cast<std::size_t>(n);
-        }
-        return out;
-    }
+    int fd() const { return fd_; }
+    const std::string& real() const { return real_; }
 
 private:
     int fd_;
     struct stat st_;
+    std::string real_;
 };
+
+// The whole file; nullopt when it is shorter than its size said (a build being copied in).
+std::optional<std::string> read_all(int fd, std::size_t size) {
+    std::string out(size, '\0');
+    std::size_t done = 0;
+    while (done < out.size()) {
+        ssize_t n = ::pread(fd, out.data() + done, out.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return std::nullopt;
+        done += static_cast<std::size_t>(n);
+    }
+    return out;
+}
 
 // The regular file at `rel` inside the folder whose real path is `root`, or nullopt when there is
 // none or its real path (every symlink followed) leaves the folder or passes through a dot-name.
@@ -112,7 +120,7 @@ std::optional<OpenFile> open_inside(const fs::path& root, const std::string& rel
         ::close(fd);
         return std::nullopt;
     }
-    return OpenFile(fd, st);
+    return OpenFile(fd, st, real.string());
 }
 
 bool etag_matches(std::string_view if_none_match, const std::string& etag) {
@@ -264,11 +272,41 @@ std::optional<WebReply> WebFiles::serve(const WebRequest& request) const {
         reply.status = 304;
         return reply;
     }
-    std::optional<std::string> body = file->read_all();
-    // Shortened while being read (a build being copied in): not served half.
-    if (!body) return std::nullopt;
-    reply.body = std::move(*body);
+    reply.body = bytes_of(file->fd(), file->real());
+    // Shortened while being read: not served half.
+    if (!reply.body) return std::nullopt;
     return reply;
+}
+
+std::shared_ptr<const std::string> WebFiles::bytes_of(int fd, const std::string& real_path) const {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return nullptr;
+    auto same = [&](const Cached& c) {
+        return c.device == st.st_dev && c.inode == st.st_ino && c.size == st.st_size && c.mtime_ns == mtime_ns(st);
+    };
+    {
+        std::lock_guard lock(mutex_);
+        if (auto it = cache_.find(real_path); it != cache_.end() && same(it->second)) return it->second.bytes;
+    }
+    // Read outside the lock: a cold start reads megabytes, and other files need not wait for them.
+    std::optional<std::string> text = read_all(fd, static_cast<std::size_t>(st.st_size));
+    if (!text) return nullptr;
+    auto bytes = std::make_shared<const std::string>(std::move(*text));
+    if (bytes->size() > CACHE_FILE_BYTES) return bytes;
+    std::lock_guard lock(mutex_);
+    if (auto it = cache_.find(real_path); it != cache_.end()) {
+        cached_bytes_ -= it->second.bytes->size();
+        cache_.erase(it);
+    }
+    // Past the limit everything goes: what is still wanted comes back at its next request, and
+    // the files of old builds never do.
+    if (cached_bytes_ + bytes->size() > CACHE_BYTES) {
+        cache_.clear();
+        cached_bytes_ = 0;
+    }
+    cache_[real_path] = {st.st_dev, st.st_ino, static_cast<std::int64_t>(st.st_size), mtime_ns(st), bytes};
+    cached_bytes_ += bytes->size();
+    return bytes;
 }
 
 }  // namespace velmora::server

@@ -3,14 +3,20 @@
 // the folder and nothing else: no directory listings, no dot-files, no path that leaves the folder
 // by "..", by an encoded separator or through a symlink. Where the folder holds a brotli or gzip
 // copy beside a file (x.js.br, x.js.gz) and the browser takes it, the copy goes out instead. It
-// owns nothing but the folder's name, so the folder may appear, change or vanish while the server
-// runs.
+// owns the folder's name and a cache of the files' bytes, checked against the file at every
+// request, so the folder may appear, change or vanish while the server runs.
 #pragma once
 
+#include <sys/types.h>
+
+#include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "server/header_list.hpp"
 
@@ -25,7 +31,7 @@ struct WebRequest {
 
 struct WebReply {
     int status = 200;  // 200, or 304 when the browser's copy is current
-    std::string body;  // the file (or its compressed copy); empty for 304
+    std::shared_ptr<const std::string> body;  // the file (or its compressed copy); null for 304
     const char* type = "application/octet-stream";
     HeaderList headers;  // caching, coding, validators and the pages' security headers
 };
@@ -43,8 +49,14 @@ public:
     // Files whose names carry no content hash (icons, licence texts): fresh for a few minutes.
     static constexpr const char* SHORT = "public, max-age=300";
 
+    // Files kept in memory between requests, in bytes at most; a larger file is read each time.
+    static constexpr std::size_t CACHE_BYTES = 256u << 20;
+    static constexpr std::size_t CACHE_FILE_BYTES = 64u << 20;
+
     // root: the folder; it need not exist.
     explicit WebFiles(std::filesystem::path root) : root_(std::move(root)) {}
+    WebFiles(const WebFiles&) = delete;
+    WebFiles& operator=(const WebFiles&) = delete;
 
     const std::filesystem::path& root() const { return root_; }
 
@@ -63,7 +75,19 @@ public:
     static const char* cache_control(std::string_view name);
 
 private:
+    // A file's bytes as read, with what tells whether the file is still the same one.
+    struct Cached {
+        dev_t device = 0;
+        ino_t inode = 0;
+        std::int64_t size = 0, mtime_ns = 0;
+        std::shared_ptr<const std::string> bytes;
+    };
+    std::shared_ptr<const std::string> bytes_of(int fd, const std::string& real_path) const;
+
     std::filesystem::path root_;
+    mutable std::mutex mutex_;  // guards the cache
+    mutable std::unordered_map<std::string, Cached> cache_;
+    mutable std::size_t cached_bytes_ = 0;
 };
 
 }  // namespace velmora::server

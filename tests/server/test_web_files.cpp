@@ -1,10 +1,16 @@
 // The web client's folder served at "/": nothing outside it is reachable, every file goes out with
 // its type, caching and the pages' security headers, a browser gets the compressed copy it takes,
 // and the API is the same whether the folder is there or not.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <map>
+#include <thread>
 
 #include "server/web_files.hpp"
 #include "server_fixture.hpp"
@@ -336,6 +342,37 @@ TEST_F(WebSite, ApiRoutesComeBeforeFiles) {
     ASSERT_TRUE(me);
     EXPECT_EQ(me->status, 401);
     EXPECT_EQ(me->get_header_value("Cache-Control"), "no-store");
+}
+
+TEST(WebFilesSlowPhone, ALargeFileIsNotCutOffByTheRequestDeadline) {
+    WebFolder folder;
+    const std::string wasm(4 << 20, 'w');
+    folder.add("velmora.3f9a1c2e.wasm", wasm);
+    TestServer s("sqlite", [&](Config& c) {
+        c.web_dir = folder.site().string();
+        c.request_seconds = 1;
+    });
+    // A small receive buffer, read only after twice the request deadline: the server's write
+    // stalls far longer than a request may take to arrive.
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    int buffer = 64 << 10;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(s.port()));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    const std::string request = "GET /velmora.3f9a1c2e.wasm HTTP/1.1\r\nHost: velmora\r\nConnection: close\r\n\r\n";
+    ASSERT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+    std::string reply;
+    char chunk[65536];
+    for (ssize_t n; (n = ::recv(fd, chunk, sizeof chunk, 0)) > 0;) reply.append(chunk, static_cast<std::size_t>(n));
+    ::close(fd);
+    auto end = reply.find("\r\n\r\n");
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_EQ(reply.substr(0, 15), "HTTP/1.1 200 OK");
+    EXPECT_EQ(reply.size() - end - 4, wasm.size());
 }
 
 TEST(WebFilesMissing, WithoutTheFolderTheRootIsNotFoundAndTheApiAnswers) {
