@@ -138,7 +138,8 @@ struct Outgoing {
     std::shared_ptr<const std::string> shared;  // a file's bytes, sent instead of `body`
     const char* type = JSON_TYPE;  // null for a reply without content
     HeaderList headers;            // set after the usual ones, replacing any of the same name
-    bool site = false;             // a file of the web client, not an API reply
+    // Its CORS headers are decided: a file of the web client gets none, a preflight its own.
+    bool cors_decided = false;
     bool gzipped = false;
     bool close = false;   // the connection cannot carry another request
     bool unread = false;  // the request was not read to its end
@@ -338,7 +339,7 @@ struct HttpServer::Impl {
                 out.type = file->type;
                 out.shared = std::move(file->body);
                 out.headers = std::move(file->headers);
-                out.site = true;
+                out.cors_decided = true;
                 return out;
             }
         }
@@ -357,7 +358,7 @@ struct HttpServer::Impl {
             HeaderList cors_headers = cors.preflight_headers(in.origin);
             out.headers.insert(out.headers.end(), cors_headers.begin(), cors_headers.end());
         }
-        out.site = true;  // its CORS headers are already in place
+        out.cors_decided = true;
         return out;
     }
 
@@ -384,7 +385,7 @@ struct HttpServer::Impl {
                          printable(e.what(), 400).c_str());
             out = error_reply(status);
         }
-        if (!out.site) {
+        if (!out.cors_decided) {
             HeaderList cors_headers = cors.reply_headers(in.origin);
             out.headers.insert(out.headers.end(), cors_headers.begin(), cors_headers.end());
         }
@@ -615,7 +616,7 @@ private:
                 return written(ec, close, out.unread);
             }
             // The socket is full (a client slow to read): the rest goes out from the strand, under
-            // the request deadline like any other write.
+            // the write deadline like any other write.
             net::post(stream_.get_executor(), [self = this->shared_from_this(), close, linger = out.unread] {
                 self->lowest().expires_after(self->write_deadline());
                 http::async_write(self->stream_, *self->serializer_, [self, close, linger](error_code e, std::size_t) {

@@ -80,6 +80,7 @@ public:
     }
 
     int fd() const { return fd_; }
+    const struct stat& status() const { return st_; }
     const std::string& real() const { return real_; }
 
 private:
@@ -272,15 +273,13 @@ std::optional<WebReply> WebFiles::serve(const WebRequest& request) const {
         reply.status = 304;
         return reply;
     }
-    reply.body = bytes_of(file->fd(), file->real());
+    reply.body = bytes_of(file->fd(), file->status(), file->real());
     // Shortened while being read: not served half.
     if (!reply.body) return std::nullopt;
     return reply;
 }
 
-std::shared_ptr<const std::string> WebFiles::bytes_of(int fd, const std::string& real_path) const {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) return nullptr;
+std::shared_ptr<const std::string> WebFiles::bytes_of(int fd, const struct stat& st, const std::string& real_path) const {
     auto same = [&](const Cached& c) {
         return c.device == st.st_dev && c.inode == st.st_ino && c.size == st.st_size && c.mtime_ns == mtime_ns(st);
     };

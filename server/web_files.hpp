@@ -7,6 +7,7 @@
 // request, so the folder may appear, change or vanish while the server runs.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -82,7 +83,9 @@ private:
         std::int64_t size = 0, mtime_ns = 0;
         std::shared_ptr<const std::string> bytes;
     };
-    std::shared_ptr<const std::string> bytes_of(int fd, const std::string& real_path) const;
+    // The bytes of the open file `fd` (status `st`, at `real_path`), from the cache while it holds
+    // this very file; null when the file turns out shorter than its status said.
+    std::shared_ptr<const std::string> bytes_of(int fd, const struct stat& st, const std::string& real_path) const;
 
     std::filesystem::path root_;
     mutable std::mutex mutex_;  // guards the cache
