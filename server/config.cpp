@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "platform/install_dirs.hpp"
 #include "server/cors.hpp"
 
 namespace velmora::server {
@@ -120,6 +121,10 @@ int Config::effective_threads() const {
     if (threads > 0) return threads;
     int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     return std::clamp(cores * 4, 8, 64);
+}
+
+std::filesystem::path Config::effective_web_dir() const {
+    return web_dir.empty() ? velmora::packaged_root() / "web" : std::filesystem::path(web_dir);
 }
 
 Config parse_config(const std::vector<std::string>& args, const Getenv& getenv) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -68,6 +69,8 @@ struct Config {
     bool version = false;
 
     int effective_threads() const;
+    // The web client's folder: as set, else the packaged one beside the executable.
+    std::filesystem::path effective_web_dir() const;
 };
 
 using Getenv = std::function<std::optional<std::string>(const std::string&)>;

@@ -21,7 +21,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/install_dirs.hpp"
 #include "server/compression.hpp"
 #include "server/cors.hpp"
 #include "server/shared_body.hpp"
@@ -184,8 +183,7 @@ struct HttpServer::Impl {
     WebFiles web;
 
     Impl(HttpServer& o, const Config& c, Service& s)
-        : owner(o), config(c), service(s), cors(c.cors_origins),
-          web(c.web_dir.empty() ? velmora::packaged_root() / "web" : std::filesystem::path(c.web_dir)) {}
+        : owner(o), config(c), service(s), cors(c.cors_origins), web(c.effective_web_dir()) {}
 
     bool draining() {
         std::lock_guard lock(mutex);
