@@ -44,7 +44,9 @@ struct Site {
         std::error_code ec;
         fs::remove_all(dir, ec);
     }
-    static std::string target(std::int64_t size) { return "/assets/velmora-" + std::to_string(size) + ".3f9a1c2e.wasm"; }
+    static std::string target(std::int64_t size) {
+        return "/assets/velmora-" + std::to_string(size) + ".3f9a1c2e.wasm";
+    }
 };
 
 Site& site() {
@@ -62,7 +64,10 @@ void BM_ServeFile(benchmark::State& state) {
         benchmark::DoNotOptimize(reply);
     }
 }
-BENCHMARK(BM_ServeFile)->ArgsProduct({{SIZES[0], SIZES[1], SIZES[2]}, {0, 1}})->ArgNames({"bytes", "br"})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ServeFile)
+    ->ArgsProduct({{SIZES[0], SIZES[1], SIZES[2]}, {0, 1}})
+    ->ArgNames({"bytes", "br"})
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_NotModified(benchmark::State& state) {
     WebFiles files(site().dir);
@@ -133,7 +138,13 @@ void BM_HttpGet(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
 }
-BENCHMARK(BM_HttpGet)->Arg(0)->Arg(SIZES[1])->Arg(SIZES[2])->ArgName("bytes")->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_HttpGet)
+    ->Arg(0)
+    ->Arg(SIZES[1])
+    ->Arg(SIZES[2])
+    ->ArgName("bytes")
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -17,7 +17,8 @@ std::string_view trim(std::string_view s) {
 bool same_name(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
     return true;
 }
 
@@ -45,12 +46,14 @@ std::optional<double> listed_quality(std::string_view header, std::string_view c
         std::string_view name = trim(entry.substr(0, semi));
         if (!same_name(name, coding) && !(gzip && same_name(name, "x-gzip"))) continue;
         double q = 1;
-        for (std::string_view params = semi == std::string_view::npos ? std::string_view{} : entry.substr(semi + 1);
+        for (std::string_view params = semi == std::string_view::npos ? std::string_view{}
+                                                                      : entry.substr(semi + 1);
              !params.empty();) {
             auto next = params.find(';');
             std::string_view param = trim(params.substr(0, next));
             params = next == std::string_view::npos ? std::string_view{} : params.substr(next + 1);
-            if (param.size() >= 2 && (param[0] == 'q' || param[0] == 'Q') && param[1] == '=') q = read_q(param.substr(2));
+            if (param.size() >= 2 && (param[0] == 'q' || param[0] == 'Q') && param[1] == '=')
+                q = read_q(param.substr(2));
         }
         // Of repeated entries the most willing one counts.
         if (!found || q > *found) found = q;

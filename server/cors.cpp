@@ -18,7 +18,8 @@ std::string trim(const std::string& s) {
 // One origin in the form browsers serialise it, or an exception saying what is wrong with it.
 std::string canonical_origin(const std::string& entry) {
     auto bad = [&](const std::string& why) {
-        return std::invalid_argument("\"" + entry + "\" is not an origin (" + why + "); write scheme://host[:port]");
+        return std::invalid_argument("\"" + entry + "\" is not an origin (" + why +
+                                     "); write scheme://host[:port]");
     };
     std::string text = entry;
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -29,14 +30,16 @@ std::string canonical_origin(const std::string& entry) {
     if (scheme != "http" && scheme != "https") throw bad("the scheme must be http or https");
     std::string rest = text.substr(sep + 3);
     if (rest.empty()) throw bad("no host");
-    if (rest.find_first_of("/?#@ \\") != std::string::npos) throw bad("an origin has no path, query, user or spaces");
+    if (rest.find_first_of("/?#@ \\") != std::string::npos)
+        throw bad("an origin has no path, query, user or spaces");
     std::string host = rest, port;
     // The port follows the last colon, outside an IPv6 literal's brackets.
     auto colon = rest.rfind(':');
     if (colon != std::string::npos && rest.find(']', colon) == std::string::npos) {
         host = rest.substr(0, colon);
         port = rest.substr(colon + 1);
-        if (port.empty() || port.size() > 5 || !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+        if (port.empty() || port.size() > 5 ||
+            !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
             std::stoi(port) > 65535)
             throw bad("the port must be a number up to 65535");
         port = std::to_string(std::stoi(port));
@@ -53,7 +56,8 @@ std::vector<std::string> Cors::parse(const std::string& list) {
     std::size_t start = 0;
     while (start <= list.size()) {
         auto comma = list.find(',', start);
-        std::string entry = trim(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        std::string entry =
+            trim(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
         if (!entry.empty()) {
             std::string origin = canonical_origin(entry);
             if (std::find(out.begin(), out.end(), origin) == out.end()) out.push_back(origin);

@@ -28,7 +28,8 @@ struct SharedBody {
         using const_buffers_type = boost::asio::const_buffer;
 
         template <bool isRequest, class Fields>
-        explicit writer(const boost::beast::http::header<isRequest, Fields>&, const value_type& body) : body_(body) {}
+        explicit writer(const boost::beast::http::header<isRequest, Fields>&, const value_type& body)
+            : body_(body) {}
 
         void init(boost::system::error_code& ec) { ec = {}; }
 

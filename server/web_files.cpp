@@ -128,7 +128,8 @@ bool etag_matches(std::string_view if_none_match, const std::string& etag) {
     while (!if_none_match.empty()) {
         auto comma = if_none_match.find(',');
         std::string_view tag = if_none_match.substr(0, comma);
-        if_none_match = comma == std::string_view::npos ? std::string_view{} : if_none_match.substr(comma + 1);
+        if_none_match =
+            comma == std::string_view::npos ? std::string_view{} : if_none_match.substr(comma + 1);
         while (!tag.empty() && (tag.front() == ' ' || tag.front() == '\t')) tag.remove_prefix(1);
         while (!tag.empty() && (tag.back() == ' ' || tag.back() == '\t')) tag.remove_suffix(1);
         if (tag == "*") return true;
@@ -154,7 +155,8 @@ std::optional<std::string> WebFiles::site_path(std::string_view target) {
     std::string out;
     for (std::size_t start = 1;;) {
         auto slash = path.find('/', start);
-        auto segment = decode_segment(path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
+        auto segment = decode_segment(
+            path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
         // Empty segments (a trailing slash, "//"), ".", ".." and every other dot-name are refused,
         // and so is a segment that decodes to a separator, a control character or NUL.
         if (!segment || segment->empty() || segment->front() == '.') return std::nullopt;
@@ -212,7 +214,8 @@ bool WebFiles::content_hashed(std::string_view name) {
         std::string_view part = stem.substr(0, cut);
         stem = cut == std::string_view::npos ? std::string_view{} : stem.substr(cut + 1);
         // All digits is as likely a date or a size as a hash; such a name is only cached briefly.
-        bool hex = part.size() >= 8 && std::all_of(part.begin(), part.end(), [](char c) { return hex_digit(c) >= 0; });
+        bool hex = part.size() >= 8 &&
+                   std::all_of(part.begin(), part.end(), [](char c) { return hex_digit(c) >= 0; });
         bool letter = std::any_of(part.begin(), part.end(), [](char c) { return hex_digit(c) >= 10; });
         if (hex && letter) return true;
     }
@@ -223,8 +226,11 @@ const char* WebFiles::cache_control(std::string_view name) {
     // The entry page, the manifest and the service worker name the hashed files of one build: a
     // browser must ask for them again each time, or it keeps starting an old build.
     std::string file = lower(last_segment(name));
-    auto ends = [&](std::string_view tail) { return file.size() >= tail.size() && file.compare(file.size() - tail.size(), tail.size(), tail) == 0; };
-    if (ends(".html") || ends(".webmanifest") || file == "manifest.json" || file == "sw.js") return REVALIDATE;
+    auto ends = [&](std::string_view tail) {
+        return file.size() >= tail.size() && file.compare(file.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    if (ends(".html") || ends(".webmanifest") || file == "manifest.json" || file == "sw.js")
+        return REVALIDATE;
     return content_hashed(file) ? IMMUTABLE : SHORT;
 }
 
@@ -243,7 +249,8 @@ std::optional<WebReply> WebFiles::serve(const WebRequest& request) const {
     // the smaller. Plain bytes only when nothing else is taken, or when the browser prefers them.
     Coding codings[] = {{"br", ".br", coding_quality(request.accept_encoding, "br")},
                         {"gzip", ".gz", coding_quality(request.accept_encoding, "gzip")}};
-    std::stable_sort(std::begin(codings), std::end(codings), [](const Coding& a, const Coding& b) { return a.q > b.q; });
+    std::stable_sort(std::begin(codings), std::end(codings),
+                     [](const Coding& a, const Coding& b) { return a.q > b.q; });
     const double identity = listed_quality(request.accept_encoding, "identity").value_or(0);
     const char* coding = "";
     for (const Coding& c : codings) {
@@ -279,9 +286,11 @@ std::optional<WebReply> WebFiles::serve(const WebRequest& request) const {
     return reply;
 }
 
-std::shared_ptr<const std::string> WebFiles::bytes_of(int fd, const struct stat& st, const std::string& real_path) const {
+std::shared_ptr<const std::string> WebFiles::bytes_of(int fd, const struct stat& st,
+                                                      const std::string& real_path) const {
     auto same = [&](const Cached& c) {
-        return c.device == st.st_dev && c.inode == st.st_ino && c.size == st.st_size && c.mtime_ns == mtime_ns(st);
+        return c.device == st.st_dev && c.inode == st.st_ino && c.size == st.st_size &&
+               c.mtime_ns == mtime_ns(st);
     };
     {
         std::lock_guard lock(mutex_);

@@ -24,14 +24,14 @@
 namespace velmora::server {
 
 struct WebRequest {
-    std::string_view method;   // only GET and HEAD are served
-    std::string_view target;   // as sent, still percent-encoded, query included
+    std::string_view method;  // only GET and HEAD are served
+    std::string_view target;  // as sent, still percent-encoded, query included
     std::string_view accept_encoding;
     std::string_view if_none_match;
 };
 
 struct WebReply {
-    int status = 200;  // 200, or 304 when the browser's copy is current
+    int status = 200;                         // 200, or 304 when the browser's copy is current
     std::shared_ptr<const std::string> body;  // the file (or its compressed copy); null for 304
     const char* type = "application/octet-stream";
     HeaderList headers;  // caching, coding, validators and the pages' security headers
@@ -43,7 +43,8 @@ public:
     // inline script or style: what an emscripten page needs and no more.
     static constexpr const char* CONTENT_SECURITY_POLICY =
         "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; worker-src 'self'; connect-src 'self'; "
-        "img-src 'self' data: blob:; style-src 'self'; object-src 'none'; base-uri 'none'; form-action 'none'; "
+        "img-src 'self' data: blob:; style-src 'self'; object-src 'none'; base-uri 'none'; form-action "
+        "'none'; "
         "frame-ancestors 'none'";
     static constexpr const char* IMMUTABLE = "public, max-age=31536000, immutable";
     static constexpr const char* REVALIDATE = "no-cache";
@@ -85,7 +86,8 @@ private:
     };
     // The bytes of the open file `fd` (status `st`, at `real_path`), from the cache while it holds
     // this very file; null when the file turns out shorter than its status said.
-    std::shared_ptr<const std::string> bytes_of(int fd, const struct stat& st, const std::string& real_path) const;
+    std::shared_ptr<const std::string> bytes_of(int fd, const struct stat& st,
+                                                const std::string& real_path) const;
 
     std::filesystem::path root_;
     mutable std::mutex mutex_;  // guards the cache

@@ -19,11 +19,14 @@ TEST(CorsOrigins, TheListHoldsExactOriginsAsBrowsersWriteThem) {
     };
     for (const auto& [text, origins] : good) EXPECT_EQ(Cors::parse(text), origins) << text;
 
-    for (const char* bad : {"*", "null", "play.example.org", "ftp://play.example.org", "https://play.example.org/",
-                            "https://play.example.org/game", "https://", "https://play.example.org:99999",
-                            "https://play.example.org:", "https://user@play.example.org", "https://a b"}) {
+    for (const char* bad :
+         {"*", "null", "play.example.org", "ftp://play.example.org", "https://play.example.org/",
+          "https://play.example.org/game", "https://", "https://play.example.org:99999",
+          "https://play.example.org:", "https://user@play.example.org", "https://a b"}) {
         EXPECT_THROW(Cors::parse(bad), std::invalid_argument) << bad;
-        EXPECT_THROW(parse_config({"--cors-origins", bad}, [](const std::string&) { return std::nullopt; }), ConfigError) << bad;
+        EXPECT_THROW(parse_config({"--cors-origins", bad}, [](const std::string&) { return std::nullopt; }),
+                     ConfigError)
+            << bad;
     }
     Config c = parse_config({}, [](const std::string& name) -> std::optional<std::string> {
         if (name == "VELMORA_CORS_ORIGINS") return "https://play.example.org";
@@ -39,9 +42,12 @@ class Cross : public ::testing::Test {
 protected:
     std::unique_ptr<TestServer> server;
     void start(const std::string& origins) {
-        server = std::make_unique<TestServer>("sqlite", [&](Config& c) { c.cors_origins = Cors::parse(origins); });
+        server =
+            std::make_unique<TestServer>("sqlite", [&](Config& c) { c.cors_origins = Cors::parse(origins); });
     }
-    httplib::Result get(const std::string& path, const httplib::Headers& headers) { return server->client().Get(path.c_str(), headers); }
+    httplib::Result get(const std::string& path, const httplib::Headers& headers) {
+        return server->client().Get(path.c_str(), headers);
+    }
     httplib::Result preflight(const std::string& path, const std::string& origin) {
         httplib::Request req;
         req.method = "OPTIONS";
@@ -65,7 +71,8 @@ TEST_F(Cross, AListedOriginReadsEveryApiReply) {
     replies.push_back(c.Get("/no/such/route", from_play));
     httplib::Headers with_token = from_play;
     with_token.emplace("Authorization", "Bearer " + token);
-    replies.push_back(c.Post("/action", with_token, json{{"op", "sync"}, {"args", json::object()}, {"key", new_key()}}.dump(),
+    replies.push_back(c.Post("/action", with_token,
+                             json{{"op", "sync"}, {"args", json::object()}, {"key", new_key()}}.dump(),
                              "application/json"));
     const int statuses[] = {200, 401, 404, 200};
     for (std::size_t i = 0; i < replies.size(); ++i) {
@@ -82,8 +89,8 @@ TEST_F(Cross, AListedOriginReadsEveryApiReply) {
 
 TEST_F(Cross, AnyOtherOriginGetsNoCorsHeaders) {
     start(PLAY);
-    for (const char* origin : {"https://evil.example.org", "https://play.example.org.evil.example", "http://play.example.org",
-                               "https://play.example.org:8443", "null", "*", ""}) {
+    for (const char* origin : {"https://evil.example.org", "https://play.example.org.evil.example",
+                               "http://play.example.org", "https://play.example.org:8443", "null", "*", ""}) {
         auto r = get("/healthz", {{"Origin", origin}});
         ASSERT_TRUE(r) << origin;
         EXPECT_EQ(r->status, 200) << origin;

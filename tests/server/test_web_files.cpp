@@ -55,7 +55,8 @@ protected:
     std::unique_ptr<TestServer> server;
 
     void SetUp() override {
-        server = std::make_unique<TestServer>("sqlite", [this](Config& c) { c.web_dir = folder.site().string(); });
+        server =
+            std::make_unique<TestServer>("sqlite", [this](Config& c) { c.web_dir = folder.site().string(); });
     }
 
     // Exactly the target given: no encoding or normalisation on the way.
@@ -256,8 +257,8 @@ TEST_F(WebSite, HashedNamesAreKeptForAYearAndTheEntryPointsAreAlwaysRevalidated)
         {"/velmora.3f9a1c2e.data", "public, max-age=31536000, immutable"},
         {"/assets/velmora-0123ABCDEF.js", "public, max-age=31536000, immutable"},
         {"/icons/icon-512.png", "public, max-age=300"},
-        {"/velmora.3f9a1c2.js", "public, max-age=300"},     // seven digits: too short for a hash
-        {"/notes-20270105.txt", "public, max-age=300"},     // all digits: a date, not a hash
+        {"/velmora.3f9a1c2.js", "public, max-age=300"},  // seven digits: too short for a hash
+        {"/notes-20270105.txt", "public, max-age=300"},  // all digits: a date, not a hash
         {"/3f9a1c2e.txt", "public, max-age=31536000, immutable"},
         {"/velmora.js", "public, max-age=300"},
     };
@@ -282,9 +283,9 @@ TEST_F(WebSite, ThePagesCarryAStrictContentSecurityPolicy) {
     ASSERT_EQ(r->status, 200);
     EXPECT_EQ(r->body, "<!doctype html><title>velmora</title>");
     std::string csp = r->get_header_value("Content-Security-Policy");
-    for (const char* directive : {"default-src 'self'", "script-src 'self' 'wasm-unsafe-eval';", "worker-src 'self'",
-                                  "connect-src 'self';", "object-src 'none'", "base-uri 'none'", "frame-ancestors 'none'",
-                                  "style-src 'self';"})
+    for (const char* directive : {"default-src 'self'", "script-src 'self' 'wasm-unsafe-eval';",
+                                  "worker-src 'self'", "connect-src 'self';", "object-src 'none'",
+                                  "base-uri 'none'", "frame-ancestors 'none'", "style-src 'self';"})
         EXPECT_NE(csp.find(directive), std::string::npos) << directive << " in " << csp;
     EXPECT_EQ(csp.find("unsafe-inline"), std::string::npos);
     EXPECT_EQ(csp.find("'unsafe-eval'"), std::string::npos);
@@ -362,12 +363,14 @@ TEST(WebFilesSlowPhone, ALargeFileIsNotCutOffByTheRequestDeadline) {
     a.sin_port = htons(static_cast<uint16_t>(s.port()));
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    const std::string request = "GET /velmora.3f9a1c2e.wasm HTTP/1.1\r\nHost: velmora\r\nConnection: close\r\n\r\n";
+    const std::string request =
+        "GET /velmora.3f9a1c2e.wasm HTTP/1.1\r\nHost: velmora\r\nConnection: close\r\n\r\n";
     ASSERT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
     std::this_thread::sleep_for(std::chrono::milliseconds(2200));
     std::string reply;
     char chunk[65536];
-    for (ssize_t n; (n = ::recv(fd, chunk, sizeof chunk, 0)) > 0;) reply.append(chunk, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = ::recv(fd, chunk, sizeof chunk, 0)) > 0;)
+        reply.append(chunk, static_cast<std::size_t>(n));
     ::close(fd);
     auto end = reply.find("\r\n\r\n");
     ASSERT_NE(end, std::string::npos);
