@@ -18,16 +18,20 @@ mkdir -p "$out"
     cp -L "$site/$f" "$out/$f"
 done
 
-size() { stat -c %s "$1"; }
-(cd "$out" && find . -type f -print0) | while IFS= read -r -d '' f; do
+# One file's copies; brotli at its densest, since the files are compressed once here and downloaded
+# by every player. Files go four at a time: a web build's wasm alone takes seconds.
+compress() {
+    local f=$1 coding
     case "$f" in
         *.html|*.js|*.mjs|*.wasm|*.data|*.json|*.webmanifest|*.svg|*.css|*.txt|*.ico|*.ttf|*.xml|*.map) ;;
-        *) continue ;;
+        *) return 0 ;;
     esac
     for coding in br gz; do
-        [[ -e "$out/$f.$coding" ]] && continue
-        # Brotli at its densest: the files are compressed once here and downloaded by every player.
-        if [[ $coding == br ]]; then brotli -q 11 -c "$out/$f" >"$out/$f.br"; else gzip -9nc "$out/$f" >"$out/$f.gz"; fi
-        (($(size "$out/$f.$coding") < $(size "$out/$f"))) || rm "$out/$f.$coding"
+        [[ -e "$f.$coding" ]] && continue
+        if [[ $coding == br ]]; then brotli -q 11 -c "$f" >"$f.br"; else gzip -9nc "$f" >"$f.gz"; fi
+        (($(stat -c %s "$f.$coding") < $(stat -c %s "$f"))) || rm "$f.$coding"
     done
-done
+}
+export -f compress
+# A copy made while find still runs is listed too, but no .br or .gz matches the types above.
+(cd "$out" && find . -type f -print0 | xargs -0 -r -n 1 -P 4 bash -c 'compress "$1"' _)
