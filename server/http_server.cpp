@@ -283,6 +283,22 @@ struct HttpServer::Impl {
         return out;
     }
 
+    // OPTIONS: a CORS preflight from a listed origin gets what it asks about; any other OPTIONS
+    // only the methods.
+    Outgoing options(const Incoming& in, const char*& route) {
+        route = "OPTIONS";
+        Outgoing out;
+        out.status = 204;
+        out.type = nullptr;
+        out.headers.emplace_back("Allow", "GET, HEAD, POST, OPTIONS");
+        if (!in.preflight_method.empty()) {
+            HeaderList cors_headers = cors.preflight_headers(in.origin);
+            out.headers.insert(out.headers.end(), cors_headers.begin(), cors_headers.end());
+        }
+        out.cors_decided = true;
+        return out;
+    }
+
     // Runs a request's route on a worker thread. `route` is set to the label the metrics use.
     Outgoing dispatch(const Incoming& in, const char*& route) {
         const bool get = in.method == "GET" || in.method == "HEAD";
@@ -342,22 +358,6 @@ struct HttpServer::Impl {
             }
         }
         return error_reply(404);
-    }
-
-    // OPTIONS: a CORS preflight from a listed origin gets what it asks about; any other OPTIONS
-    // only the methods.
-    Outgoing options(const Incoming& in, const char*& route) {
-        route = "OPTIONS";
-        Outgoing out;
-        out.status = 204;
-        out.type = nullptr;
-        out.headers.emplace_back("Allow", "GET, HEAD, POST, OPTIONS");
-        if (!in.preflight_method.empty()) {
-            HeaderList cors_headers = cors.preflight_headers(in.origin);
-            out.headers.insert(out.headers.end(), cors_headers.begin(), cors_headers.end());
-        }
-        out.cors_decided = true;
-        return out;
     }
 
     std::string connection_metrics() {
