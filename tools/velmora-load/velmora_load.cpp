@@ -150,7 +150,8 @@ const char* const SYNOPSIS = "velmora-load [--url http://127.0.0.1:8787]... [--p
         "--keepalive-seconds above S for that.\n"
         "Only servers on 127.0.0.1 are accepted.\n"
         "\"velmora-load seed --help\" and \"velmora-load board --help\": fill a database with synthetic\n"
-        "players and turtles; measure the weight rankings board.\n",
+        "players and turtles; measure the weight rankings board.\n"
+        "--help prints this, --version the version.\n",
         stdout);
     std::exit(0);
 }
