@@ -96,9 +96,12 @@ unit)
     [[ -f "$rotate" ]] || fail "no logrotate file"
     dpkg-deb -I "$packages"/velmora-server_*.deb conffiles | grep -qx /etc/logrotate.d/velmora-server \
         || fail "the logrotate file is not a conffile"
-    # logrotate refuses configuration files that are not root's own; the unpacked copy is ours.
-    out=$(logrotate --debug --state "$work/logrotate.state" "$rotate" 2>&1) || fail "logrotate --debug: $out"
-    grep -qi 'error' <<<"$out" && fail "logrotate: $out"
+    # Read by logrotate itself; the velmora user it rotates as exists only once the package is
+    # installed, so the check runs as this one.
+    grep -qP '^\tsu velmora velmora$' "$rotate" || fail "the logrotate file does not rotate as the velmora user"
+    sed "s/^\tsu velmora velmora\$/\tsu $(id -un) $(id -gn)/" "$rotate" >"$work/logrotate.conf"
+    out=$(logrotate --debug --state "$work/logrotate.state" "$work/logrotate.conf" 2>&1) || fail "logrotate --debug: $out"
+    grep -q '^error' <<<"$out" && fail "logrotate: $out"
     grep -q -- '--signal=HUP' "$rotate" || fail "the logrotate file does not send SIGHUP"
     ;;
 tarball)
