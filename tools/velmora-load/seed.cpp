@@ -117,17 +117,12 @@ int seed_main(int argc, char** argv) {
             if (i + 1 >= argc) seed_usage(a + " needs a value");
             return argv[++i];
         };
-        auto whole = [&](long long lo, long long hi, void (*wrong)(const std::string&)) -> long long {
-            std::string v = value();
-            auto n = whole_number(v, lo, hi);
-            if (!n) wrong(a + " must be a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) + " (got \"" + v + "\")");
-            return *n;
-        };
+        auto whole = [&](long long lo, long long hi) { return whole_option(a, value(), lo, hi, seed_usage); };
         if (a == "--database") url = value();
-        else if (a == "--turtles") turtles = whole(1, 1'000'000'000, seed_usage);
-        else if (a == "--schema") schema = whole(1, schema_version(), seed_usage);
+        else if (a == "--turtles") turtles = whole(1, 1'000'000'000);
+        else if (a == "--schema") schema = whole(1, schema_version());
         else if (a == "--data") data = value();
-        else if (a == "--seed") seed = static_cast<std::uint64_t>(whole(0, std::numeric_limits<long long>::max(), seed_usage));
+        else if (a == "--seed") seed = static_cast<std::uint64_t>(whole(0, std::numeric_limits<long long>::max()));
         else if (a == "--help" || a == "-h") seed_usage("");
         else seed_usage("unknown argument " + a);
     }
@@ -227,20 +222,10 @@ int board_main(int argc, char** argv) {
             if (i + 1 >= argc) board_usage(a + " needs a value");
             return argv[++i];
         };
-        auto whole = [&](long long lo, long long hi, void (*wrong)(const std::string&)) -> long long {
-            std::string v = value();
-            auto n = whole_number(v, lo, hi);
-            if (!n) wrong(a + " must be a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) + " (got \"" + v + "\")");
-            return *n;
-        };
+        auto whole = [&](long long lo, long long hi) { return whole_option(a, value(), lo, hi, board_usage); };
         if (a == "--url") url = value();
-        else if (a == "--connections") connections = static_cast<int>(whole(1, 100'000, board_usage));
-        else if (a == "--seconds") {
-            std::string v = value();
-            auto n = real_number(v, 0.1, 86400);
-            if (!n) board_usage("--seconds must be a number from 0.1 to 86400 (got \"" + v + "\")");
-            seconds = *n;
-        }
+        else if (a == "--connections") connections = static_cast<int>(whole(1, 100'000));
+        else if (a == "--seconds") seconds = real_option(a, value(), 0.1, 86400, board_usage);
         else if (a == "--help" || a == "-h") board_usage("");
         else board_usage("unknown argument " + a);
     }

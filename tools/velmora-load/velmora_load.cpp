@@ -38,8 +38,8 @@
 #include "numbers.hpp"
 #include "seed.hpp"
 
-using velmora::load::real_number;
-using velmora::load::whole_number;
+using velmora::load::real_option;
+using velmora::load::whole_option;
 
 using velmora::as_int;
 using velmora::as_text;
@@ -179,22 +179,8 @@ Options parse(int argc, char** argv) {
             return argv[++i];
         };
         // "--players x" is refused with its name and range rather than run with a guess.
-        auto whole = [&](long long lo, long long hi) -> long long {
-            std::string v = value();
-            auto n = whole_number(v, lo, hi);
-            if (!n) usage(a + " must be a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) + " (got \"" + v + "\")");
-            return *n;
-        };
-        auto real = [&](double lo, double hi) -> double {
-            std::string v = value();
-            auto n = real_number(v, lo, hi);
-            if (!n) {
-                char range[96];
-                std::snprintf(range, sizeof range, " must be a number from %g to %g (got \"", lo, hi);
-                usage(a + range + v + "\")");
-            }
-            return *n;
-        };
+        auto whole = [&](long long lo, long long hi) { return whole_option(a, value(), lo, hi, usage); };
+        auto real = [&](double lo, double hi) { return real_option(a, value(), lo, hi, usage); };
         if (a == "--url") o.urls.push_back(value());
         else if (a == "--players") o.players = static_cast<int>(whole(2, 10'000'000));
         else if (a == "--connections") o.connections = static_cast<int>(whole(1, 100'000));
