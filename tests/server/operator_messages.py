@@ -108,9 +108,15 @@ with tempfile.TemporaryDirectory() as tmp:
         get(url)
         os.rename(log, log + ".1")
         proc.send_signal(signal.SIGHUP)
-        said = proc.stderr.readline()
-        if "reopened the access log" not in said:
-            fail("no word of the reopened log after SIGHUP: %r" % said)
+        # The start's other lines (the web client's folder, warnings) may come first.
+        reopened = False
+        for _ in range(10):
+            line = proc.stderr.readline()
+            if not line or "reopened the access log" in line:
+                reopened = bool(line)
+                break
+        if not reopened:
+            fail("no word of the reopened log after SIGHUP")
         time.sleep(0.2)
         if proc.poll() is not None:
             fail("SIGHUP stopped the server (status %s)" % proc.returncode)
