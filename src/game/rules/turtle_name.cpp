@@ -3,21 +3,21 @@
 // Each point keeps the offset of its first byte, so the trimmed name is cut from the original text.
 #include "game/rules/turtle_name.hpp"
 
-#include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace velmora {
 namespace {
 
-// Strict UTF-8: overlong forms, surrogates and values past U+10FFFF are malformed, since a name
-// the screens or the database would read differently must not be stored.
 struct Point {
     char32_t cp;
     std::size_t at;
 };
 
+// Strict UTF-8: overlong forms, surrogates and values past U+10FFFF are malformed, since a name
+// the screens or the database would read differently must not be stored.
 std::optional<std::vector<Point>> decode(std::string_view s) {
     std::vector<Point> out;
     for (std::size_t i = 0; i < s.size();) {
