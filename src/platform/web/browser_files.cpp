@@ -1,0 +1,58 @@
+#include "platform/web/browser_files.hpp"
+
+#include <emscripten.h>
+
+namespace velmora {
+
+void CommitQueue::request() {
+    if (running_) {
+        again_ = true;
+        return;
+    }
+    running_ = true;
+    start_();
+}
+
+void CommitQueue::finished(std::error_code why) {
+    running_ = false;
+    last_ = why;
+    if (why) {
+        news_ = news_ || !failing_;
+        failing_ = true;
+    } else {
+        ++stored_;
+        if (failing_) news_ = true;
+        failing_ = false;
+    }
+    if (std::exchange(again_, false)) request();
+}
+
+bool CommitQueue::take_news() { return std::exchange(news_, false); }
+
+namespace {
+
+// The page's commit: IndexedDB's transaction either stores every change or none. The outcome comes
+// back through velmora_page_event (browser_page.cpp): 0 stored, 1 the quota is full, 2 another failure.
+EM_JS(void, velmora_commit_folder, (), {
+    Module.velmoraCommits = (Module.velmoraCommits || 0) + 1;
+    FS.syncfs(false, function(err) {
+        var code = 0;
+        if (err) code = (err.name === 'QuotaExceededError' || (err.error && err.error.name === 'QuotaExceededError')) ? 1 : 2;
+        if (Module.velmoraCommitFault) code = Module.velmoraCommitFault;  // the tests' full quota
+        Module.velmoraStored = code === 0;
+        Module._velmora_page_event(1, code);
+    });
+});
+
+}  // namespace
+
+BrowserFiles::BrowserFiles(std::filesystem::path root)
+    : disk_(std::move(root), false), commits_([] { velmora_commit_folder(); }) {}
+
+bool BrowserFiles::sync_dir(const std::filesystem::path&) {
+    failure_ = commits_.last();
+    commits_.request();
+    return !failure_;
+}
+
+}  // namespace velmora

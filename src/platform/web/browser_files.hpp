@@ -1,0 +1,70 @@
+// The per-user folder in the browser: the files live in memory over an IndexedDB mount, and each
+// save's last step (the directory sync that puts a rename on disk on the desktop) commits the
+// folder to IndexedDB. A commit is one IndexedDB transaction, so the stored folder moves from one
+// complete save to the next as the desktop's renames do. Commits finish later; one that failed
+// (a full quota, a store that refuses) is reported by the next sync, which commits again, and the
+// page retries on its own until one succeeds (see BrowserPage).
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <system_error>
+
+#include "platform/files.hpp"
+
+namespace velmora {
+
+// What is known of the commits: the one under way, one asked for meanwhile, the last outcome.
+class CommitQueue {
+public:
+    explicit CommitQueue(std::function<void()> start) : start_(std::move(start)) {}
+    // Asks for a commit of everything written so far: started now, or after the one under way.
+    void request();
+    // The commit under way ended; `why` empty when it was stored.
+    void finished(std::error_code why);
+    bool busy() const { return running_; }
+    // The outcome of the last commit that ended (empty: stored, or none yet).
+    std::error_code last() const { return last_; }
+    // Whether the player has news: a commit failed, or one worked after failures. Taken once.
+    bool take_news();
+    std::size_t stored() const { return stored_; }
+
+private:
+    std::function<void()> start_;
+    bool running_ = false, again_ = false, news_ = false, failing_ = false;
+    std::error_code last_;
+    std::size_t stored_ = 0;
+};
+
+class BrowserFiles final : public Files {
+public:
+    // `root`: the per-user folder, inside the IndexedDB mount the page made before the game started.
+    explicit BrowserFiles(std::filesystem::path root);
+
+    std::filesystem::path root() const override { return disk_.root(); }
+    bool exists(const std::filesystem::path& path) const override { return disk_.exists(path); }
+    std::optional<std::string> read(const std::filesystem::path& path) const override { return disk_.read(path); }
+    bool write(const std::filesystem::path& path, std::string_view data, WriteOptions options = {}) override {
+        return disk_.write(path, data, options);
+    }
+    bool copy(const std::filesystem::path& from, const std::filesystem::path& to) override { return disk_.copy(from, to); }
+    bool link(const std::filesystem::path&, const std::filesystem::path&) override { return false; }
+    bool rename(const std::filesystem::path& from, const std::filesystem::path& to) override {
+        return disk_.rename(from, to);
+    }
+    bool remove(const std::filesystem::path& path) override { return disk_.remove(path); }
+    bool make_dirs(const std::filesystem::path& path) override { return disk_.make_dirs(path); }
+    // Commits the folder to IndexedDB; false (with the reason) when the last commit failed.
+    bool sync_dir(const std::filesystem::path& path) override;
+    std::vector<std::string> list(const std::filesystem::path& dir) const override { return disk_.list(dir); }
+    std::error_code last_error() const override { return failure_ ? failure_ : disk_.last_error(); }
+
+    CommitQueue& commits() { return commits_; }
+
+private:
+    DiskFiles disk_;
+    CommitQueue commits_;
+    mutable std::error_code failure_;
+};
+
+}  // namespace velmora
