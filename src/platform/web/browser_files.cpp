@@ -40,6 +40,7 @@ EM_JS(void, velmora_commit_folder, (), {
         if (err) code = (err.name === 'QuotaExceededError' || (err.error && err.error.name === 'QuotaExceededError')) ? 1 : 2;
         if (Module.velmoraCommitFault) code = Module.velmoraCommitFault;  // the tests' full quota
         Module.velmoraStored = code === 0;
+        Module.velmoraCommitsDone = (Module.velmoraCommitsDone || 0) + 1;
         Module._velmora_page_event(1, code);
     });
 });

@@ -234,9 +234,12 @@ std::string BrowserPage::visible_texts() const {
     std::function<void(const kit::Widget&)> walk = [&](const kit::Widget& w) {
         if (!w.visible) return;
         std::string t = w.text();
-        if (auto* f = dynamic_cast<const kit::TextField*>(&w); f && f->masked) t = f->shown();
+        const auto* field = dynamic_cast<const kit::TextField*>(&w);
+        if (field && field->masked) t = field->shown();
         // A button that shows only an icon is known by its tooltip.
         if (t.empty() && !w.tooltip.empty()) t = w.tooltip;
+        // An empty text field by its placeholder, as the player finds it.
+        if (t.empty() && field) t = field->placeholder;
         if (!t.empty()) {
             const kit::Rect r = w.window_rect();
             std::string quoted;
