@@ -146,6 +146,13 @@ int main(int argc, char** argv) {
     // page (SDL follows the page's size and pixel ratio), WebGL 2 is GLES 3, and keys reach the game
     // from the canvas only, so typing into the page's text box is not read twice.
     std::shared_ptr<kit::PictureDecoder> decoder;
+    {
+        // The first screen's pictures are on their way while the window and its GL context open.
+        const kit::TextureCache packaged(velmora::packaged_root().string());
+        for (const auto& [path, keep_alpha] :
+             velmora::HabitatLooks::first_pictures(session->rules, session->state))
+            velmora::BrowserPage::get().want_picture(packaged.resolve(path));
+    }
     const kit::Vec2 inner = velmora::BrowserPage::inner_size();
     options.width = std::max(1, int(inner.x));
     options.height = std::max(1, int(inner.y));
@@ -174,10 +181,8 @@ int main(int argc, char** argv) {
 
     if (decoder) window->textures().set_decoder(decoder);
 #if defined(__EMSCRIPTEN__)
-    // Pictures come beside the page, each when first wanted; the first screen's are asked for now.
+    // Pictures come beside the page, each when first wanted.
     window->textures().set_fetcher([](const std::string& full) { return velmora::BrowserPage::get().want_picture(full); });
-    for (const auto& [path, keep_alpha] : velmora::HabitatLooks::first_pictures(session->rules, session->state))
-        velmora::BrowserPage::get().want_picture(window->textures().resolve(path));
 #endif
     trace_start("window open");
 
