@@ -53,7 +53,7 @@ test('desktop: the first frame draws the home page as the native build does', as
   await context.close();
 });
 
-test('phone: adopt and feed by touch, drag a decor piece, and find turtle and journal after a reload', async () => {
+test('phone: adopt and feed by touch, drag and pinch a decor piece, and find turtle and journal after a reload', async () => {
   const context = await browser.newContext(PHONE);
   const g = await GamePage.open(context, host.url);
   check(g.touch, 'the phone page has no touch');
@@ -82,6 +82,11 @@ test('phone: adopt and feed by touch, drag a decor piece, and find turtle and jo
   save = await g.save();
   const after = save.tanks[save.slot][0];
   check(Math.abs(after.x - before.x) > 0.05, `the drag did not move the piece (${before.x},${before.y} -> ${after.x},${after.y})`);
+  // Two fingers apart on the piece: it grows.
+  await g.pinch(at(after.x, after.y), 40, 140);
+  await g.committed();
+  const grown = (await g.save()).tanks[save.slot][0];
+  check(grown.size_pct > after.size_pct, `the pinch did not grow the piece (${after.size_pct}% -> ${grown.size_pct}%)`);
   await g.tap('完成');
   await g.committed();
   await g.reload();
@@ -179,7 +184,7 @@ test('phone upright: the turn-your-phone picture covers the game', async () => {
   await context.close();
 });
 
-test('login: a handle typed through a Chinese input method arrives composed, once', async () => {
+test('login: a handle typed through a Chinese input method arrives composed, once, above the keyboard', async () => {
   const context = await browser.newContext(PHONE);
   const g = await GamePage.open(context, host.url);
   await g.tap('游戏设置与账号');
@@ -198,7 +203,15 @@ test('login: a handle typed through a Chinese input method arrives composed, onc
   await g.page.waitForTimeout(300);
   await g.find('龟友_7');
   await g.page.keyboard.press('Backspace');
-  await g.find('龟友_');
+  const field = await g.find('龟友_');
+  // The on-screen keyboard covers the lower half: the focused field moves up above it.
+  await g.page.evaluate(() => { Module.velmoraKeyboardHeight = 200; });
+  await g.page.waitForTimeout(500);
+  const lifted = await g.find('龟友_');
+  check(lifted.y + lifted.h <= 390 - 200, `the field stays under the keyboard (bottom at ${lifted.y + lifted.h})`);
+  await g.page.evaluate(() => { Module.velmoraKeyboardHeight = 0; });
+  await g.page.waitForTimeout(500);
+  check(Math.abs((await g.find('龟友_')).y - field.y) < 1, 'the field does not come back down with the keyboard gone');
   await g.shot(path.join(OUT, 'login_composed.png'));
   await context.close();
 });

@@ -106,6 +106,24 @@ export class GamePage {
     await cdp.detach();
   }
 
+  // Two fingers moving apart (or together) about a centre: the scene's pinch.
+  async pinch(centre, fromGap, toGap, steps = 10) {
+    const cdp = await this.page.context().newCDPSession(this.page);
+    const points = (gap) => [
+      { x: centre.x - gap / 2, y: centre.y, id: 1, radiusX: 4, radiusY: 4, force: 1 },
+      { x: centre.x + gap / 2, y: centre.y, id: 2, radiusX: 4, radiusY: 4, force: 1 },
+    ];
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: points(fromGap) });
+    await this.page.waitForTimeout(120);
+    for (let i = 1; i <= steps; i++) {
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: points(fromGap + ((toGap - fromGap) * i) / steps) });
+      await this.page.waitForTimeout(30);
+    }
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    await this.page.waitForTimeout(400);
+    await cdp.detach();
+  }
+
   // The local save as the page's folder holds it now.
   async save() {
     const text = await this.page.evaluate((path) => {
