@@ -39,6 +39,8 @@ export class GamePage {
     this.touch = false;
     this.errors = [];
     page.on('pageerror', (e) => this.errors.push(e.message));
+    // Anything the page's Content-Security-Policy refused is a fault of the page.
+    page.on('console', (m) => { if (m.type() === 'error' && /Content.Security.Policy/i.test(m.text())) this.errors.push(m.text()); });
   }
 
   static async open(context, url) {

@@ -1,6 +1,6 @@
 // A plain static host for the browser tests and benchmarks: the site folder as any static web
 // server would serve it (types, precompressed copies when the browser takes them, no cache for
-// the entry page), on loopback. It can be told to go offline, answering nothing, as a dead network.
+// the entry page, a strict Content-Security-Policy), on loopback. It can be told to go offline, answering nothing, as a dead network.
 import http from 'node:http';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -10,6 +10,10 @@ const TYPES = {
   '.wasm': 'application/wasm', '.data': 'application/octet-stream', '.json': 'application/json',
   '.webmanifest': 'application/manifest+json', '.svg': 'image/svg+xml', '.png': 'image/png', '.webp': 'image/webp',
 };
+
+// As strict as the game server's: no inline script or style, no eval, WebAssembly compiled.
+const CSP = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; worker-src 'self'; connect-src 'self'; " +
+            "img-src 'self' data: blob:; style-src 'self'";
 
 export function startHost(root) {
   const host = { offline: false, bytes: 0, requests: [] };
@@ -27,7 +31,7 @@ export function startHost(root) {
     if (/\bbr\b/.test(accept) && fs.existsSync(file + '.br')) { body = file + '.br'; encoding = 'br'; }
     else if (/\bgzip\b/.test(accept) && fs.existsSync(file + '.gz')) { body = file + '.gz'; encoding = 'gzip'; }
     const data = fs.readFileSync(body);
-    const headers = { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream', 'Content-Length': data.length,
+    const headers = { 'Content-Security-Policy': CSP, 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream', 'Content-Length': data.length,
                       'Cache-Control': /\.[0-9a-f]{12}\./.test(file) ? 'public, max-age=31536000, immutable' : 'no-cache' };
     if (encoding) headers['Content-Encoding'] = encoding;
     res.writeHead(200, headers);

@@ -21,10 +21,19 @@ const char* packaged_ambient_clip() { return "assets/stream.ogg"; }
 // The page has one thread: a save is written in memory at once and committed to IndexedDB later.
 bool background_saves() { return false; }
 
+namespace {
+
+// Not through emscripten_run_script_string: that is eval, which the page's Content-Security-Policy
+// forbids.
+EM_JS(int, page_origin, (char* out, int size), { return stringToUTF8(location.origin, out, size); });
+
+}  // namespace
+
 // Same origin as the page: the server that served the page is the game server.
 std::string home_endpoint() {
-    const char* origin = emscripten_run_script_string("location.origin");
-    const std::string out = origin ? origin : "";
+    char buffer[512] = {};
+    page_origin(buffer, sizeof buffer);
+    const std::string out = buffer;
     // A page opened from a file has no origin to talk to: the build setting then.
     return out == "null" ? std::string() : out;
 }

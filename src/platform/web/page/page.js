@@ -83,6 +83,8 @@
     e.preventDefault();
     event(4, code);
   });
+  // A long press is the game's own, not the browser's menu.
+  canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); });
   // A tap on the game while the box has focus: the box keeps it only if the game asks again.
   canvas.addEventListener('pointerdown', function () { if (document.activeElement !== textBox) canvas.focus({ preventScroll: true }); });
 
