@@ -4,31 +4,6 @@
 
 namespace velmora {
 
-void CommitQueue::request() {
-    if (running_) {
-        again_ = true;
-        return;
-    }
-    running_ = true;
-    start_();
-}
-
-void CommitQueue::finished(std::error_code why) {
-    running_ = false;
-    last_ = why;
-    if (why) {
-        news_ = news_ || !failing_;
-        failing_ = true;
-    } else {
-        ++stored_;
-        if (failing_) news_ = true;
-        failing_ = false;
-    }
-    if (std::exchange(again_, false)) request();
-}
-
-bool CommitQueue::take_news() { return std::exchange(news_, false); }
-
 namespace {
 
 // The page's commit: IndexedDB's transaction either stores every change or none. The outcome comes
@@ -48,6 +23,7 @@ EM_JS(void, velmora_commit_folder, (), {
 }  // namespace
 
 BrowserFiles::BrowserFiles(std::filesystem::path root)
+    // Writes land in memory, where a sync costs nothing and proves nothing: durability is the commit.
     : disk_(std::move(root), false), commits_([] { velmora_commit_folder(); }) {}
 
 bool BrowserFiles::sync_dir(const std::filesystem::path&) {
