@@ -4,6 +4,7 @@
 var VERSION = '@VERSION@';
 var FILES = @FILES@;
 var CACHE = 'velmora-' + VERSION;
+var ENTRY_WAIT_MS = 3000;
 
 self.addEventListener('install', function (event) {
   event.waitUntil(caches.open(CACHE).then(function (cache) { return cache.addAll(FILES); })
@@ -27,9 +28,12 @@ self.addEventListener('fetch', function (event) {
   var relative = url.pathname.indexOf(scope) === 0 ? url.pathname.slice(scope.length) : path;
   if (relative === '') relative = 'index.html';
   if (FILES.indexOf(relative) < 0) return;  // the game server's API and anything else: the network
-  // The entry page: the network first (a new build), this build's copy when offline.
+  // The entry page: the network first (a new build), this build's copy when offline or when the
+  // network is too slow to answer in time.
   if (relative === 'index.html') {
-    event.respondWith(fetch(request).catch(function () { return caches.match('index.html', { cacheName: CACHE }); }));
+    var stored = function () { return caches.match('index.html', { cacheName: CACHE }); };
+    var late = new Promise(function (resolve) { setTimeout(resolve, ENTRY_WAIT_MS); }).then(stored);
+    event.respondWith(Promise.race([fetch(request).catch(stored), late]).then(function (r) { return r || fetch(request); }));
     return;
   }
   event.respondWith(caches.match(relative, { cacheName: CACHE }).then(function (hit) { return hit || fetch(request); }));
