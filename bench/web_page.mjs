@@ -57,10 +57,11 @@ async function visit(context) {
   host.requests = [];
   await page.goto(host.url);
   await page.waitForFunction(() => window.Module && Module.velmoraFrames > 0, null, { timeout: 60000 });
-  const [first, origin] = await page.evaluate(() => [Module.velmoraFirstFrame, performance.timeOrigin]);
+  const [first, origin, steps] = await page.evaluate(() => [Module.velmoraFirstFrame, performance.timeOrigin,
+    performance.getEntriesByType('mark').filter((m) => m.name.startsWith('velmora ')).map((m) => [m.name.slice(8), m.startTime])]);
   const firstAt = origin + first;
   const bytes = host.requests.filter((r) => r.at <= firstAt).reduce((s, r) => s + r.bytes, 0);
-  return { page, first, bytes, from };
+  return { page, first, bytes, from, steps };
 }
 
 // Cold: a fresh profile each time, nothing cached, no service worker.
@@ -72,7 +73,7 @@ for (let i = 0; i < RUNS; i++) {
   await context.close();
 }
 // Warm: the service worker holds the build (the entry page still asks the network first).
-const warm = [];
+const warm = [], warmSteps = [];
 {
   const context = await browser.newContext(DESKTOP);
   const v = await visit(context);
@@ -85,6 +86,7 @@ const warm = [];
   for (let i = 0; i < RUNS; i++) {
     const w = await visit(context);
     warm.push(w.first);
+    warmSteps.push(w.steps);
     await w.page.close();
   }
   await context.close();
@@ -137,6 +139,8 @@ console.log('web page, SwiftShader on loopback, 1280 x 720');
 console.log(`  bytes before the first frame (first visit, brotli): ${mb(median(coldBytes))}`);
 console.log(`  first frame after navigation, cold: ${median(cold).toFixed(0)} ms (of ${cold.map((x) => x.toFixed(0)).join(', ')})`);
 console.log(`  first frame after navigation, warm (service worker): ${median(warm).toFixed(0)} ms (of ${warm.map((x) => x.toFixed(0)).join(', ')})`);
+const middle = warmSteps[warm.indexOf(median(warm))] || [];
+console.log(`    warm start, step by step: ${middle.map(([n, t]) => `${n} ${t.toFixed(0)} ms`).join(', ')}, first frame ${median(warm).toFixed(0)} ms`);
 console.log(`  home page: ${pageFps.toFixed(1)} frames/s, page main thread ${pageFrameMs.toFixed(2)} ms a frame, all chromium processes ${pageCpu.toFixed(0)}% of a core`);
 if (nativeCpu !== null) console.log(`  native game, same page (offscreen, llvmpipe): ${nativeCpu.toFixed(0)}% of a core`);
 console.log(`  wasm: ${size('.wasm')}`);

@@ -18,6 +18,8 @@
 #include "platform/platform.hpp"
 #include "ui/main_shell.hpp"
 #if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+
 #include "platform/web/browser_page.hpp"
 #endif
 
@@ -104,6 +106,11 @@ bool tracing_start() {
 }
 
 void trace_start(const char* step) {
+#if defined(__EMSCRIPTEN__)
+    // In the browser each step is a performance mark ("velmora main", ...): the page's start-up
+    // benchmark and the browser's own profiler read them.
+    EM_ASM({ performance.mark('velmora ' + UTF8ToString($0)); }, step);
+#endif
     if (!tracing_start()) return;
     const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
         std::chrono::system_clock::now().time_since_epoch());
