@@ -7,7 +7,7 @@
 //     and the page's main-thread time per frame
 //   - the sizes of the wasm, the start-up data and the script, raw and compressed
 //
-//   node bench/web_page.mjs --site build/web/web/site [--game build/ci/bin/velmora] [--seconds 10]
+//   node bench/web_page.mjs --site build/web/site [--game build/ci/bin/velmora] [--seconds 10]
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -17,7 +17,7 @@ import { launch, DESKTOP } from '../tests/web/game_page.mjs';
 
 const argv = process.argv.slice(2);
 const option = (name, fallback) => { const i = argv.indexOf(name); return i >= 0 ? argv[i + 1] : fallback; };
-const SITE = path.resolve(option('--site', 'build/web/web/site'));
+const SITE = path.resolve(option('--site', 'build/web/site'));
 const GAME = option('--game', null);
 const SECONDS = Number(option('--seconds', '10'));
 const RUNS = 3;

@@ -1,6 +1,7 @@
 # The game as a web page: velmora.js, velmora.wasm and velmora.data (what is loaded before the
-# first frame), then the site folder (web/site) with content-hashed names, the entry page, the
-# manifest, the service worker, the icons and precompressed copies, ready for any static host.
+# first frame), then the site folder (build/web/site for the web preset) with content-hashed
+# names, the entry page, the manifest, the service worker, the icons and precompressed copies,
+# ready for any static host.
 set(VELMORA_WEB_PACK ${CMAKE_BINARY_DIR}/web-pack)
 set(pack_stamp ${VELMORA_WEB_PACK}/.stamp)
 add_custom_command(OUTPUT ${pack_stamp}
@@ -22,13 +23,13 @@ target_link_options(velmora PRIVATE ${VELMORA_WEB_LINK_OPTIONS}
 set_property(TARGET velmora APPEND PROPERTY LINK_DEPENDS ${pack_stamp})
 
 file(GLOB VELMORA_WEB_PAGE_FILES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/platform/web/page/*)
-set(VELMORA_WEB_SITE ${CMAKE_BINARY_DIR}/web/site)
-add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/web/.site-stamp
+set(VELMORA_WEB_SITE ${CMAKE_BINARY_DIR}/site)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/.site-stamp
   COMMAND ${VELMORA_PYTHON} ${PROJECT_SOURCE_DIR}/src/platform/web/make_site.py
     --build ${VELMORA_PACKAGE_DIR} --page ${PROJECT_SOURCE_DIR}/src/platform/web/page
     --pictures ${VELMORA_WEB_PACK}/pictures --icons ${VELMORA_PACKAGE_DIR}/assets/desktop
-    --out ${VELMORA_WEB_SITE} --stamp ${CMAKE_BINARY_DIR}/web/.site-stamp
+    --out ${VELMORA_WEB_SITE} --stamp ${CMAKE_BINARY_DIR}/.site-stamp
   DEPENDS velmora ${VELMORA_WEB_PAGE_FILES} ${PROJECT_SOURCE_DIR}/src/platform/web/make_site.py ${pack_stamp}
   COMMENT "The site folder web/site"
   VERBATIM)
-add_custom_target(velmora_web_site ALL DEPENDS ${CMAKE_BINARY_DIR}/web/.site-stamp)
+add_custom_target(velmora_web_site ALL DEPENDS ${CMAKE_BINARY_DIR}/.site-stamp)

@@ -19,7 +19,7 @@ const SERVER = option('--server');
 const OUT = option('--out') || fs.mkdtempSync(path.join(os.tmpdir(), 'velmora-web-'));
 fs.mkdirSync(OUT, { recursive: true });
 if (!SITE || !fs.existsSync(path.join(SITE, 'index.html'))) {
-  console.error('browser_test: --site must name the built site folder (build/web/web/site)');
+  console.error('browser_test: --site must name the built site folder (build/web/site)');
   process.exit(2);
 }
 if (!chromiumPath()) { console.error('browser_test: no chromium on PATH (set VELMORA_CHROMIUM)'); process.exit(2); }
@@ -253,17 +253,29 @@ test('online: the page served by velmora-server registers, acts and applies the 
     const g = await GamePage.open(context, url);
     await g.tap('游戏设置与账号');
     await g.tap('登录或注册');
-    await g.tap('注册');
+    await g.tap('新用户注册');
     await g.tap('3–24 位字母、数字或下划线');
     const handle = 'web_' + Date.now().toString(36);
     await g.page.keyboard.type(handle);
     await g.page.keyboard.press('Enter');
     await g.page.keyboard.type('tortoise-shell-42');
     await g.page.keyboard.press('Enter');
-    await g.find('领养这只龟', { timeout: 15000 });
-    await g.tap('领养这只龟');
-    await g.find('已经安家', { part: true, timeout: 15000 });
-    await g.find('的档案', { part: true });
+    // The new account's first meeting: a starter adopted, its first meal, the welcome gift, each a
+    // mutation whose reply the page applies (the later ones patches against the state it holds).
+    const adopt = await g.find('领养', { part: true, timeout: 20000 });
+    await g.tapAt(adopt.x + adopt.w / 2, adopt.y + adopt.h / 2);
+    const settled = await g.find('已经安家', { part: true, timeout: 15000 });
+    const name = settled.text.replace('已经安家', '');
+    const fed = await g.find('投喂', { part: true });
+    await g.tapAt(fed.x + fed.w / 2, fed.y + fed.h / 2);
+    await g.find('已投下龟粮', { timeout: 15000 });
+    await g.tap('领取礼包，进入龟房');
+    await g.find(`查看 ${name} 的档案`, { timeout: 15000 });
+    await g.shot(path.join(OUT, 'online_home.png'));
+    // The account's state is the server's: the local trial's save from before the login is untouched.
+    const trial = await g.save();
+    check(!trial || Object.keys(trial.turtles || {}).length === 0, 'the online adoption reached the local save');
+    check(g.errors.length === 0, `page errors: ${g.errors}`);
     await context.close();
   } finally {
     server.kill('SIGTERM');
