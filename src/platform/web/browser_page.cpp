@@ -38,12 +38,14 @@ enum PageText { COMMIT_TEXT = 0, COMPOSING = 1 };
 // After a commit failed, the next attempt waits this long (a full quota rarely clears at once).
 constexpr double COMMIT_RETRY_SECONDS = 5;
 
-double css_value(const char* name) {
+// One of the display's safe-area insets in CSS pixels ("Left", "Top", "Right", "Bottom"), as the
+// page's style resolves env(safe-area-inset-*) into the padding of its #velmora-safe element.
+double safe_inset(const char* side) {
     return EM_ASM_DOUBLE({
-        var v = getComputedStyle(document.documentElement).getPropertyValue(UTF8ToString($0));
-        var n = parseFloat(v);
+        var probe = document.getElementById('velmora-safe');
+        var n = probe ? parseFloat(getComputedStyle(probe)['padding' + UTF8ToString($0)]) : 0;
         return isFinite(n) ? n : 0;
-    }, name);
+    }, side);
 }
 
 // Window pixels per CSS pixel: the canvas follows the page's size times the device pixel ratio.
@@ -98,8 +100,8 @@ kit::Vec2 BrowserPage::inner_size() {
 kit::Rect BrowserPage::safe_area() const {
     if (!window_) return {};
     const kit::Vec2 inner = inner_size();
-    const float left = float(css_value("--velmora-safe-left")), top = float(css_value("--velmora-safe-top"));
-    const float right = float(css_value("--velmora-safe-right")), bottom = float(css_value("--velmora-safe-bottom"));
+    const float left = float(safe_inset("Left")), top = float(safe_inset("Top"));
+    const float right = float(safe_inset("Right")), bottom = float(safe_inset("Bottom"));
     return {left, top, inner.x - left - right, inner.y - top - bottom};
 }
 
