@@ -118,6 +118,22 @@ test('phone: the local save survives a killed browser', async () => {
   fs.rmSync(dir, { recursive: true, force: true });
 });
 
+test('phone: a hidden tab (switched away, or closing) flushes the save to IndexedDB', async () => {
+  const context = await browser.newContext(PHONE);
+  const g = await GamePage.open(context, host.url);
+  await g.tap('领养这只龟');
+  await g.committed();
+  const before = await g.page.evaluate(() => Module.velmoraCommits);
+  // No animation frame comes to a hidden tab: the page layer must save from the event itself.
+  await g.page.evaluate(() => {
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
+    document.dispatchEvent(new Event('visibilitychange'));
+  });
+  await g.committed();
+  check((await g.page.evaluate(() => Module.velmoraCommits)) > before, 'hiding the tab committed nothing');
+  await context.close();
+});
+
 async function findBrowserPid(profile) {
   const out = execFileSync('ps', ['-eo', 'pid,args']).toString().split('\n');
   const line = out.find((l) => l.includes(`--user-data-dir=${profile}`) && !l.includes('--type='));
