@@ -57,6 +57,9 @@ test('phone: adopt and feed by touch, drag and pinch a decor piece, and find tur
   const context = await browser.newContext(PHONE);
   const g = await GamePage.open(context, host.url);
   check(g.touch, 'the phone page has no touch');
+  // Drawn at the phone's own pixels, so text stays sharp.
+  const canvas = await g.page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
+  check(canvas[0] === 844 * 3 && canvas[1] === 390 * 3, `the canvas is ${canvas} pixels, not the page's size times its pixel ratio`);
   await g.tap('领养这只龟');
   const adopted = await g.find('已经安家', { part: true });
   const name = adopted.text.replace('已经安家', '');
