@@ -18,6 +18,7 @@ target_link_libraries(velmora PRIVATE velmora_web_page)
 set_target_properties(velmora PROPERTIES SUFFIX ".js")
 target_link_options(velmora PRIVATE ${VELMORA_WEB_LINK_OPTIONS}
   "SHELL:--preload-file ${VELMORA_PACKAGE_DIR}/data@/data"
+  "SHELL:--preload-file ${VELMORA_PACKAGE_DIR}/locale@/locale"
   "SHELL:--preload-file ${VELMORA_WEB_PACK}/preload/assets@/assets"
   "SHELL:--exclude-file *.stamp")
 set_property(TARGET velmora APPEND PROPERTY LINK_DEPENDS ${pack_stamp})
