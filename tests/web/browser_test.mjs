@@ -103,12 +103,25 @@ test('phone: adopt and feed by touch, drag and pinch a decor piece, and find tur
   await context.close();
 });
 
-test('phone: the local save survives a killed browser', async () => {
+const PHOTOS = '/libsdl/Velmora/TurtleVelmora/photos';
+const photos = (g) => g.page.evaluate((dir) => {
+  try { return Module.FS.readdir(dir).filter((n) => n.endsWith('.jpg')); } catch { return []; }
+}, PHOTOS);
+
+test('phone: the local save and a photo survive a killed browser', async () => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'velmora-profile-'));
   let context = await launchKept(dir, PHONE);
   let g = await GamePage.open(context, host.url);
   await g.tap('领养这只龟');
   const name = (await g.find('已经安家', { part: true })).text.replace('已经安家', '');
+  await g.committed();
+  // The photo's JPEG is written after its action's save: the page's sweep of the folder stores it.
+  await g.tap('留影');
+  await g.find('照片已收入生活手账');
+  const taken = await photos(g);
+  check(taken.length === 1, `the photo was not written (${taken})`);
+  const done = await g.page.evaluate(() => Module.velmoraCommitsDone);
+  await g.page.waitForFunction((n) => Module.velmoraCommitsDone > n + 1, done, { timeout: 25000 });
   await g.committed();
   // No unload, no page hide: the browser process dies as a phone kills a tab.
   const pid = await findBrowserPid(dir);
@@ -117,6 +130,7 @@ test('phone: the local save survives a killed browser', async () => {
   context = await launchKept(dir, PHONE);
   g = await GamePage.open(context, host.url);
   await g.find(`查看 ${name} 的档案`);
+  check(JSON.stringify(await photos(g)) === JSON.stringify(taken), 'the photo did not survive the killed browser');
   await context.close();
   fs.rmSync(dir, { recursive: true, force: true });
 });

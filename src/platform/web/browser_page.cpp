@@ -37,6 +37,7 @@ enum PageEvent { COMMIT_DONE = 1, HIDDEN = 2, BACK = 3, KEY = 4 };
 enum PageText { COMMIT_TEXT = 0, COMPOSING = 1 };
 // After a commit failed, the next attempt waits this long (a full quota rarely clears at once).
 constexpr double COMMIT_RETRY_SECONDS = 5;
+constexpr double FOLDER_SWEEP_SECONDS = 10;
 
 // One of the display's safe-area insets in CSS pixels ("Left", "Top", "Right", "Bottom"), as the
 // page's style resolves env(safe-area-inset-*) into the padding of its #velmora-safe element.
@@ -117,6 +118,7 @@ void BrowserPage::run(kit::FrameLoop& loop, kit::Window& window) {
     loop_ = &loop;
     window_ = &window;
     last_ = started_ = emscripten_get_now();
+    sweep_at_ = started_ / 1000 + FOLDER_SWEEP_SECONDS;
     emscripten_set_main_loop_arg([](void* self) { static_cast<BrowserPage*>(self)->frame(); }, this, 0, 1);
     __builtin_unreachable();
 }
@@ -138,7 +140,7 @@ void BrowserPage::frame() {
         });
     EM_ASM({ Module.velmoraFrames = $0; }, double(loop_->frames()));
     follow_text_input();
-    retry_commits();
+    keep_commits();
 }
 
 void BrowserPage::follow_text_input() {
@@ -149,15 +151,21 @@ void BrowserPage::follow_text_input() {
     EM_ASM({ if (Module.velmoraKeyboard) Module.velmoraKeyboard($0, $1); }, wanted ? 1 : 0, type);
 }
 
-void BrowserPage::retry_commits() {
+void BrowserPage::keep_commits() {
     if (!files) return;
     CommitQueue& commits = files->commits();
     if (commits.take_news() && on_commit_news) on_commit_news();
+    const double now_s = emscripten_get_now() / 1000;
+    // Files written beside the saves without a save of their own (a photo's JPEG) reach the store
+    // within seconds too; a commit with nothing changed touches no record.
+    if (!commits.busy() && !commits.last() && now_s >= sweep_at_) {
+        sweep_at_ = now_s + FOLDER_SWEEP_SECONDS;
+        commits.request();
+    }
     // A failed commit is tried again on its own, so the save reaches the store once there is room.
     if (commits.last() && !commits.busy()) {
-        const double now = emscripten_get_now() / 1000;
-        if (retry_at_ == 0) retry_at_ = now + COMMIT_RETRY_SECONDS;
-        if (now >= retry_at_) {
+        if (retry_at_ == 0) retry_at_ = now_s + COMMIT_RETRY_SECONDS;
+        if (now_s >= retry_at_) {
             retry_at_ = 0;
             commits.request();
         }

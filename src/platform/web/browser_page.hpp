@@ -56,12 +56,13 @@ public:
 private:
     void frame();
     void follow_text_input();
-    void retry_commits();
+    void keep_commits();  // retries a failed commit; sweeps in files written outside the saves
     void start_fetch(const std::string& full);
     kit::FrameLoop* loop_ = nullptr;
     kit::Window* window_ = nullptr;
     double last_ = 0;
     double retry_at_ = 0;
+    double sweep_at_ = 0;
     double started_ = 0;
     bool keyboard_shown_ = false;
     std::set<std::string> coming_, failed_;
