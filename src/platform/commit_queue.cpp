@@ -27,6 +27,8 @@ void CommitQueue::finished(std::error_code why) {
     if (std::exchange(again_, false)) request();
 }
 
-bool CommitQueue::take_news() { return std::exchange(news_, false); }
+bool CommitQueue::take_news() {
+    return std::exchange(news_, false);
+}
 
 }  // namespace velmora

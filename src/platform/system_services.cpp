@@ -4,14 +4,24 @@
 
 namespace velmora {
 
-std::shared_ptr<Files> user_files() { return std::make_shared<DiskFiles>(user_data_dir()); }
+std::shared_ptr<Files> user_files() {
+    return std::make_shared<DiskFiles>(user_data_dir());
+}
 
-std::shared_ptr<Transport> system_transport() { return std::make_shared<CurlTransport>(); }
+std::shared_ptr<Transport> system_transport() {
+    return std::make_shared<CurlTransport>();
+}
 
-const char* packaged_ambient_clip() { return "assets/stream.wav"; }
+const char* packaged_ambient_clip() {
+    return "assets/stream.wav";
+}
 
-bool background_saves() { return true; }
+bool background_saves() {
+    return true;
+}
 
-std::string home_endpoint() { return {}; }
+std::string home_endpoint() {
+    return {};
+}
 
 }  // namespace velmora

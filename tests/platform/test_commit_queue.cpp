@@ -41,10 +41,10 @@ TEST(CommitQueue, TheFirstFailureAndTheRecoveryAreNewsAndNothingBetween) {
         bool news;
     };
     const std::vector<Step> steps = {
-        {{}, false},   // stored: nothing to say
-        {FULL, true},  // the quota is full: say so
-        {FULL, false}, // still full on the retry: said already
-        {{}, true},    // stored again: say that it works again
+        {{}, false},    // stored: nothing to say
+        {FULL, true},   // the quota is full: say so
+        {FULL, false},  // still full on the retry: said already
+        {{}, true},     // stored again: say that it works again
         {{}, false},
     };
     Rig r;

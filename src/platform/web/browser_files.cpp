@@ -8,6 +8,7 @@ namespace {
 
 // The page's commit: IndexedDB's transaction either stores every change or none. The outcome comes
 // back through velmora_page_event (browser_page.cpp): 0 stored, 1 the quota is full, 2 another failure.
+// clang-format off
 EM_JS(void, velmora_commit_folder, (), {
     Module.velmoraCommits = (Module.velmoraCommits || 0) + 1;
     FS.syncfs(false, function(err) {
@@ -18,6 +19,7 @@ EM_JS(void, velmora_commit_folder, (), {
         Module.velmoraCommitsDone = (Module.velmoraCommitsDone || 0) + 1;
         Module._velmora_page_event(1, code);
     });
+    // clang-format on
 });
 
 }  // namespace

@@ -21,11 +21,15 @@ public:
 
     std::filesystem::path root() const override { return disk_.root(); }
     bool exists(const std::filesystem::path& path) const override { return disk_.exists(path); }
-    std::optional<std::string> read(const std::filesystem::path& path) const override { return disk_.read(path); }
+    std::optional<std::string> read(const std::filesystem::path& path) const override {
+        return disk_.read(path);
+    }
     bool write(const std::filesystem::path& path, std::string_view data, WriteOptions options = {}) override {
         return disk_.write(path, data, options);
     }
-    bool copy(const std::filesystem::path& from, const std::filesystem::path& to) override { return disk_.copy(from, to); }
+    bool copy(const std::filesystem::path& from, const std::filesystem::path& to) override {
+        return disk_.copy(from, to);
+    }
     bool link(const std::filesystem::path&, const std::filesystem::path&) override { return false; }
     bool rename(const std::filesystem::path& from, const std::filesystem::path& to) override {
         return disk_.rename(from, to);

@@ -17,8 +17,12 @@
 
 extern "C" {
 // The page's script calls these (exported from the module).
-EMSCRIPTEN_KEEPALIVE void velmora_page_event(int kind, int value) { velmora::BrowserPage::get().event(kind, value); }
-EMSCRIPTEN_KEEPALIVE void velmora_page_text(int kind, const char* utf8) { velmora::BrowserPage::get().text(kind, utf8); }
+EMSCRIPTEN_KEEPALIVE void velmora_page_event(int kind, int value) {
+    velmora::BrowserPage::get().event(kind, value);
+}
+EMSCRIPTEN_KEEPALIVE void velmora_page_text(int kind, const char* utf8) {
+    velmora::BrowserPage::get().text(kind, utf8);
+}
 // What is on screen, for the page's tests and for tools: every visible widget with a text, as JSON
 // ({text, x, y, w, h, enabled} in CSS pixels), topmost last; an icon button by its tooltip.
 // Masked fields show their mask only.
@@ -42,11 +46,13 @@ constexpr double FOLDER_SWEEP_SECONDS = 10;
 // One of the display's safe-area insets in CSS pixels ("Left", "Top", "Right", "Bottom"), as the
 // page's style resolves env(safe-area-inset-*) into the padding of its #velmora-safe element.
 double safe_inset(const char* side) {
-    return EM_ASM_DOUBLE({
-        var probe = document.getElementById('velmora-safe');
-        var n = probe ? parseFloat(getComputedStyle(probe)['padding' + UTF8ToString($0)]) : 0;
-        return isFinite(n) ? n : 0;
-    }, side);
+    return EM_ASM_DOUBLE(
+        {
+            var probe = document.getElementById('velmora-safe');
+            var n = probe ? parseFloat(getComputedStyle(probe)['padding' + UTF8ToString($0)]) : 0;
+            return isFinite(n) ? n : 0;
+        },
+        side);
 }
 
 // Window pixels per CSS pixel: the canvas follows the page's size times the device pixel ratio.
@@ -73,7 +79,8 @@ void push_text(Uint32 type, const std::string& text) {
     std::size_t at = 0;
     do {
         std::size_t n = std::min<std::size_t>(text.size() - at, SDL_TEXTINPUTEVENT_TEXT_SIZE - 1);
-        while (n > 0 && at + n < text.size() && (static_cast<unsigned char>(text[at + n]) & 0xC0) == 0x80) --n;
+        while (n > 0 && at + n < text.size() && (static_cast<unsigned char>(text[at + n]) & 0xC0) == 0x80)
+            --n;
         SDL_Event e{};
         e.type = type;
         if (type == SDL_TEXTEDITING) {
@@ -95,7 +102,8 @@ BrowserPage& BrowserPage::get() {
 }
 
 kit::Vec2 BrowserPage::inner_size() {
-    return {float(EM_ASM_DOUBLE({ return window.innerWidth; })), float(EM_ASM_DOUBLE({ return window.innerHeight; }))};
+    return {float(EM_ASM_DOUBLE({ return window.innerWidth; })),
+            float(EM_ASM_DOUBLE({ return window.innerHeight; }))};
 }
 
 kit::Rect BrowserPage::safe_area() const {
@@ -106,7 +114,9 @@ kit::Rect BrowserPage::safe_area() const {
     return {left, top, inner.x - left - right, inner.y - top - bottom};
 }
 
-kit::Vec2 BrowserPage::screen_size() const { return inner_size(); }
+kit::Vec2 BrowserPage::screen_size() const {
+    return inner_size();
+}
 
 float BrowserPage::keyboard_height() const {
     if (!window_) return 0;
@@ -148,7 +158,11 @@ void BrowserPage::follow_text_input() {
     if (wanted == keyboard_shown_) return;
     keyboard_shown_ = wanted;
     const int type = int(window_->platform().keyboard());
-    EM_ASM({ if (Module.velmoraKeyboard) Module.velmoraKeyboard($0, $1); }, wanted ? 1 : 0, type);
+    EM_ASM(
+        {
+            if (Module.velmoraKeyboard) Module.velmoraKeyboard($0, $1);
+        },
+        wanted ? 1 : 0, type);
 }
 
 void BrowserPage::keep_commits() {
@@ -258,8 +272,9 @@ std::string BrowserPage::visible_texts() const {
                 if (static_cast<unsigned char>(c) >= 0x20) quoted += c;
             }
             char numbers[160];
-            std::snprintf(numbers, sizeof numbers, "\",\"x\":%.1f,\"y\":%.1f,\"w\":%.1f,\"h\":%.1f,\"enabled\":%s}",
-                          r.x / scale, r.y / scale, r.w / scale, r.h / scale, w.enabled ? "true" : "false");
+            std::snprintf(numbers, sizeof numbers,
+                          "\",\"x\":%.1f,\"y\":%.1f,\"w\":%.1f,\"h\":%.1f,\"enabled\":%s}", r.x / scale,
+                          r.y / scale, r.w / scale, r.h / scale, w.enabled ? "true" : "false");
             out += (out.size() > 1 ? ",{\"text\":\"" : "{\"text\":\"") + quoted + numbers;
         }
         for (const auto& c : w.children()) walk(*c);

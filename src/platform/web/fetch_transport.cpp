@@ -30,7 +30,8 @@ void finish(emscripten_fetch_t* fetch) {
     } else {
         x->response.outcome = HttpResponse::Outcome::answered;
         x->response.status = fetch->status;
-        if (fetch->data && fetch->numBytes > 0) x->response.body.assign(fetch->data, std::size_t(fetch->numBytes));
+        if (fetch->data && fetch->numBytes > 0)
+            x->response.body.assign(fetch->data, std::size_t(fetch->numBytes));
     }
     x->finished = true;
     emscripten_fetch_close(fetch);
@@ -62,8 +63,8 @@ void FetchTransport::send(HttpRequest request, Done done) {
     auto x = std::make_unique<Exchange>();
     x->request = std::move(request);
     x->done = std::move(done);
-    const bool scheme_ok = x->request.url.rfind("https://", 0) == 0 || x->request.url.rfind("http://", 0) == 0 ||
-                           x->request.url.rfind("/", 0) == 0;
+    const bool scheme_ok = x->request.url.rfind("https://", 0) == 0 ||
+                           x->request.url.rfind("http://", 0) == 0 || x->request.url.rfind("/", 0) == 0;
     if (!scheme_ok || (x->request.method != "GET" && x->request.method != "POST")) {
         // Only the game server's own kinds of address and method; handed back at the next poll.
         x->response.outcome = HttpResponse::Outcome::not_started;
@@ -105,13 +106,16 @@ void FetchTransport::send(HttpRequest request, Done done) {
 void FetchTransport::poll() {
     // The finished ones leave the list before their continuations run: a continuation may send.
     std::vector<std::unique_ptr<Exchange>> ready;
-    auto split = std::stable_partition(exchanges_.begin(), exchanges_.end(), [](const auto& x) { return !x->finished; });
+    auto split = std::stable_partition(exchanges_.begin(), exchanges_.end(),
+                                       [](const auto& x) { return !x->finished; });
     std::move(split, exchanges_.end(), std::back_inserter(ready));
     exchanges_.erase(split, exchanges_.end());
     for (auto& x : ready)
         if (x->done) x->done(x->response);
 }
 
-std::size_t FetchTransport::in_flight() const { return exchanges_.size(); }
+std::size_t FetchTransport::in_flight() const {
+    return exchanges_.size();
+}
 
 }  // namespace velmora

@@ -14,18 +14,26 @@ std::shared_ptr<Files> user_files() {
     return files;
 }
 
-std::shared_ptr<Transport> system_transport() { return std::make_shared<FetchTransport>(); }
+std::shared_ptr<Transport> system_transport() {
+    return std::make_shared<FetchTransport>();
+}
 
-const char* packaged_ambient_clip() { return "assets/stream.ogg"; }
+const char* packaged_ambient_clip() {
+    return "assets/stream.ogg";
+}
 
 // The page has one thread: a save is written in memory at once and committed to IndexedDB later.
-bool background_saves() { return false; }
+bool background_saves() {
+    return false;
+}
 
 namespace {
 
 // Not through emscripten_run_script_string: that is eval, which the page's Content-Security-Policy
 // forbids.
+// clang-format off
 EM_JS(int, page_origin, (char* out, int size), { return stringToUTF8(location.origin, out, size); });
+// clang-format on
 
 }  // namespace
 
