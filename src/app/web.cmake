@@ -31,6 +31,6 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/.site-stamp
     --pictures ${VELMORA_WEB_PACK}/pictures --icons ${VELMORA_PACKAGE_DIR}/assets/desktop
     --out ${VELMORA_WEB_SITE} --stamp ${CMAKE_BINARY_DIR}/.site-stamp
   DEPENDS velmora ${VELMORA_WEB_PAGE_FILES} ${PROJECT_SOURCE_DIR}/src/platform/web/make_site.py ${pack_stamp}
-  COMMENT "The site folder web/site"
+  COMMENT "The site folder (site/)"
   VERBATIM)
 add_custom_target(velmora_web_site ALL DEPENDS ${CMAKE_BINARY_DIR}/.site-stamp)
