@@ -158,6 +158,20 @@ async function findBrowserPid(profile) {
   return Number(line.trim().split(/\s+/)[0]);
 }
 
+test('desktop: a second tab finds the save held by the first, browses without saving, and can end', async () => {
+  const context = await browser.newContext(DESKTOP);
+  const first = await GamePage.open(context, host.url);
+  const second = await GamePage.open(context, host.url);
+  await second.find('苔湾已在另一个窗口中打开');
+  await second.tap('退出');
+  await second.page.waitForFunction(() => document.body.classList.contains('velmora-closed'));
+  // The first tab goes on playing and saving.
+  await first.tap('领养这只龟');
+  await first.find('已经安家', { part: true });
+  await first.committed();
+  await context.close();
+});
+
 test('phone: a failed commit (a full quota) is told, retried, and told again when it works', async () => {
   const context = await browser.newContext(PHONE);
   const g = await GamePage.open(context, host.url);

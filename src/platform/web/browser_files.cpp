@@ -28,6 +28,13 @@ BrowserFiles::BrowserFiles(std::filesystem::path root)
     // Writes land in memory, where a sync costs nothing and proves nothing: durability is the commit.
     : disk_(std::move(root), false), commits_([] { velmora_commit_folder(); }) {}
 
+std::unique_ptr<FileLock> BrowserFiles::lock(const std::filesystem::path&) {
+    // A browser without Web Locks cannot tell: this tab plays as the only one, as before.
+    if (EM_ASM_INT({ return Module.velmoraHoldsSave === false ? 0 : 1; })) return std::make_unique<FileLock>();
+    failure_ = std::make_error_code(std::errc::operation_would_block);
+    return nullptr;
+}
+
 bool BrowserFiles::sync_dir(const std::filesystem::path&) {
     failure_ = commits_.last();
     commits_.request();

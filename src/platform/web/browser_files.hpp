@@ -39,6 +39,11 @@ public:
     // Commits the folder to IndexedDB; false (with the reason) when the last commit failed.
     bool sync_dir(const std::filesystem::path& path) override;
     std::vector<std::string> list(const std::filesystem::path& dir) const override { return disk_.list(dir); }
+    std::filesystem::path resolve(const std::filesystem::path& path) const override { return disk_.resolve(path); }
+    // One tab of the origin holds the save: the page asked the browser's Web Locks for it before
+    // the game started, and the browser lets go of it when that tab closes or dies. Null (with
+    // EWOULDBLOCK) in every other tab.
+    std::unique_ptr<FileLock> lock(const std::filesystem::path& path) override;
     std::error_code last_error() const override { return failure_ ? failure_ : disk_.last_error(); }
 
     CommitQueue& commits() { return commits_; }

@@ -143,6 +143,14 @@ void BrowserPage::frame() {
     if (loop_->frames() == 0 && !coming_.empty() && now - started_ < FIRST_PICTURES_MS) return;
     const std::uint64_t before = loop_->frames();
     loop_->iterate(dt);
+    if (loop_->quitting()) {
+        // The game was ended from inside (the second copy's "退出"): flushed as a closed window
+        // is, then the page says so; a tab cannot close itself.
+        if (on_hidden) on_hidden();
+        emscripten_cancel_main_loop();
+        EM_ASM({ document.body.classList.add('velmora-closed'); });
+        return;
+    }
     if (before == 0 && loop_->frames() > 0)
         EM_ASM({
             Module.velmoraFirstFrame = performance.now();

@@ -22,6 +22,16 @@
     printErr: function (text) { if (window.console) console.warn(text); },
     onAbort: failed,
     preRun: [function () {
+      // One tab holds the save at a time: the browser keeps the lock until the tab goes, however
+      // it goes (a killed tab included), so a reload never finds it taken by its own past.
+      if (navigator.locks) {
+        Module.addRunDependency('velmora-save-lock');
+        navigator.locks.request('velmora-save', { ifAvailable: true }, function (lock) {
+          Module.velmoraHoldsSave = !!lock;
+          Module.removeRunDependency('velmora-save-lock');
+          return lock ? new Promise(function () {}) : undefined;
+        });
+      }
       // The per-user folder comes back from IndexedDB before the game starts reading it.
       FS.mkdir(USER_FOLDER);
       FS.mount(IDBFS, {}, USER_FOLDER);
