@@ -1,5 +1,6 @@
 // The game: creates the session object, the window and the main screen, then runs the frame loop
 // until the window is closed. Full screen on desktop unless started with --windowed.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,11 @@
 #include "platform/platform.hpp"
 #include "platform/stop_requests.hpp"
 #include "ui/main_shell.hpp"
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+
+#include "platform/web/browser_page.hpp"
+#endif
 
 namespace {
 
@@ -102,6 +108,11 @@ bool tracing_start() {
 }
 
 void trace_start(const char* step) {
+#if defined(__EMSCRIPTEN__)
+    // In the browser each step is a performance mark ("velmora main", ...): the page's start-up
+    // benchmark and the browser's own profiler read them.
+    EM_ASM({ performance.mark('velmora ' + UTF8ToString($0)); }, step);
+#endif
     if (!tracing_start()) return;
     const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
         std::chrono::system_clock::now().time_since_epoch());
@@ -144,6 +155,29 @@ int main(int argc, char** argv) {
 
     trace_start("session ready");
 
+    kit::WindowOptions options;
+    options.title = "苔湾 Turtle Velmora";
+    options.width = 1280;
+    options.height = 720;
+#if defined(__EMSCRIPTEN__)
+    // The page has one thread: each picture is decoded when it is first drawn. The canvas fills the
+    // page (SDL follows the page's size and pixel ratio), WebGL 2 is GLES 3, and keys reach the game
+    // from the canvas only, so typing into the page's text box is not read twice.
+    std::shared_ptr<kit::PictureDecoder> decoder;
+    {
+        // The first screen's pictures are on their way while the window and its GL context open.
+        const kit::TextureCache packaged(velmora::packaged_root().string());
+        for (const auto& [path, keep_alpha] :
+             velmora::HabitatLooks::first_pictures(session->rules, session->state))
+            velmora::BrowserPage::get().want_picture(packaged.resolve(path));
+    }
+    const kit::Vec2 inner = velmora::BrowserPage::inner_size();
+    options.width = std::max(1, int(inner.x));
+    options.height = std::max(1, int(inner.y));
+    options.gles_only = true;
+    options.fullscreen = false;
+    SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
+#else
     // The first screen's pictures decode on other threads while the window and its GL context open,
     // the longest step of the start; the rest of the decor follows them.
     auto decoder = std::make_shared<kit::PictureDecoder>();
@@ -153,13 +187,9 @@ int main(int argc, char** argv) {
              velmora::HabitatLooks::first_pictures(session->rules, session->state))
             decoder->start(packaged.resolve(path), keep_alpha);
     }
-
-    kit::WindowOptions options;
-    options.title = "苔湾 Turtle Velmora";
-    options.width = 1280;
-    options.height = 720;
     const bool phone = platform == "Android" || platform == "iOS";
     options.fullscreen = phone || !command.windowed;
+#endif
     std::string why;
     std::unique_ptr<kit::Window> window = kit::Window::open(options, &why);
     if (!window) {
@@ -167,7 +197,11 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    window->textures().set_decoder(decoder);
+    if (decoder) window->textures().set_decoder(decoder);
+#if defined(__EMSCRIPTEN__)
+    // Pictures come beside the page, each when first wanted.
+    window->textures().set_fetcher([](const std::string& full) { return velmora::BrowserPage::get().want_picture(full); });
+#endif
     trace_start("window open");
     velmora::Velmora& kept = *session;
     velmora::on_display_lost([&kept] { kept.save_before_exit(); });
@@ -189,6 +223,18 @@ int main(int argc, char** argv) {
             if (long(loop.frames()) + 1 >= frames) loop.quit();
         });
     }
+#if defined(__EMSCRIPTEN__)
+    velmora::BrowserPage& page = velmora::BrowserPage::get();
+    shell.safe_area_source = [&page] { return page.safe_area(); };
+    shell.screen_size_source = [&page] { return page.screen_size(); };
+    shell.keyboard_source = [&page] { return page.keyboard_height(); };
+    velmora::Velmora* live = session.get();
+    page.on_hidden = [live] { live->on_pause(); };
+    // A commit to IndexedDB that failed, or worked again after failing: the save says so itself.
+    page.on_commit_news = [live] { live->save_local(); };
+    page.on_picture = [&shell] { shell.main().schedule(); };
+    page.run(loop, *window);  // the page keeps everything above alive; nothing below runs
+#endif
     loop.run();
     // A window closed by the limit above was not asked to close: save as a close would.
     session->on_pause();

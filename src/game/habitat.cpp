@@ -197,6 +197,15 @@ void Habitat::configure(bool is_nature, const std::string& species_id, HabitatMo
     if (species_id != scene_.sid || new_scene || owner != scene_owner_) {
         scene_.sid = species_id;
         set_up_turtle(prof, who, owner);
+    } else if (!animal_ && !prof.is_null()) {
+        // The picture was not there at the last look (the browser fetches each when first
+        // wanted): it takes the turtle's place once it is, without restarting its swim.
+        std::string path = as_text(get(prof, "art"));
+        Vec2 picture;
+        std::tie(animal_, picture) = looks_.species_sheet(path.empty() ? "assets/art/species/" + species_id + ".webp" : path, species_id);
+        scene_.sprite.picture = animal_ ? picture : Vec2{};
+        scene_.has_picture = animal_ != nullptr;
+        turtle_->texture = animal_;
     }
 
     if (scene_.selected >= int(pieces().size())) scene_.selected = -1;

@@ -18,9 +18,9 @@
 #include "game/protocol/protocol.hpp"
 #include "game/protocol/text.hpp"
 #include "game/rules/json_parse.hpp"
-#include "platform/curl_transport.hpp"
 #include "platform/install_dirs.hpp"
 #include "platform/slow_files.hpp"
+#include "platform/system_services.hpp"
 
 #ifndef VELMORA_ENDPOINT
 #define VELMORA_ENDPOINT "http://127.0.0.1:8787"
@@ -213,18 +213,19 @@ Services game_services(int argc, const char* const* argv) {
     s.platform = std::make_shared<SdlPlatform>(argc, argv);
     // Without a per-user directory the root stays empty and nothing is saved: the working directory
     // may be shared or world-readable, and the preferences hold the session token.
-    s.files = std::make_shared<DiskFiles>(user_data_dir());
+    s.files = user_files();
 #if defined(VELMORA_DEV_BUILD)
     if (const char* slow = std::getenv("VELMORA_SLOW_SAVE_MS"); slow && std::atoi(slow) > 0)
         s.files = std::make_shared<SlowFiles>(s.files, std::chrono::milliseconds(std::atoi(slow)));
 #endif
     s.clock = system_clock();
-    s.transport = std::make_shared<CurlTransport>();
+    s.transport = system_transport();
     s.make_audio = [] { return std::make_unique<MixerAudio>(); };
     s.data_dir = packaged_data_dir();
-    s.ambient_clip = packaged_file(AMBIENT_CLIP);
-    s.endpoint = Velmora::default_endpoint();
-    s.background_save = true;
+    s.ambient_clip = packaged_file(packaged_ambient_clip());
+    s.endpoint = home_endpoint();
+    if (s.endpoint.empty()) s.endpoint = Velmora::default_endpoint();
+    s.background_save = background_saves();
     return s;
 }
 

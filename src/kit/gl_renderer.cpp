@@ -1,6 +1,6 @@
 #include "kit/gl_renderer.hpp"
 
-#include <epoxy/gl.h>
+#include "kit/gl.hpp"
 
 #include <algorithm>
 #include <cstdio>

@@ -399,6 +399,7 @@ std::shared_ptr<Texture> TextureCache::get(const std::string& path, bool keep_al
         (!keep_alpha || !it->second || it->second->has_alpha() || it->second->is_vector()))
         return it->second;
     std::string full = resolve(path);
+    if (fetch_ && fetch_(full)) return nullptr;
     ++files_read_;
     std::shared_ptr<Texture> t;
     bool svg = path.size() > 4 && path.compare(path.size() - 4, 4, ".svg") == 0;
@@ -429,6 +430,7 @@ std::shared_ptr<Texture> TextureCache::get(const std::string& path, bool keep_al
 
 std::optional<Image> TextureCache::image(const std::string& path) {
     std::string full = resolve(path);
+    if (fetch_ && fetch_(full)) return std::nullopt;
     if (decoder_ && decoder_->started(full)) {
         const Image* img = decoder_->wait(full);
         return img ? std::optional<Image>(*img) : std::nullopt;

@@ -202,6 +202,10 @@ public:
 
     // Pictures decoded in the background come through `decoder`; `prefetch` queues packaged paths.
     void set_decoder(std::shared_ptr<PictureDecoder> decoder) { decoder_ = std::move(decoder); }
+    // Where packaged pictures may still be on their way (the browser fetches each when it is first
+    // wanted): `fetch(full)` answers true while the file is coming, and the cache then asks again
+    // at a later draw instead of remembering the picture as missing.
+    void set_fetcher(std::function<bool(const std::string& full)> fetch) { fetch_ = std::move(fetch); }
     void prefetch(const std::string& path, bool keep_alpha = false);
     // Makes textures of the background decodes that finished unasked, and returns them for upload.
     std::vector<std::shared_ptr<Texture>> collect();
@@ -210,6 +214,7 @@ private:
     std::optional<Image> decode(const std::string& full);
     std::string root_;
     std::shared_ptr<PictureDecoder> decoder_;
+    std::function<bool(const std::string&)> fetch_;
     std::unordered_map<std::string, std::shared_ptr<Texture>> cache_;
     std::size_t files_read_ = 0;
 };

@@ -1,7 +1,7 @@
 #include "kit/window.hpp"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
+#include "kit/gl.hpp"
 
 #include <algorithm>
 #include <cmath>

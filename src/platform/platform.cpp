@@ -23,7 +23,14 @@ std::vector<std::string> SdlPlatform::user_args(int argc, const char* const* arg
     return all;
 }
 
-std::string SdlPlatform::name() const { return SDL_GetPlatform(); }
+// The browser build says "Web" whatever the machine under the browser is: a phone or a computer.
+std::string SdlPlatform::name() const {
+#if defined(__EMSCRIPTEN__)
+    return "Web";
+#else
+    return SDL_GetPlatform();
+#endif
+}
 
 bool SdlPlatform::dev_build() const {
 #if defined(VELMORA_DEV_BUILD)

@@ -10,7 +10,7 @@ namespace velmora {
 
 struct Platform {
     virtual ~Platform() = default;
-    // "Linux", "Windows", "Mac OS X", "Android", "iOS", ... as SDL names them.
+    // "Linux", "Windows", "Mac OS X", "Android", "iOS", ... as SDL names them; "Web" in the browser.
     virtual std::string name() const = 0;
     virtual bool dev_build() const = 0;
     virtual std::int64_t pid() const = 0;

@@ -60,8 +60,10 @@ constexpr TabInfo TABS[] = {
 };
 constexpr const char* SEASONS[] = {"春", "夏", "秋", "冬"};
 
+// The browser build is played on phones as well as computers: it gets the phones' safe area and
+// keyboard handling, which on a computer's browser changes nothing (no insets, no keyboard).
 bool phone(const std::string& platform) {
-    return platform == "Android" || platform == "iOS";
+    return platform == "Android" || platform == "iOS" || platform == "Web";
 }
 
 bool text_field_focused(const kit::Ui& ui) {
@@ -584,7 +586,8 @@ void MainScreen::update(double dt) {
         if (Habitat* view = pages::view(*this)) built.activity_label->set_text(view->current_behavior());
     }
 
-    if (device.platform_name() == "Android" && built.dialog && frame) follow_keyboard();
+    if ((device.platform_name() == "Android" || device.platform_name() == "Web") && built.dialog && frame)
+        follow_keyboard();
 }
 
 void MainScreen::follow_keyboard() {

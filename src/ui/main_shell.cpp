@@ -8,8 +8,9 @@ namespace velmora {
 
 namespace {
 
+// The browser build runs on phones as well: its safe area comes from the page.
 bool phone(const std::string& name) {
-    return name == "Android" || name == "iOS";
+    return name == "Android" || name == "iOS" || name == "Web";
 }
 
 int display_of(SDL_Window* w) {
@@ -57,6 +58,7 @@ GameShell::~GameShell() {
 }
 
 kit::Rect GameShell::safe_area() const {
+    if (safe_area_source) return safe_area_source();
     // SDL 2 reports no notch; on phones the display's usable bounds are the nearest it knows.
     if (!phone(platform_)) return {};
     SDL_Rect r{};
@@ -65,6 +67,7 @@ kit::Rect GameShell::safe_area() const {
 }
 
 kit::Vec2 GameShell::screen_size() const {
+    if (screen_size_source) return screen_size_source();
     SDL_Rect r{};
     if (SDL_GetDisplayBounds(display_of(window_.sdl()), &r) != 0) return {};
     return {float(r.w), float(r.h)};

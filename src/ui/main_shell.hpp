@@ -4,6 +4,7 @@
 // driver runs exactly what a player runs.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -22,10 +23,16 @@ public:
 
     MainScreen& main() { return *main_; }
 
+    // Where the platform knows them better than SDL (the browser's CSS insets and visual viewport),
+    // it answers these instead; in window pixels.
+    std::function<kit::Rect()> safe_area_source;
+    std::function<kit::Vec2()> screen_size_source;
+    std::function<float()> keyboard_source;
+
     std::string platform_name() const override { return platform_; }
     kit::Rect safe_area() const override;
     kit::Vec2 screen_size() const override;
-    float keyboard_height() const override { return 0; }
+    float keyboard_height() const override { return keyboard_source ? keyboard_source() : 0; }
     void at_frame_end(std::function<void()> work) override { loop_.at_frame_end(std::move(work)); }
     void capture_next_frame(std::function<void(std::optional<kit::Image>)> done) override {
         loop_.capture_next_frame(std::move(done));

@@ -21,6 +21,7 @@ export PATH="$tmp/bin:$PATH"
 cases=(
     "setup|--bogus|extra"
     "test|--bogus|--preset ci"
+    "test-web|--bogus|--site x"
     "run|--bogus|--frames|--frames x --dev|--test"
     "package|--bogus|--out|--jobs x|--jobs 0 --out /tmp/x"
     "build-libs|--bogus|web --bogus|web -j|web -j 0|"

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <cstdlib>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -438,7 +440,7 @@ private:
             }
         }
         double v = 0.0;
-        auto [end, ec] = std::from_chars(start, p_, v);
+        auto [end, ec] = read_double(start, p_, v);
         if (ec == std::errc::result_out_of_range) {
             // json::parse reads a real too small for a double as zero and refuses one too large.
             if (!below_one(mantissa, exponent)) fail();
@@ -447,6 +449,25 @@ private:
             fail();
         }
         out = json(v);
+    }
+
+    // std::from_chars for a double where the standard library has it; strtod on a copy where it
+    // does not (LLVM 14's libc++, the browser build's), read the same way: the text is always JSON's
+    // plain number form, and the C locale is the only one there.
+    static std::from_chars_result read_double(const char* first, const char* last, double& v) {
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+        return std::from_chars(first, last, v);
+#else
+        const std::string text(first, last);
+        char* end = nullptr;
+        errno = 0;
+        const double read = std::strtod(text.c_str(), &end);
+        const char* stop = first + (end - text.c_str());
+        // strtod calls a subnormal result a range error too; from_chars keeps it.
+        if (errno == ERANGE && (read == 0.0 || std::isinf(read))) return {stop, std::errc::result_out_of_range};
+        v = read;
+        return {stop, std::errc{}};
+#endif
     }
 
     // Whether a number whose digits run from `mantissa` to `exponent` (then an optional exponent up
