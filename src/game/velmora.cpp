@@ -5,7 +5,7 @@
 #include <mutex>
 #include <ostream>
 #include <thread>
-#include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +19,7 @@
 #include "game/protocol/text.hpp"
 #include "game/rules/json_parse.hpp"
 #include "platform/curl_transport.hpp"
+#include "platform/file_failure.hpp"
 #include "platform/install_dirs.hpp"
 
 #ifndef VELMORA_ENDPOINT
@@ -47,26 +48,26 @@ const char* const SAVE_RECOVERED = "存档恢复正常，进度已保存";
 
 // Why a save could not be written, as the player is told it.
 std::string save_failure(std::error_code why) {
-    const int e = why.value();
     std::string reason = "写入出错";
-    if (why.category() == std::generic_category() || why.category() == std::system_category()) {
-        if (e == ENOSPC || e == EDQUOT) reason = "磁盘已满";
-        if (e == EROFS || e == EACCES || e == EPERM) reason = "存档目录不可写";
+    switch (file_failure_kind(why)) {
+    case FileFailure::disk_full: reason = "磁盘已满"; break;
+    case FileFailure::not_writable: reason = "存档目录不可写"; break;
+    case FileFailure::other: break;
     }
     return "进度未能保存：" + reason + "，下次操作时再试";
 }
 
 // UTC, sortable, and safe in a file name on every platform.
 std::string file_stamp(std::int64_t t) {
-    std::time_t tt = static_cast<std::time_t>(t);
-    std::tm tm{};
-#if defined(_WIN32)
-    if (gmtime_s(&tm, &tt) != 0) return std::to_string(t);
-#else
-    if (!gmtime_r(&tt, &tm)) return std::to_string(t);
-#endif
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
+    using namespace std::chrono;
+    const sys_seconds at{seconds(t)};
+    const sys_days day = floor<days>(at);
+    const year_month_day date{day};
+    const hh_mm_ss<seconds> time{at - day};
+    char buf[80];  // room for any int in every field, so the compiler sees no truncation
+    std::snprintf(buf, sizeof buf, "%04d%02u%02u-%02d%02d%02d", int(date.year()), unsigned(date.month()),
+                  unsigned(date.day()), int(time.hours().count()), int(time.minutes().count()),
+                  int(time.seconds().count()));
     return buf;
 }
 
