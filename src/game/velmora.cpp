@@ -21,6 +21,7 @@
 #include "platform/curl_transport.hpp"
 #include "platform/file_failure.hpp"
 #include "platform/install_dirs.hpp"
+#include "platform/utf8_path.hpp"
 
 #ifndef VELMORA_ENDPOINT
 #define VELMORA_ENDPOINT "http://127.0.0.1:8787"
@@ -69,13 +70,6 @@ std::string file_stamp(std::int64_t t) {
                   unsigned(date.day()), int(time.hours().count()), int(time.minutes().count()),
                   int(time.seconds().count()));
     return buf;
-}
-
-fs::path utf8_path(const std::string& text) { return fs::path(std::u8string(text.begin(), text.end())); }
-
-std::string path_text(const fs::path& path) {
-    std::u8string u8 = path.u8string();
-    return std::string(u8.begin(), u8.end());
 }
 
 // Text the player typed may hold anything; a broken byte must not stop the request being written.

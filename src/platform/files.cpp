@@ -1,6 +1,7 @@
 #include "platform/files.hpp"
 #include "platform/file_failure.hpp"
 #include "platform/install_dirs.hpp"
+#include "platform/utf8_path.hpp"
 
 #include <cerrno>
 #include <cstdlib>
@@ -21,9 +22,6 @@ namespace velmora {
 namespace fs = std::filesystem;
 
 namespace {
-
-// SDL hands out UTF-8; a path made from char8_t text is read as UTF-8 on every platform.
-fs::path utf8_path(const std::string& text) { return fs::path(std::u8string(text.begin(), text.end())); }
 
 bool failed(std::error_code ec) { return record_file_failure(ec); }
 
