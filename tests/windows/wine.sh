@@ -130,6 +130,10 @@ elif [[ $status -ne 0 ]]; then
 elif saved_after_close "first start" "$saves/field-v2.json"; then
     ok "velmora.exe drew its first frame after $frame_ms ms ($(grep colours "$work/first.frame")), ended with status 0 on a window close and wrote its save in %APPDATA%\\Velmora\\TurtleVelmora"
 fi
+# The preferences are written through the owner-only path (the file's own ACL) at every start.
+/usr/bin/python3 -c 'import json, sys; sys.exit(0 if isinstance(json.load(open(sys.argv[1])).get("sound"), bool) else 1)' \
+    "$saves/preferences.cfg" 2>/dev/null && ok "velmora.exe wrote its preferences (owner-only)" ||
+    fail "velmora.exe wrote no preferences at $saves/preferences.cfg"
 
 first_created=$(created "$saves/field-v2.json") first_header=$header
 sleep 1.1  # a fresh state made now would carry a later creation time
