@@ -88,8 +88,11 @@ build_libsodium() {
 }
 
 build_curl() {
-    # Schannel is Windows' own TLS and certificate store: no OpenSSL and no CA bundle to ship.
+    # Schannel is Windows' own TLS and certificate store: no OpenSSL and no CA bundle to ship. The
+    # bundle curl would find on this Linux machine must not become the default: with a CA file set,
+    # Schannel trusts that file instead of the store, and on Windows it does not exist.
     win_cmake "$(fetch_source curl)" "$1" -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF \
+        -DCURL_CA_BUNDLE=none -DCURL_CA_PATH=none \
         -DBUILD_CURL_EXE=OFF -DHTTP_ONLY=ON -DCURL_DISABLE_LDAP=ON -DCURL_USE_LIBSSH2=OFF \
         -DCURL_USE_LIBPSL=OFF -DUSE_LIBIDN2=OFF -DUSE_NGHTTP2=OFF -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF \
         -DENABLE_MANUAL=OFF -DCURL_ZLIB=ON -DPICKY_COMPILER=OFF

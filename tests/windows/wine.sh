@@ -50,6 +50,17 @@ timeout 60 wine reg add "$folders" /v AppData /t REG_EXPAND_SZ /d '%USERPROFILE%
 saves=$profile/AppData/Roaming/Velmora/TurtleVelmora
 rm -rf "$profile/AppData/Roaming/Velmora"
 
+# ---- what the programs carry ----------------------------------------------------------------------
+# Nothing of the build machine: a CA bundle path there would make Schannel trust a file Windows
+# lacks instead of its own store, and a path of the checkout would be read on the player's machine.
+for exe in velmora velmora-cli; do
+    named=$(grep -aoE "/etc/ssl[^[:cntrl:]]*|$src[^[:cntrl:]]*|$HOME/[^[:cntrl:]]*" "$win/bin/$exe.exe" | sort -u | head -n 3)
+    [[ -z $named ]] && ok "$exe.exe names no path of the build machine" || fail "$exe.exe names $(tr '\n' ' ' <<<"$named")"
+done
+imports=$(x86_64-w64-mingw32-objdump -p "$win/bin/velmora.exe" | awk '/DLL Name:/ {print tolower($3)}' | sort -u)
+foreign=$(grep -vxE 'advapi32.dll|bcrypt.dll|crypt32.dll|gdi32.dll|imm32.dll|kernel32.dll|msvcrt.dll|ole32.dll|oleaut32.dll|setupapi.dll|shell32.dll|user32.dll|version.dll|winmm.dll|ws2_32.dll' <<<"$imports")
+[[ -z $foreign ]] && ok "velmora.exe imports only Windows' own DLLs" || fail "velmora.exe imports $(tr '\n' ' ' <<<"$foreign")"
+
 # ---- velmora-cli: the same bytes as on Linux -------------------------------------------------------
 cli_case() {  # NAME STDIN-FILE ARGS...
     local name=$1 input=$2
