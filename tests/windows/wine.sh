@@ -153,8 +153,11 @@ if [[ -z $frame_ms || $status -ne 0 ]]; then
     fail "the second start: frame '${frame_ms}', status $status: $(tail -5 "$work/second.log")"
 elif [[ -z $first_created || $(created "$saves/field-v2.json") != "$first_created" ]]; then
     fail "the second start did not carry on from the save (created $first_created, now $(created "$saves/field-v2.json"))"
+elif ! /usr/bin/python3 -c 'import json, sys; s = json.load(open(sys.argv[1])); sys.exit(0 if s.get("v") == 2 and "tanks" in s else 1)' \
+    "$saves/field-v2.json.bak" 2>/dev/null; then
+    fail "after the second start field-v2.json.bak is no complete earlier save"
 else
-    ok "the second start carried on from the save (created $first_created)"
+    ok "the second start carried on from the save (created $first_created), with a complete earlier save as field-v2.json.bak"
 fi
 
 # ---- the portable zip, in folders named in Chinese -------------------------------------------------
