@@ -94,6 +94,8 @@ json.dump({"state": state, "op": "feed", "now": 1700000600}, open(sys.argv[2], "
 [[ -f $work/feed.json ]] && cli_case feed "$work/feed.json" --seed 7 apply
 cli_case refused-with-crlf-input "$work/refused.json" --seed 7 apply
 cli_case broken-input "$work/broken.json" apply
+cli_case version "$work/empty" --version
+cli_case unknown-option "$work/empty" --no-such-option
 
 # ---- the game --------------------------------------------------------------------------------------
 # The game's header (logo, tab icons, coins, settings) in its 1280 x 720 window, which wine centres
