@@ -19,9 +19,10 @@ std::error_code last_file_failure() { return last_failure; }
 
 FileFailure file_failure_kind(std::error_code why) {
     if (why == std::errc::no_space_on_device) return FileFailure::disk_full;
-    if (why == std::errc::read_only_file_system || why == std::errc::permission_denied ||
-        why == std::errc::operation_not_permitted)
-        return FileFailure::not_writable;
+    if (why == std::errc::read_only_file_system) return FileFailure::read_only;
+    if (why == std::errc::permission_denied || why == std::errc::operation_not_permitted)
+        return FileFailure::no_permission;
+    if (why == std::errc::io_error) return FileFailure::io_error;
     return platform_file_failure_kind(why);
 }
 

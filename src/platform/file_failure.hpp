@@ -7,7 +7,13 @@
 
 namespace velmora {
 
-enum class FileFailure { disk_full, not_writable, other };
+enum class FileFailure {
+    disk_full,      // no space, or the user's quota is used up
+    read_only,      // the disk or the medium is write-protected
+    no_permission,  // the file or its folder is not the user's to open that way
+    io_error,       // the disk failed to read or write
+    other,
+};
 
 FileFailure file_failure_kind(std::error_code why);
 

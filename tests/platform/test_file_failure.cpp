@@ -17,8 +17,8 @@ TEST(FileFailure, ErrnoValuesFallIntoTheKindsThePlayerIsTold) {
         FileFailure kind;
     };
     for (auto [error, kind] : {Case{ENOSPC, FileFailure::disk_full}, Case{EDQUOT, FileFailure::disk_full},
-                               Case{EROFS, FileFailure::not_writable}, Case{EACCES, FileFailure::not_writable},
-                               Case{EPERM, FileFailure::not_writable}, Case{EIO, FileFailure::other},
+                               Case{EROFS, FileFailure::read_only}, Case{EACCES, FileFailure::no_permission},
+                               Case{EPERM, FileFailure::no_permission}, Case{EIO, FileFailure::io_error},
                                Case{ENOENT, FileFailure::other}, Case{0, FileFailure::other}}) {
         EXPECT_EQ(file_failure_kind(std::error_code(error, std::generic_category())), kind) << error;
         EXPECT_EQ(file_failure_kind(std::error_code(error, std::system_category())), kind) << error;

@@ -162,6 +162,43 @@ else
     ok "the second start carried on from the save (created $first_created), with a complete earlier save as field-v2.json.bak"
 fi
 
+# ---- one copy of the game per save ------------------------------------------------------------------
+# A second copy started while the first plays finds the save locked, says so and writes nothing.
+/usr/bin/python3 "$here/x_screen.py" first-frame --timeout 120 -- wine "$win/bin/velmora.exe" --windowed \
+    >"$work/holder.frame" 2>"$work/holder.log" &
+holder=$!
+for _ in $(seq 1 1200); do
+    grep -q '^first_frame_ms' "$work/holder.frame" && break
+    kill -0 "$holder" 2>/dev/null || break
+    sleep 0.1
+done
+wine "$win/bin/velmora.exe" --windowed >"$work/second-copy.log" 2>&1 &
+second=$!
+for _ in $(seq 1 600); do
+    grep -q 'already open' "$work/second-copy.log" && break
+    kill -0 "$second" 2>/dev/null || break
+    sleep 0.1
+done
+sleep 1
+for _ in 1 2 3; do
+    /usr/bin/python3 "$src/tests/package/x11.py" close >/dev/null 2>&1
+    sleep 3
+    kill -0 "$holder" 2>/dev/null || kill -0 "$second" 2>/dev/null || break
+done
+kill -0 "$holder" 2>/dev/null && kill "$holder"
+kill -0 "$second" 2>/dev/null && kill "$second"
+wait "$holder"
+holder_status=$?
+wait "$second"
+second_status=$?
+if ! grep -q 'already open' "$work/second-copy.log"; then
+    fail "a second copy of velmora.exe did not find the save locked: $(tail -3 "$work/second-copy.log")"
+elif [[ $holder_status -ne 0 || $second_status -ne 0 ]]; then
+    fail "the two copies ended with status $holder_status and $second_status"
+else
+    ok "a second copy of velmora.exe found the save locked by the first ($(grep -o 'already open[^;]*' "$work/second-copy.log" | head -n1)); both closed with status 0"
+fi
+
 # ---- the portable zip, in folders named in Chinese -------------------------------------------------
 zip=$(ls "$packages"/velmora-*-windows-x64.zip 2>/dev/null | head -n1)
 if [[ -z $zip ]]; then

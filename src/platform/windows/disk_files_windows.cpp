@@ -1,7 +1,7 @@
 // DiskFiles on Windows: the Win32 wide-character calls, so every path (a player's folder named in
 // Chinese included) reaches the system as the UTF-8 text the game holds; the replace-on-rename the
-// save relies on, written through to the disk; and owner-only files through the file's ACL, since
-// Windows has no POSIX modes.
+// save relies on, written through to the disk; the single-copy lock as a byte-range lock; and
+// owner-only files through the file's ACL, since Windows has no POSIX modes.
 #include "platform/files.hpp"
 #include "platform/windows/owner_only_acl.hpp"
 #include "platform/windows/win32_error.hpp"
@@ -49,6 +49,44 @@ std::optional<std::string> DiskFiles::read(const fs::path& path) const {
         text.append(buf, n);
     }
     return text;
+}
+
+namespace {
+
+// The lock is the handle's: closing it, or the end of the process however it ends, lets go.
+class HandleLock final : public FileLock {
+public:
+    explicit HandleLock(HANDLE file) : file_(file) {}
+    ~HandleLock() override { CloseHandle(file_); }
+
+private:
+    HANDLE file_;
+};
+
+}  // namespace
+
+std::unique_ptr<FileLock> DiskFiles::lock(const fs::path& path) {
+    // Shared opening and a byte-range lock, not an opening that shares nothing: a virus scanner or
+    // an indexer that opens the file for a moment then cannot pass for a second copy of the game.
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        win32_failed();
+        return nullptr;
+    }
+    OVERLAPPED whole{};
+    if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &whole)) {
+        const DWORD error = GetLastError();
+        CloseHandle(file);
+        // Held by another process: told as POSIX tells it, so the caller needs no Windows code.
+        if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING)
+            record_file_failure(std::make_error_code(std::errc::operation_would_block));
+        else
+            win32_failed(error);
+        return nullptr;
+    }
+    return std::make_unique<HandleLock>(file);
 }
 
 bool DiskFiles::write(const fs::path& path, std::string_view data, WriteOptions options) {

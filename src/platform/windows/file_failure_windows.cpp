@@ -20,10 +20,17 @@ FileFailure platform_file_failure_kind(std::error_code why) {
     case DISK_QUOTA_EXCEEDED:
     case ERROR_NOT_ENOUGH_QUOTA:
         return FileFailure::disk_full;
-    case ERROR_ACCESS_DENIED:
     case ERROR_WRITE_PROTECT:
+        return FileFailure::read_only;
+    case ERROR_ACCESS_DENIED:
     case ERROR_PRIVILEGE_NOT_HELD:
-        return FileFailure::not_writable;
+        return FileFailure::no_permission;
+    case ERROR_CRC:
+    case ERROR_READ_FAULT:
+    case ERROR_WRITE_FAULT:
+    case ERROR_GEN_FAILURE:
+    case ERROR_IO_DEVICE:
+        return FileFailure::io_error;
     default:
         return FileFailure::other;
     }
