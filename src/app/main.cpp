@@ -18,6 +18,7 @@
 #include "platform/install_dirs.hpp"
 #include "platform/platform.hpp"
 #include "platform/stop_requests.hpp"
+#include "platform/utf8_path.hpp"
 #include "ui/main_shell.hpp"
 #if defined(__EMSCRIPTEN__)
 #include <emscripten.h>
@@ -182,7 +183,7 @@ int main(int argc, char** argv) {
     // the longest step of the start; the rest of the decor follows them.
     auto decoder = std::make_shared<kit::PictureDecoder>();
     {
-        const kit::TextureCache packaged(velmora::packaged_root().string());
+        const kit::TextureCache packaged(velmora::path_text(velmora::packaged_root()));
         for (const auto& [path, keep_alpha] :
              velmora::HabitatLooks::first_pictures(session->rules, session->state))
             decoder->start(packaged.resolve(path), keep_alpha);

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <ostream>
 #include <thread>
-#include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -18,9 +18,11 @@
 #include "game/protocol/protocol.hpp"
 #include "game/protocol/text.hpp"
 #include "game/rules/json_parse.hpp"
+#include "platform/file_failure.hpp"
 #include "platform/install_dirs.hpp"
 #include "platform/slow_files.hpp"
 #include "platform/system_services.hpp"
+#include "platform/utf8_path.hpp"
 
 #ifndef VELMORA_ENDPOINT
 #define VELMORA_ENDPOINT "http://127.0.0.1:8787"
@@ -51,47 +53,39 @@ const char* const CLOCK_MOVED = "设备时钟似乎被调整过，游戏已按�
 
 // Why a file of the game could not be written, as the player is told it.
 std::string write_failure(std::error_code why) {
-    const int e = why.value();
-    if (why.category() == std::generic_category() || why.category() == std::system_category()) {
-        if (e == ENOSPC || e == EDQUOT) return "磁盘已满";
-        if (e == EROFS || e == EACCES || e == EPERM) return "存档目录不可写";
+    switch (file_failure_kind(why)) {
+    case FileFailure::disk_full: return "磁盘已满";
+    case FileFailure::read_only:
+    case FileFailure::no_permission: return "存档目录不可写";
+    default: return "写入出错";
     }
-    return "写入出错";
 }
 
 std::string save_failure(std::error_code why) { return "进度未能保存：" + write_failure(why) + "，下次操作时再试"; }
 
 // Why a save could not be opened, as the player is told it.
 std::string open_failure(std::error_code why) {
-    const int e = why.value();
-    if (why.category() == std::generic_category() || why.category() == std::system_category()) {
-        if (e == EACCES || e == EPERM) return "没有读取权限";
-        if (e == EIO) return "磁盘读取出错";
-        if (e == EROFS) return "存档所在的磁盘只读";
-        if (e == ENOSPC || e == EDQUOT) return "磁盘已满";
+    switch (file_failure_kind(why)) {
+    case FileFailure::no_permission: return "没有读取权限";
+    case FileFailure::io_error: return "磁盘读取出错";
+    case FileFailure::read_only: return "存档所在的磁盘只读";
+    case FileFailure::disk_full: return "磁盘已满";
+    default: return "读取出错";
     }
-    return "读取出错";
 }
 
 // UTC, sortable, and safe in a file name on every platform.
 std::string file_stamp(std::int64_t t) {
-    std::time_t tt = static_cast<std::time_t>(t);
-    std::tm tm{};
-#if defined(_WIN32)
-    if (gmtime_s(&tm, &tt) != 0) return std::to_string(t);
-#else
-    if (!gmtime_r(&tt, &tm)) return std::to_string(t);
-#endif
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
+    using namespace std::chrono;
+    const sys_seconds at{seconds(t)};
+    const sys_days day = floor<days>(at);
+    const year_month_day date{day};
+    const hh_mm_ss<seconds> time{at - day};
+    char buf[80];  // room for any int in every field, so the compiler sees no truncation
+    std::snprintf(buf, sizeof buf, "%04d%02u%02u-%02d%02d%02d", int(date.year()), unsigned(date.month()),
+                  unsigned(date.day()), int(time.hours().count()), int(time.minutes().count()),
+                  int(time.seconds().count()));
     return buf;
-}
-
-fs::path utf8_path(const std::string& text) { return fs::path(std::u8string(text.begin(), text.end())); }
-
-std::string path_text(const fs::path& path) {
-    std::u8string u8 = path.u8string();
-    return std::string(u8.begin(), u8.end());
 }
 
 // A path as the player is told it: under the home directory as "~/...", so it fits a toast.

@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include "platform/utf8_path.hpp"
+
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -56,7 +58,7 @@ int TextEngine::face_id(const Font& font) {
         std::string path = c.path;
         if (!path.empty() && path.front() != '/' && !root_.empty())
             path = root_ + (root_.back() == '/' ? "" : "/") + path;
-        std::ifstream in(path, std::ios::binary);
+        std::ifstream in(velmora::utf8_path(path), std::ios::binary);
         if (!in) continue;
         std::stringstream ss;
         ss << in.rdbuf();

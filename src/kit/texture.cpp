@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include "platform/utf8_path.hpp"
+
 #include <algorithm>
 #include <cstring>
 #include <fstream>
@@ -404,7 +406,7 @@ std::shared_ptr<Texture> TextureCache::get(const std::string& path, bool keep_al
     std::shared_ptr<Texture> t;
     bool svg = path.size() > 4 && path.compare(path.size() - 4, 4, ".svg") == 0;
     if (svg) {
-        std::ifstream in(full, std::ios::binary);
+        std::ifstream in(velmora::utf8_path(full), std::ios::binary);
         std::stringstream ss;
         if (in) ss << in.rdbuf();
         std::string src = ss.str();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/install_dirs.hpp"
+#include "platform/utf8_path.hpp"
 
 #if defined(VELMORA_HAS_X11)
 #include <SDL_syswm.h>
@@ -183,7 +184,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string* error)
     watch_visibility(w->window_);
 
     std::string root = o.asset_root;
-    if (root.empty()) root = velmora::packaged_root().string();
+    if (root.empty()) root = velmora::path_text(velmora::packaged_root());
     w->textures_.set_root(root);
     w->text_ = std::make_unique<TextEngine>(w->atlas_, root);
     w->renderer_ = std::make_unique<GlRenderer>(w->gles_);

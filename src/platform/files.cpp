@@ -1,5 +1,7 @@
 #include "platform/files.hpp"
+#include "platform/file_failure.hpp"
 #include "platform/install_dirs.hpp"
+#include "platform/utf8_path.hpp"
 
 #include <cerrno>
 #include <cstdlib>
@@ -22,23 +24,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// SDL hands out UTF-8; a path made from char8_t text is read as UTF-8 on every platform.
-fs::path utf8_path(const std::string& text) { return fs::path(std::u8string(text.begin(), text.end())); }
+bool failed(std::error_code ec) { return record_file_failure(ec); }
 
-// Per thread, so a save written on its own thread and the preferences written on the frame thread
-// each read their own reason.
-thread_local std::error_code last_failure;
-
-bool failed(std::error_code ec) {
-    last_failure = ec;
-    return false;
-}
-
-bool failed_errno() { return failed(std::error_code(errno, std::generic_category())); }
+[[maybe_unused]] bool failed_errno() { return failed(std::error_code(errno, std::generic_category())); }
 
 }  // namespace
 
-std::error_code DiskFiles::last_error() const { return last_failure; }
+std::error_code DiskFiles::last_error() const { return last_file_failure(); }
 
 DiskFiles::DiskFiles(fs::path root, bool sync) : root_(std::move(root)), sync_(sync) {}
 
@@ -147,47 +139,14 @@ bool DiskFiles::sync_dir(const fs::path& path) {
     return ok;
 }
 
-#else
-
-std::optional<std::string> DiskFiles::read(const fs::path& path) const {
-    errno = 0;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        failed_errno();
-        return std::nullopt;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        failed(std::make_error_code(std::errc::io_error));
-        return std::nullopt;
-    }
-    return std::move(text).str();
-}
-
-// No lock yet on this platform (LockFileEx belongs here): every copy of the game plays as the only one.
-std::unique_ptr<FileLock> DiskFiles::lock(const fs::path&) { return std::make_unique<FileLock>(); }
-
-// Windows keeps no POSIX modes: the per-user directory is already private to the account there.
-bool DiskFiles::write(const fs::path& path, std::string_view data, WriteOptions) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(data.data(), static_cast<std::streamsize>(data.size()));
-    out.flush();
-    bool ok = static_cast<bool>(out);
-    out.close();
-    if (!ok || out.fail()) return failed(std::make_error_code(std::errc::io_error));
-    return true;
-}
-
-bool DiskFiles::link(const fs::path& from, const fs::path& to) {
+bool DiskFiles::rename(const fs::path& from, const fs::path& to) {
     std::error_code ec;
-    fs::create_hard_link(from, to, ec);
+    fs::rename(from, to, ec);
     return ec ? failed(ec) : true;
 }
 
-bool DiskFiles::sync_dir(const fs::path&) { return true; }
-
+// The Windows side of read, lock, write, link, rename and sync_dir is
+// platform/windows/disk_files_windows.cpp.
 #endif
 
 bool DiskFiles::copy(const fs::path& from, const fs::path& to) {
@@ -196,12 +155,6 @@ bool DiskFiles::copy(const fs::path& from, const fs::path& to) {
     std::optional<std::string> data = read(from);
     if (!data) return false;
     return write(to, *data, {.owner_only = false, .durable = true});
-}
-
-bool DiskFiles::rename(const fs::path& from, const fs::path& to) {
-    std::error_code ec;
-    fs::rename(from, to, ec);
-    return ec ? failed(ec) : true;
 }
 
 bool DiskFiles::remove(const fs::path& path) {

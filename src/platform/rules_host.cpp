@@ -1,4 +1,5 @@
 #include "platform/rules_host.hpp"
+#include "platform/utf8_path.hpp"
 
 #include <fstream>
 #include <random>
@@ -22,17 +23,17 @@ public:
 }  // namespace
 
 std::optional<std::string> DataDir::read(const std::string& name, std::string& problem) const {
-    const std::filesystem::path full = dir_ / std::filesystem::path(name);
+    const std::filesystem::path full = dir_ / utf8_path(name);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(full, ec)) {
-        problem = "missing (looked for " + full.string() + ")";
+        problem = "missing (looked for " + path_text(full) + ")";
         return std::nullopt;
     }
     std::ifstream in(full, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     if (!in.good() && !in.eof()) {
-        problem = "cannot be read (" + full.string() + ")";
+        problem = "cannot be read (" + path_text(full) + ")";
         return std::nullopt;
     }
     return text.str();

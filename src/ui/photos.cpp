@@ -9,6 +9,7 @@
 
 #include "game/habitat.hpp"
 #include "game/velmora.hpp"
+#include "platform/utf8_path.hpp"
 #include "ui/home.hpp"
 #include "ui/main.hpp"
 #include "ui/style.hpp"
@@ -18,8 +19,6 @@ namespace velmora::pages {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path utf8_to_path(const std::string& text) { return fs::path(std::u8string(text.begin(), text.end())); }
 
 // A record's text as part of a file name. Online the records come from the server, so a uid or
 // species such as "../x" must not lead the file out of the photos directory. Real uids (hex digits)
@@ -40,7 +39,7 @@ void keep_photo(MainScreen& host, const kit::Image& picture) {
     if (!photos.is_array() || photos.empty()) return;
     const std::string dir = v.photos_dir();
     std::error_code ec;
-    fs::create_directories(utf8_to_path(dir), ec);
+    fs::create_directories(utf8_path(dir), ec);
     const std::string file = dir + "/" + photo_name(v, photos[0]);
     const bool written = !ec && picture.save_jpeg(file, PHOTO_QUALITY);
     host.message(written ? "照片已收入生活手账" : "观察已记入手账，照片文件未能保存");

@@ -11,7 +11,7 @@ trap 'rm -rf "$tmp"' EXIT
 failed=0
 say() { echo "FAIL: $*"; failed=1; }
 mkdir -p "$tmp/bin"
-for tool in apt-get dpkg-query sudo npm cmake ctest cpack ninja make initdb pg_ctl emcmake emmake; do
+for tool in apt-get dpkg-query sudo npm cmake ctest cpack ninja make initdb pg_ctl emcmake emmake wine makensis; do
     printf '#!/bin/bash\necho %s >>"%s/called"\nexit 1\n' "$tool" "$tmp" >"$tmp/bin/$tool"
     chmod +x "$tmp/bin/$tool"
 done
@@ -25,6 +25,8 @@ cases=(
     "run|--bogus|--frames|--frames x --dev|--test"
     "package|--bogus|--out|--jobs x|--jobs 0 --out /tmp/x"
     "build-libs|--bogus|web --bogus|web -j|web -j 0|"
+    "package-windows|--bogus|--out|--jobs x|--jobs 0 --out /tmp/x"
+    "test-windows|--bogus|build/ci extra"
     "pg-test-cluster|--bogus|start /tmp/x|start /tmp/x 1 extra|stop|"
 )
 for row in "${cases[@]}"; do

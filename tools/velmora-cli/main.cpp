@@ -25,6 +25,7 @@
 #include "game/rules/rules.hpp"
 #include "platform/install_dirs.hpp"
 #include "platform/rules_host.hpp"
+#include "platform/std_streams.hpp"
 
 namespace {
 
@@ -319,6 +320,7 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    velmora::binary_standard_streams();
     try {
         return run(argc, argv);
     } catch (const velmora::DataError& e) {

@@ -9,6 +9,7 @@
 #include "game/rules/json.hpp"
 #include "ui/main.hpp"
 #include "ui/sheets/parts.hpp"
+#include "platform/utf8_path.hpp"
 #include "ui/style.hpp"
 
 namespace velmora {
@@ -23,7 +24,7 @@ constexpr float LICENCES_Y = 132, SCROLL_BAR = 20;
 constexpr style::TextStyle LICENCE = style::text::paragraph.sized(13);
 
 std::string read_text(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(utf8_path(path), std::ios::binary);
     if (!in) return {};
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "game/velmora.hpp"
+#include "platform/utf8_path.hpp"
 #include "ui/home.hpp"
 #include "ui/main.hpp"
 #include "ui/sheets/journal_page.hpp"
@@ -29,10 +30,6 @@ constexpr style::Rect CAPTION{54, 26, 500, 20};
 constexpr style::Rect TITLE{28, 46, 700, 44};
 constexpr float CLOSE = 44, CLOSE_TOP = 26, CLOSE_MARGIN = 28;
 constexpr float RULE_Y = 102;
-
-fs::path utf8_path(const std::string& text) {
-    return fs::path(std::u8string(text.begin(), text.end()));
-}
 
 }  // namespace
 
