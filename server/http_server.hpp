@@ -12,6 +12,7 @@
 #include <string>
 
 #include "server/config.hpp"
+#include "server/log_queue.hpp"
 #include "server/metrics.hpp"
 #include "server/service.hpp"
 
@@ -27,8 +28,9 @@ public:
     // Requests one keep-alive connection may carry before the server closes it.
     static constexpr int KEEP_ALIVE_REQUESTS = 1000;
 
-    // access_log: where access lines go (null for nowhere); not closed by the server.
-    HttpServer(const Config& config, Service& service, std::FILE* access_log);
+    // access_log: where access lines go (null for nowhere); errors: where the server's own messages
+    // go. Both are borrowed.
+    HttpServer(const Config& config, Service& service, LogQueue* access_log, LogQueue& errors);
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;
@@ -60,7 +62,8 @@ private:
 
     const Config& config_;
     Service& service_;
-    std::FILE* access_log_;
+    LogQueue* access_log_;
+    LogQueue& errors_;
     Metrics metrics_;
     std::unique_ptr<Impl> impl_;
     int port_ = 0;

@@ -210,12 +210,15 @@ TEST_P(Accounts, FiveFailuresForOneHandleLockItForTenMinutes) {
     EXPECT_EQ(s().post("/account/login", credentials("target", "correct-horse")).status, 200);
 }
 
-TEST_P(Accounts, ASuccessfulLoginClearsTheHandlesFailures) {
+TEST_P(Accounts, ARightPasswordGivesBackItsOwnPlaceOnly) {
     s().join("forgetful", "correct-horse");
-    for (int round = 0; round < 2; ++round) {
-        for (int i = 0; i < 4; ++i) EXPECT_EQ(s().post("/account/login", credentials("forgetful", "not-it-" + std::to_string(i))).status, 401);
-        EXPECT_EQ(s().post("/account/login", credentials("forgetful", "correct-horse")).status, 200) << round;
-    }
+    // The player's own right logins, however many, never use up the budget...
+    for (int i = 0; i < 2 * Service::HANDLE_FAILURES; ++i)
+        EXPECT_EQ(s().post("/account/login", credentials("forgetful", "correct-horse")).status, 200) << i;
+    // ...but they do not wipe out the failures of others either: a guesser gains nothing from them.
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(s().post("/account/login", credentials("forgetful", "not-it-" + std::to_string(i))).status, 401);
+    EXPECT_EQ(s().post("/account/login", credentials("forgetful", "correct-horse")).status, 200);
+    EXPECT_EQ(s().post("/account/login", credentials("forgetful", "not-it-4")).status, 429);
 }
 
 TEST_P(Accounts, TwentyFailuresFromOneAddressLockThatAddress) {
