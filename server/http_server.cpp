@@ -170,14 +170,14 @@ struct HttpServer::Impl {
     }
 
     // Takes a place for a new connection from `peer`: false past the limits. Trusted proxies carry
-    // many players each, so only the total applies to them.
+    // many players each, so only the total applies to them; an IPv6 subscriber's /64 is one address.
     bool admit(const std::string& peer) {
         std::lock_guard lock(mutex);
         if (open >= config.max_connections) return false;
         bool per_peer = config.max_connections_per_address > 0 && !config.trusted_proxies.trusts(peer);
-        std::int64_t& mine = per_address[peer];
+        std::int64_t& mine = per_address[limit_subject(peer)];
         if (per_peer && mine >= config.max_connections_per_address) {
-            if (mine == 0) per_address.erase(peer);
+            if (mine == 0) per_address.erase(limit_subject(peer));
             return false;
         }
         ++mine;
@@ -186,7 +186,7 @@ struct HttpServer::Impl {
     }
     void leave(const std::string& peer) {
         std::lock_guard lock(mutex);
-        if (auto it = per_address.find(peer); it != per_address.end() && --it->second <= 0) per_address.erase(it);
+        if (auto it = per_address.find(limit_subject(peer)); it != per_address.end() && --it->second <= 0) per_address.erase(it);
         --open;
         changed.notify_all();
     }

@@ -1,5 +1,7 @@
 // What the HTTP layer adds: gzip for large replies, JSON bodies for every error status, health and
 // metrics, an access log without secrets, TLS, and state that survives a restart.
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 
@@ -111,6 +113,38 @@ TEST_P(Http, ReadinessFailsWhileTheDatabaseRefusesWritesAndLivenessDoesNot) {
     EXPECT_EQ(s().get("/healthz").status, 200);
     if (lease->dialect() == Dialect::sqlite) lease->script("DROP TRIGGER deny_insert; DROP TRIGGER deny_update;");
     else lease->script("DROP TRIGGER deny_writes ON probes; DROP FUNCTION deny();");
+    EXPECT_EQ(s().get("/readyz").status, 200);
+}
+
+TEST_P(Http, ReadinessNoticesADatabaseThatTurnedReadOnlyAfterAGoodProbe) {
+    ASSERT_EQ(s().get("/readyz").status, 200);
+    ASSERT_EQ(s().get("/readyz").status, 200);
+    // The files made immutable under the running server (as a disk remounted read-only), where
+    // that can be done; else a store that silently keeps writes which change nothing and refuses
+    // the rest, which is what a read-only SQLite file looks like to a write of an unchanged value.
+    std::vector<std::string> frozen;
+    const std::string db = s().database_url().substr(7);
+    if (GetParam() == "sqlite" && ::geteuid() == 0)
+        for (const std::string& f : {db, db + "-wal"})
+            if (std::system(("chattr +i '" + f + "' 2>/dev/null").c_str()) == 0) frozen.push_back(f);
+    auto lease = s().app().database().acquire();
+    if (frozen.empty()) {
+        if (lease->dialect() == Dialect::sqlite)
+            lease->script("CREATE TRIGGER keep_still BEFORE UPDATE ON probes WHEN NEW.value <> OLD.value "
+                          "BEGIN SELECT RAISE(ABORT, 'read-only'); END;");
+        else
+            lease->script("CREATE FUNCTION keep_still() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'read-only'; END $$ LANGUAGE plpgsql;"
+                          "CREATE TRIGGER keep_still BEFORE UPDATE ON probes FOR EACH ROW WHEN (NEW.value <> OLD.value) "
+                          "EXECUTE FUNCTION keep_still();");
+    }
+    Answer ready = s().get("/readyz");
+    EXPECT_EQ(ready.status, 503) << (frozen.empty() ? "trigger" : "chattr");
+    EXPECT_EQ(s().get("/healthz").status, 200);
+    for (const std::string& f : frozen) EXPECT_EQ(std::system(("chattr -i '" + f + "'").c_str()), 0) << f;
+    if (frozen.empty()) {
+        if (lease->dialect() == Dialect::sqlite) lease->script("DROP TRIGGER keep_still;");
+        else lease->script("DROP TRIGGER keep_still ON probes; DROP FUNCTION keep_still();");
+    }
     EXPECT_EQ(s().get("/readyz").status, 200);
 }
 
