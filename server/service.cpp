@@ -199,7 +199,7 @@ Service::Account Service::load_account(Connection& c, std::int64_t id, bool lock
     a.state = std::move(stored.state);
     a.stored = a.state;
     a.split = stored.split;
-    a.cost = StateCache::cost_of(stored.bytes);
+    a.cost = StateCache::cost_of(a.state);
     a.version = r.int64(0, 2);
     a.ranked = ranking_rows(a.state);
     return a;
@@ -214,7 +214,7 @@ StateWrite Service::plan_write(const Account& a, std::optional<json>& patch) {
 void Service::store_account(Connection& c, Account& a, const StateWrite& w) {
     c.query("UPDATE accounts SET state = $1, version = version + 1 WHERE id = $2", {w.root, a.id});
     write_parts(c, a.id, w);
-    if (w.replace_all) a.cost = StateCache::cost_of(w.bytes());
+    if (w.replace_all) a.cost = StateCache::cost_of(a.state);
     std::string rows = ranking_rows(a.state);
     if (rows != a.ranked) {
         write_rankings(c, a.id, a.state);
@@ -280,7 +280,8 @@ Reply Service::me(const std::string& authorization) {
             e = std::move(*hit);
         } else {
             StoredState stored = read_state(c, who->account, r.text(0, 1));
-            e = StateCache::Entry{version, std::move(stored.state), "", StateCache::cost_of(stored.bytes), json(), stored.split};
+            e = StateCache::Entry{version, std::move(stored.state), "", 0, json(), stored.split};
+            e.cost = StateCache::cost_of(e.state);
             e.stored = e.state;
             e.ranked = ranking_rows(e.state);
         }
@@ -491,7 +492,7 @@ std::optional<Reply> Service::mutate_optimistic(const Route& r, const Session& w
     if (written) {
         if (patch) protocol::apply_patch(me.stored, *patch);
         else me.stored = me.state;
-        const std::size_t cost = w.replace_all ? StateCache::cost_of(w.bytes()) : me.cost;
+        const std::size_t cost = w.replace_all ? StateCache::cost_of(me.state) : me.cost;
         cache_.put(who.account, StateCache::Entry{me.version + 1, std::move(me.state), std::move(rows), cost, std::move(me.stored), true});
     }
     return done;

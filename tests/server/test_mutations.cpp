@@ -1,5 +1,8 @@
 // "/action" and the mutation frame: authoritative rules on the server's clock, refusals of bad
 // bodies that change nothing, idempotent keys, and per-account serialisation under concurrency.
+#include <malloc.h>
+
+#include <memory>
 #include <thread>
 #include <tuple>
 
@@ -322,6 +325,26 @@ TEST(ServerStateCache, StaysWithinItsMemoryBudget) {
     cache.put(30, StateCache::Entry{2, json::object(), "", 300, json::object(), true});
     EXPECT_EQ(cache.bytes(), 300u);
     EXPECT_EQ(StateCache(0).bytes(), 0u);
+}
+
+TEST(ServerStateCache, CountsAStateByTheMemoryItsTreeTakes) {
+    // A state shaped like a long-played one: many small records of numbers and texts.
+    json state = json::object();
+    for (int t = 0; t < 40; ++t) {
+        json history = json::array();
+        for (int d = 0; d < 200; ++d) history.push_back({{"day", 20000 + d}, {"length", 12.5 + d}, {"weight", 300.25 + d}});
+        json journal = json::array();
+        for (int n = 0; n < 20; ++n) journal.push_back({{"title", "记录了一次喂食与换水"}, {"at", 1800000000 + n}, {"icon", "leaf"}});
+        state["turtle" + std::to_string(t)] = {{"history", std::move(history)}, {"journal", std::move(journal)}, {"name", "小龟"}};
+    }
+    const std::size_t before = mallinfo2().uordblks;
+    auto copy = std::make_unique<json>(state);
+    const std::size_t taken = mallinfo2().uordblks - before;
+    const std::size_t counted = StateCache::heap_bytes(*copy);
+    EXPECT_GT(counted, taken * 9 / 10) << "taken " << taken << ", counted " << counted;
+    EXPECT_LT(counted, taken * 11 / 10) << "taken " << taken << ", counted " << counted;
+    // The text is far smaller than the tree: a cache counting text would hold several times its budget.
+    EXPECT_GT(counted, 3 * dump(state).size());
 }
 
 // The server runs the rules the game runs on the device. Given the same random seeds, an account played
