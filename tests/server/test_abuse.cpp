@@ -171,6 +171,40 @@ TEST_P(BehindProxy, EachForwardedClientHasLimitsOfItsOwn) {
 
 VELMORA_BACKENDS(BehindProxy);
 
+class BodyBudget : public ServerTest {
+    void tweak(Config& c) override {
+        c.body_budget_mib = 1;
+        c.request_seconds = 30;
+    }
+};
+
+TEST_P(BodyBudget, SlowBodiesPastTheBudgetAreRefusedAndTheRestServed) {
+    // Each slow body announces 60,000 bytes and sends a few: one mebibyte holds thirteen of them.
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    int refused = 0;
+    for (int i = 0; i < 30; ++i) {
+        slow.push_back(std::make_unique<RawConnection>(s().port()));
+        ASSERT_TRUE(slow.back()->send("POST /action HTTP/1.1\r\nHost: a\r\nContent-Type: application/json\r\n"
+                                      "Content-Length: 60000\r\n\r\n{\"op\""));
+        std::string got = slow.back()->receive(200);
+        if (got.find("HTTP/1.1 503") == 0) ++refused;
+    }
+    EXPECT_EQ(refused, 30 - 13);
+    // Small bodies that come whole still find room, and the budget comes back as bodies end.
+    const std::string token = s().join("budgeted");
+    slow.clear();
+    for (int i = 0; i < 50; ++i) ASSERT_EQ(s().action(token, "sync").status, 200) << i;
+    auto c = s().client();
+    std::string big(50000, ' ');
+    for (int i = 0; i < 20; ++i) {
+        auto r = c.Post("/account/login", big + R"({"handle": "budgeted", "password": "correct-horse"})", "application/json");
+        ASSERT_TRUE(r) << i;
+        EXPECT_EQ(r->status, 200) << i;
+    }
+}
+
+VELMORA_BACKENDS(BodyBudget);
+
 class SlowClients : public ServerTest {
     void tweak(Config& c) override {
         c.request_seconds = 2;

@@ -297,6 +297,22 @@ TEST_P(Accounts, TwentyFailuresFromOneAddressLockThatAddress) {
     EXPECT_EQ(s().post("/account/login", credentials("ghost21", "whatever-1")).status, 401);
 }
 
+TEST_P(Accounts, UpkeepClearsMoreThanOneBatchOfOldRows) {
+    // Three batches' worth of old failures and locks, as a guessing script leaves behind.
+    const std::int64_t old = TestServer::START - 3600, n = 3 * Service::UPKEEP_BATCH + 17;
+    s().sql("WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < $1) "
+            "INSERT INTO throttle_events (kind, subject, happened) SELECT 'handle', 'h' || i, $2 FROM k",
+            {n, old});
+    s().sql("WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < $1) "
+            "INSERT INTO login_locks (kind, subject, locked_until) SELECT 'handle', 'h' || i, $2 FROM k",
+            {n, old});
+    s().join("stays");
+    s().app().service().maintain();
+    EXPECT_EQ(s().sql("SELECT COUNT(*) FROM throttle_events WHERE happened = $1", {old}).int64(0, 0), 0);
+    EXPECT_EQ(s().sql("SELECT COUNT(*) FROM login_locks").int64(0, 0), 0);
+    EXPECT_EQ(s().sql("SELECT COUNT(*) FROM throttle_events WHERE kind = 'register'").int64(0, 0), 1);
+}
+
 VELMORA_BACKENDS(Accounts);
 
 class RegisterLimit : public ServerTest {
