@@ -297,6 +297,36 @@ TEST_F(Community, FriendRowsOfferWhatEachStatusAllows) {
     EXPECT_EQ(ScriptedServer::body_of(server->sent[before])["handle"], " erin ");
 }
 
+TEST_F(Community, AReceivedInvitationCanBeDeclinedAndASentOneWithdrawn) {
+    const json rows = json::array({
+        {{"handle", "bob"}, {"status", "accepted"}, {"incoming", true}},
+        {{"handle", "cara"}, {"status", "pending"}, {"incoming", true}},
+        {{"handle", "dan"}, {"status", "pending"}, {"incoming", false}},
+    });
+    open_community(community(json::array(), rows));
+    press("好友");
+    reply("/community", community(json::array(), rows));
+    // Only the invitations have them: one each.
+    ASSERT_EQ(buttons("婉拒").size(), 1u);
+    ASSERT_EQ(buttons("撤回邀请").size(), 1u);
+    EXPECT_EQ(kind(button("婉拒")), "outlined");
+    struct Case {
+        const char* button;
+        const char* path;
+        const char* handle;
+    };
+    for (const Case& c : {Case{"婉拒", "/community/decline", "cara"}, Case{"撤回邀请", "/community/withdraw", "dan"}}) {
+        std::size_t before = server->sent.size();
+        press(c.button);
+        ASSERT_EQ(server->paths(before), std::vector<std::string>{c.path}) << c.button;
+        EXPECT_EQ(ScriptedServer::body_of(server->sent[before])["handle"], c.handle);
+        reply(c.path, json{{"ok", true}, {"message", "已婉拒邀请"}});
+        // Then the community is read again.
+        EXPECT_EQ(server->paths().back(), "/community") << c.button;
+        reply("/community", community(json::array(), rows));
+    }
+}
+
 TEST_F(Community, FriendsArePagedByFour) {
     json friends = json::array();
     for (int i = 0; i < 5; ++i) friends.push_back({{"handle", "f" + std::to_string(i)}, {"status", "accepted"}});
