@@ -380,6 +380,16 @@ struct HttpServer::Impl {
                "velmora_request_body_bytes " +
                std::to_string(held) +
                "\n"
+               "# HELP velmora_state_cache_bytes Heap the parsed-state cache holds, against --state-cache-mib.\n"
+               "# TYPE velmora_state_cache_bytes gauge\n"
+               "velmora_state_cache_bytes " +
+               std::to_string(service.state_cache_bytes()) +
+               "\n"
+               "# HELP velmora_state_cache_entries Accounts whose parsed state the cache holds.\n"
+               "# TYPE velmora_state_cache_entries gauge\n"
+               "velmora_state_cache_entries " +
+               std::to_string(service.state_cache_entries()) +
+               "\n"
                "# HELP velmora_log_lines_dropped_total Log lines dropped because their writer could not keep up.\n"
                "# TYPE velmora_log_lines_dropped_total counter\n"
                "velmora_log_lines_dropped_total " +

@@ -492,7 +492,10 @@ std::optional<Reply> Service::mutate_optimistic(const Route& r, const Session& w
     if (written) {
         if (patch) protocol::apply_patch(me.stored, *patch);
         else me.stored = me.state;
-        const std::size_t cost = w.replace_all ? StateCache::cost_of(me.state) : me.cost;
+        // A state grows by its patches (journal, growth records): its size is taken afresh now and
+        // then, so that the cache's reckoning never drifts far below what it holds.
+        const bool recount = w.replace_all || (me.version + 1) % RECOUNT_EVERY == 0;
+        const std::size_t cost = recount ? StateCache::cost_of(me.state) : me.cost;
         cache_.put(who.account, StateCache::Entry{me.version + 1, std::move(me.state), std::move(rows), cost, std::move(me.stored), true});
     }
     return done;

@@ -98,6 +98,9 @@ public:
 
     // Sessions signed in and not expired, as last counted (counted now when never counted before).
     std::int64_t active_sessions();
+    // Bytes the parsed-state cache holds now, and its entries.
+    std::size_t state_cache_bytes() const { return cache_.bytes(); }
+    std::size_t state_cache_entries() const { return cache_.size(); }
     // Counts the gauges afresh; a scan of the sessions, so it runs in the background, not per scrape.
     void refresh_gauges();
     // Drops expired sessions, old login failures and locks, expired invitations and device proofs, and
@@ -176,6 +179,8 @@ private:
         // write lock and committed if the account did not change meanwhile.
         bool pure = false;
     };
+    // Versions between two countings of a cached state's memory.
+    static constexpr std::int64_t RECOUNT_EVERY = 16;
     // Optimistic attempts of a pure mutation before it is done wholly under the lock.
     static constexpr int OPTIMISTIC_ATTEMPTS = 3;
 
