@@ -1,6 +1,7 @@
 #include "ui/sheets/settings.hpp"
 
 #include "game/velmora.hpp"
+#include "ui/entry.hpp"
 #include "ui/main.hpp"
 #include "ui/sheets/community.hpp"
 #include "ui/sheets/parts.hpp"
@@ -74,7 +75,8 @@ void SettingsSheet::draw(const SheetContext& c, kit::Widget* body) {
         style::button(body, "进入好友与展览", "users", {RIGHT_X, 160, ACCOUNT_BUTTON_W, 46}, community,
                       style::ButtonKind::Primary);
         style::button(
-            body, "退出登录", "back", {RIGHT_X, SIGN_OUT_Y, SIGN_OUT_W, SIGN_OUT_H}, [h] { h->velmora.logout(); },
+            body, "退出登录", "back", {RIGHT_X, SIGN_OUT_Y, SIGN_OUT_W, SIGN_OUT_H},
+            [h] { h->ask(Entry::sign_out_question(h->velmora)); },
             style::ButtonKind::Outlined);
         style::button(
             body, "在所有设备上退出", "lock", {BODY_W - EVERYWHERE_W, SIGN_OUT_Y, EVERYWHERE_W, SIGN_OUT_H},
