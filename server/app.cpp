@@ -1,6 +1,8 @@
 #include "server/app.hpp"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -9,7 +11,7 @@
 
 namespace velmora::server {
 
-json read_economy(const std::string& path) {
+json read_economy(const std::string& path, const json& known) {
     if (path.empty()) return json::object();
     std::ifstream in(path, std::ios::binary);
     if (!in) throw ConfigError("cannot read the economy file " + path);
@@ -18,9 +20,16 @@ json read_economy(const std::string& path) {
     json values = json::parse(text.str(), nullptr, false);
     if (values.is_discarded()) throw ConfigError("the economy file " + path + " is not JSON");
     if (!values.is_object()) throw ConfigError("the economy file " + path + " must hold one record of economy values");
-    for (auto it = values.begin(); it != values.end(); ++it)
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        // A misspelt key would otherwise be ignored silently and the packaged value stay in force.
+        if (known.is_object() && !known.contains(it.key())) {
+            std::string names;
+            for (auto k = known.begin(); k != known.end(); ++k) names += (names.empty() ? "" : ", ") + k.key();
+            throw ConfigError("the economy file " + path + ": unknown key \"" + it.key() + "\" (the keys are " + names + ")");
+        }
         if (!it.value().is_number())
             throw ConfigError("the economy file " + path + ": \"" + it.key() + "\" must be a number");
+    }
     return values;
 }
 
@@ -29,14 +38,25 @@ ServerApp::ServerApp(Config config, const Clock& clock, std::FILE* access_log, R
     errors_ = std::make_unique<LogQueue>(errors, config_.log_queue_bytes);
     if (access_log == errors) access_ = errors_.get();
     else if (access_log) access_ = (own_access_ = std::make_unique<LogQueue>(access_log, config_.log_queue_bytes)).get();
-    json economy = read_economy(config_.economy_file);
     std::filesystem::path data = config_.data_dir.empty() ? velmora::packaged_data_dir() : std::filesystem::path(config_.data_dir);
-    rules_ = std::make_unique<RulesPool>(data, std::move(economy), std::move(sources));
+    rules_ = std::make_unique<RulesPool>(data, json::object(), sources);
+    // The keys an override may name are the packaged ones, known once the data is loaded.
+    json economy = read_economy(config_.economy_file, rules_->catalog().packaged_economy());
+    if (!economy.empty()) rules_ = std::make_unique<RulesPool>(data, std::move(economy), std::move(sources));
     db_ = Database::open(config_.database);
     db_->limit(config_.db_connections);
     migrate(*db_, clock.now());
     service_ = std::make_unique<Service>(config_, *db_, *rules_, clock, errors_.get());
     http_ = std::make_unique<HttpServer>(config_, *service_, access_, *errors_);
+}
+
+std::string ServerApp::reopen_access_log() {
+    if (!own_access_) return "there is no access log file";
+    std::FILE* fresh = std::fopen(config_.access_log.c_str(), "a");
+    if (!fresh) return std::strerror(errno);
+    // The queue writes what it holds to the old file, closes it and goes on in the new one.
+    own_access_->replace(fresh, true);
+    return {};
 }
 
 void ServerApp::flush_logs() {

@@ -19,8 +19,9 @@
 
 namespace velmora::server {
 
-// The economy overrides file: a JSON record; throws ConfigError naming the file otherwise.
-json read_economy(const std::string& path);
+// The economy overrides file: a JSON record of numbers whose keys are all among `known` (the
+// packaged economy values; null accepts any key); throws ConfigError naming the file otherwise.
+json read_economy(const std::string& path, const json& known = nullptr);
 
 class ServerApp {
 public:
@@ -46,6 +47,9 @@ public:
     LogQueue* access_log() { return access_; }
     // Waits until every line logged so far is written (for at most a moment).
     void flush_logs();
+    // SIGHUP: the access log file opened again (logrotate moved it), its lines going there from
+    // the next on; empty, or why it could not be (the old file then stays in use).
+    std::string reopen_access_log();
 
     static constexpr int UPKEEP_SECONDS = 600;
     // How often the gauges of /metrics are counted afresh.

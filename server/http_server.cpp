@@ -11,8 +11,10 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <ctime>
 #include <future>
 #include <mutex>
@@ -909,6 +911,17 @@ std::size_t HttpServer::connections() const {
     return static_cast<std::size_t>(impl_->open);
 }
 
+namespace {
+// Why a listen failed, with what the operator can do about the usual two causes.
+std::string listen_failure(const boost::system::error_code& ec) {
+    std::string why = ec.message();
+    if (ec == boost::system::errc::address_in_use) why += " (another process holds the port; pick another --listen)";
+    else if (ec == boost::system::errc::permission_denied) why += " (ports below 1024 need CAP_NET_BIND_SERVICE)";
+    else if (ec == boost::system::errc::address_not_available) why += " (no interface of this machine has that address)";
+    return why;
+}
+}  // namespace
+
 int HttpServer::start() {
     impl_ = std::make_unique<Impl>(*this, config_, service_);
     Impl& m = *impl_;
@@ -947,9 +960,9 @@ int HttpServer::start() {
         // A deep queue, so that a burst of clients is not dropped before it is accepted.
         m.acceptor->listen(4096);
         port_ = m.acceptor->local_endpoint().port();
-    } catch (const boost::system::system_error&) {
+    } catch (const boost::system::system_error& e) {
         impl_.reset();
-        throw std::runtime_error("cannot listen on " + config_.host + ":" + std::to_string(config_.port));
+        throw std::runtime_error("cannot listen on " + host_port(config_.host, config_.port) + ": " + listen_failure(e.code()));
     }
     m.workers.emplace(config_.effective_threads());
     m.accept();

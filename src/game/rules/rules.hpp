@@ -113,6 +113,8 @@ public:
 
     // Actions
     json apply(json& s, const std::string& op, const json& a, std::int64_t now);
+    // Every op apply knows, in alphabetical order (for the tools' help and their manuals).
+    static std::vector<std::string> op_names();
     json adjust_decor(json& s, const json& a, std::int64_t now);
 
     // Prices
