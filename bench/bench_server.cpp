@@ -19,6 +19,7 @@
 
 #include "game/rules/random.hpp"
 #include "long_state.hpp"
+#include "server/metrics.hpp"
 #include "server/schema.hpp"
 #include "server/service.hpp"
 #include "platform/rules_host.hpp"
@@ -61,6 +62,7 @@ struct World {
             config.database = admin_url + (admin_url.find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" + schema;
         }
         config.register_limit = 0;
+        config.mutation_rate = 0;
         db = Database::open(config.database);
         migrate(*db, clock.now());
         rules = std::make_unique<RulesPool>(VELMORA_SOURCE_DIR "/data", json::object());
@@ -210,6 +212,72 @@ void BM_MarketList(benchmark::State& state) {
     state.counters["per_second"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_MarketList)->Unit(benchmark::kMicrosecond)->UseRealTime()->ThreadRange(1, 4);
+
+// A server with a million signed-in sessions, for the cost of a /metrics scrape (the cached
+// gauges and the request counters) against the count of sessions that upkeep now does in the
+// background every few seconds, which each scrape used to do.
+struct MetricsWorld {
+    std::filesystem::path dir;
+    Config config;
+    ManualClock clock{bench::T0};
+    std::unique_ptr<Database> db;
+    std::unique_ptr<RulesPool> rules;
+    std::unique_ptr<Service> service;
+    Metrics metrics;
+    static constexpr std::int64_t SESSIONS = 1'000'000;
+
+    MetricsWorld() {
+        dir = std::filesystem::temp_directory_path() / ("velmora-bench-metrics-" + random_hex(*system_crypto(), 4));
+        std::filesystem::create_directories(dir);
+        config.database = "sqlite:" + (dir / "velmora.db").string();
+        config.register_limit = 0;
+        db = Database::open(config.database);
+        migrate(*db, clock.now());
+        rules = std::make_unique<RulesPool>(VELMORA_SOURCE_DIR "/data", json::object());
+        service = std::make_unique<Service>(config, *db, *rules, clock);
+        Reply r = service->register_account(R"({"handle": "crowd", "password": "bench-password"})", "10.0.0.1");
+        if (r.status != 200) throw std::runtime_error("registration failed: " + r.body);
+        db->transact(TxKind::write, [&](Connection& c) {
+            c.query("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < $1) "
+                    "INSERT INTO sessions (token_hash, account_id, created, last_seen) SELECT printf('%064d', i), 1, $2, $2 FROM n",
+                    {SESSIONS, clock.now()});
+        });
+        for (const char* route : {"/action", "/me", "/market", "/community", "/rankings/weight"})
+            for (int status : {200, 400, 401, 429}) metrics.record(route, status, 0.001);
+    }
+    ~MetricsWorld() {
+        service.reset();
+        db.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+};
+
+MetricsWorld& metrics_world() {
+    static MetricsWorld w;
+    return w;
+}
+
+void BM_MetricsScrape(benchmark::State& state) {
+    MetricsWorld& w = metrics_world();
+    w.service->refresh_gauges();
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        std::string text = w.metrics.render(w.service->active_sessions());
+        bytes = text.size();
+        benchmark::DoNotOptimize(text);
+    }
+    state.counters["sessions"] = static_cast<double>(w.service->active_sessions());
+    state.counters["body_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_MetricsScrape)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_SessionCountInBackground(benchmark::State& state) {
+    MetricsWorld& w = metrics_world();
+    for (auto _ : state) w.service->refresh_gauges();
+    state.counters["sessions"] = static_cast<double>(w.service->active_sessions());
+}
+BENCHMARK(BM_SessionCountInBackground)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 }  // namespace
 

@@ -57,7 +57,7 @@ urls=()
 for i in $(seq "$processes"); do
     p=$((18800 + RANDOM % 1000 + i * 1000))
     # shellcheck disable=SC2086
-    VELMORA_DATABASE=$url "${pin[@]}" "$server_bin" --listen "127.0.0.1:$p" --register-limit 0 --access-log "" \
+    VELMORA_DATABASE=$url "${pin[@]}" "$server_bin" --listen "127.0.0.1:$p" --register-limit 0 --mutation-rate 0 --access-log "" \
         ${SERVER_THREADS:+--threads "$SERVER_THREADS"} ${SERVER_ARGS:-} 2>"$work/server$i.log" &
     pids+=($!)
     urls+=(--url "http://127.0.0.1:$p")

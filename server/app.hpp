@@ -13,6 +13,7 @@
 #include "server/config.hpp"
 #include "server/database.hpp"
 #include "server/http_server.hpp"
+#include "server/log_queue.hpp"
 #include "server/rules_pool.hpp"
 #include "server/service.hpp"
 
@@ -25,9 +26,11 @@ json read_economy(const std::string& path, const json& known = nullptr);
 class ServerApp {
 public:
     // Opens and migrates the database and loads the rules; throws on any of them. `sources` gives each
-    // rules engine its random sources (the system's; a test passes seeded ones).
-    ServerApp(Config config, const Clock& clock, std::FILE* access_log,
-              RulesPool::MakeSources sources = system_sources);
+    // rules engine its random sources (the system's; a test passes seeded ones). Access lines go to
+    // access_log (null for none), the server's own messages to `errors`; each through a log queue,
+    // one for both when they are the same file. The files stay the caller's.
+    ServerApp(Config config, const Clock& clock, std::FILE* access_log, RulesPool::MakeSources sources = system_sources,
+              std::FILE* errors = stderr);
     ~ServerApp();
 
     // Starts serving; returns the bound port.
@@ -39,19 +42,30 @@ public:
     Database& database() { return *db_; }
     const Config& config() const { return config_; }
     int port() const { return http_->port(); }
-    // SIGHUP: the access log file opened again (logrotate moved it); empty, or why it could not be.
-    std::string reopen_access_log() { return http_->reopen_access_log(config_.access_log); }
+    // The queues every log line goes through (the access log's is null when there is none).
+    LogQueue& error_log() { return *errors_; }
+    LogQueue* access_log() { return access_; }
+    // Waits until every line logged so far is written (for at most a moment).
+    void flush_logs();
+    // SIGHUP: the access log file opened again (logrotate moved it), its lines going there from
+    // the next on; empty, or why it could not be (the old file then stays in use).
+    std::string reopen_access_log();
 
     static constexpr int UPKEEP_SECONDS = 600;
+    // How often the gauges of /metrics are counted afresh.
+    static constexpr int GAUGE_SECONDS = 10;
 
 private:
     Config config_;
+    // Declared first, so that they outlive everything that writes to them.
+    std::unique_ptr<LogQueue> errors_, own_access_;
+    LogQueue* access_ = nullptr;
     std::unique_ptr<Database> db_;
     std::unique_ptr<RulesPool> rules_;
     std::unique_ptr<Service> service_;
     std::unique_ptr<HttpServer> http_;
     std::thread upkeep_;
-    std::thread rankings_;  // rebuilds the rankings board's snapshot when it is due
+    std::thread rankings_;  // rebuilds the rankings board's snapshot when it is due, and counts the gauges
     std::mutex mutex_;
     std::condition_variable wake_;
     bool stopping_ = false;

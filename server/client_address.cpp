@@ -100,6 +100,16 @@ std::string canonical_address(const std::string& text) {
     return buf;
 }
 
+std::string limit_subject(const std::string& address) {
+    auto ip = parse_ip(address);
+    if (!ip || is_mapped_v4(*ip)) return address;
+    std::array<unsigned char, 16> network = *ip;
+    std::fill(network.begin() + 8, network.end(), 0);
+    char buf[INET6_ADDRSTRLEN];
+    inet_ntop(AF_INET6, network.data(), buf, sizeof buf);
+    return std::string(buf) + "/64";
+}
+
 TrustedProxies::TrustedProxies(const std::string& list) {
     for (const std::string& entry : split(list, ", \t")) {
         std::string address = entry;

@@ -37,4 +37,9 @@ private:
 // is not an address.
 std::string canonical_address(const std::string& text);
 
+// What the per-address limits count: an IPv4 address as it is, an IPv6 address by its /64 (one
+// subscriber's network gets a whole /64, so counting single addresses would give it 2^64 budgets).
+// Text that is not an address is returned unchanged.
+std::string limit_subject(const std::string& address);
+
 }  // namespace velmora::server

@@ -37,8 +37,13 @@ bool friends(Connection& c, std::int64_t a, std::int64_t b) {
     return false;
 }
 
-std::int64_t friendship_count(Connection& c, std::int64_t id) {
-    return c.query("SELECT COUNT(*) FROM friendships WHERE from_id = $1 OR to_id = $1", {id}).int64(0, 0);
+std::int64_t friend_count(Connection& c, std::int64_t id) {
+    return c.query("SELECT COUNT(*) FROM friendships WHERE accepted <> 0 AND (from_id = $1 OR to_id = $1)", {id}).int64(0, 0);
+}
+
+// Invitations the player sent that are still open.
+std::int64_t invites_out(Connection& c, std::int64_t id, std::int64_t since) {
+    return c.query("SELECT COUNT(*) FROM friendships WHERE accepted = 0 AND from_id = $1 AND created > $2", {id, since}).int64(0, 0);
 }
 
 // What a visitor or an exhibit shows of a state: the current tank's kind, its turtle and its pieces.
@@ -109,22 +114,50 @@ Service::Route Service::route_friend() const {
         // other at the same moment cannot both leave a one-sided invitation.
         if (other == 0 || !ctx.find(other)) return {false, text::FRIEND_UNKNOWN};
         Result rows = ctx.db.query(
-            "SELECT from_id, accepted FROM friendships WHERE (from_id = $1 AND to_id = $2) OR (from_id = $2 AND to_id = $1)",
+            "SELECT from_id, accepted, created FROM friendships WHERE (from_id = $1 AND to_id = $2) OR (from_id = $2 AND to_id = $1)",
             {me.id, other});
+        // An invitation lapses unanswered after INVITE_DAYS; until upkeep removes it, it is as good
+        // as gone.
+        const std::int64_t lapse = ctx.now - INVITE_DAYS * Rules::DAY;
         bool sent = false, received = false;
         for (std::size_t i = 0; i < rows.size(); ++i) {
             if (rows.int64(i, 1) != 0) return {false, text::FRIEND_ALREADY};
-            (rows.int64(i, 0) == me.id ? sent : received) = true;
+            if (rows.int64(i, 2) > lapse) (rows.int64(i, 0) == me.id ? sent : received) = true;
         }
+        // Only friends count against the friend limit; invitations have a limit of their own, so
+        // that a crowd of invitations can never keep a player from making a real friend.
         if (received) {
+            if (friend_count(ctx.db, me.id) >= MAX_FRIENDS || friend_count(ctx.db, other) >= MAX_FRIENDS)
+                return {false, text::FRIEND_LIMIT};
             ctx.db.query("UPDATE friendships SET accepted = 1 WHERE from_id = $1 AND to_id = $2", {other, me.id});
             return {true, text::FRIEND_ACCEPTED};
         }
         if (sent) return {false, text::FRIEND_PENDING};
-        if (friendship_count(ctx.db, me.id) >= MAX_FRIENDS || friendship_count(ctx.db, other) >= MAX_FRIENDS)
-            return {false, text::FRIEND_LIMIT};
+        if (friend_count(ctx.db, me.id) >= MAX_FRIENDS) return {false, text::FRIEND_LIMIT};
+        if (invites_out(ctx.db, me.id, lapse) >= MAX_INVITES) return {false, text::INVITES_LIMIT};
+        // A lapsed invitation between the two is replaced by the new one.
+        ctx.db.query("DELETE FROM friendships WHERE accepted = 0 AND ((from_id = $1 AND to_id = $2) OR (from_id = $2 AND to_id = $1))",
+                     {me.id, other});
         ctx.db.query("INSERT INTO friendships (from_id, to_id, accepted, created) VALUES ($1, $2, 0, $3)", {me.id, other, ctx.now});
         return {true, text::FRIEND_INVITED};
+    };
+    return r;
+}
+
+Service::Route Service::route_unfriend(bool declining) const {
+    Route r;
+    r.check = check_handle_field;
+    r.perform = [declining](Context& ctx, const json& body) -> Outcome {
+        Account& me = ctx.actor();
+        std::int64_t other = account_named(ctx.db, typed_handle(body));
+        if (other == 0 || other == me.id) return {false, text::INVITE_GONE};
+        // Declining removes the invitation the other sent; withdrawing, the one the player sent.
+        // Nothing about it is told to the other player but its absence.
+        const std::int64_t from = declining ? other : me.id, to = declining ? me.id : other;
+        Result gone = ctx.db.query("DELETE FROM friendships WHERE from_id = $1 AND to_id = $2 AND accepted = 0 AND created > $3 RETURNING from_id",
+                                   {from, to, ctx.now - INVITE_DAYS * Rules::DAY});
+        if (gone.empty()) return {false, text::INVITE_GONE};
+        return {true, declining ? text::INVITE_DECLINED : text::INVITE_WITHDRAWN};
     };
     return r;
 }
@@ -188,12 +221,22 @@ Reply Service::community(const std::string& authorization) {
         json exhibits = json::array();
         for (auto& [k, row] : ordered) exhibits.push_back(std::move(row));
 
+        // Friends and the player's own open invitations (both bounded), and the newest invitations
+        // received, which anyone can send: lapsed ones are left out.
+        const std::int64_t lapse = t - INVITE_DAYS * Rules::DAY;
         Result links = c.query(
-            "SELECT a.handle, f.accepted, 0, f.created FROM friendships f JOIN accounts a ON a.id = f.to_id WHERE f.from_id = $1 "
+            "SELECT a.handle, f.accepted, 0, f.created FROM friendships f JOIN accounts a ON a.id = f.to_id "
+            "WHERE f.from_id = $1 AND (f.accepted <> 0 OR f.created > $2) "
             "UNION ALL "
-            "SELECT a.handle, f.accepted, 1, f.created FROM friendships f JOIN accounts a ON a.id = f.from_id WHERE f.to_id = $1 "
+            "SELECT a.handle, f.accepted, 1, f.created FROM friendships f JOIN accounts a ON a.id = f.from_id "
+            "WHERE f.to_id = $1 AND f.accepted <> 0 "
             "ORDER BY 4",
-            {who->account});
+            {who->account, lapse});
+        Result invited = c.query(
+            "SELECT a.handle, f.accepted, 1, f.created FROM friendships f JOIN accounts a ON a.id = f.from_id "
+            "WHERE f.to_id = $1 AND f.accepted = 0 AND f.created > $2 ORDER BY f.created DESC LIMIT $3",
+            {who->account, lapse, INVITES_SHOWN});
+        for (auto it = invited.rows.rbegin(); it != invited.rows.rend(); ++it) links.rows.push_back(std::move(*it));
         // Invitations waiting for the player first, then friends, then invitations still unanswered.
         std::vector<std::pair<int, json>> list;
         for (std::size_t i = 0; i < links.size(); ++i) {

@@ -35,6 +35,9 @@ struct Config {
     std::vector<std::string> cors_origins;
     std::string access_log = "-";  // "-" for standard error, "" for none, else a file appended to
     std::string metrics_token;     // when set, /metrics wants it as a bearer token
+    bool metrics_open = false;     // without a token /metrics is refused, unless this opens it
+    // Bytes of log lines each log queue holds for its writer at most (no flag: tests shrink it).
+    std::size_t log_queue_bytes = 4u << 20;
     // Proxies whose X-Forwarded-For or Forwarded header names the client; none by default, so a
     // header from anyone else is never believed.
     TrustedProxies trusted_proxies;
@@ -47,6 +50,11 @@ struct Config {
     std::int64_t max_connections = 20000;
     std::int64_t max_connections_per_address = 256;
     std::int64_t drain_seconds = 20;
+    // Memory for request bodies in flight on one process; past it a new body is refused (503).
+    std::int64_t body_budget_mib = 64;
+    // Database connections one process holds at most; requests past it wait for one. Apart from
+    // the worker threads, so that a few processes stay within a stock PostgreSQL's 100.
+    int db_connections = 16;
 
     // Password hashing cost; the minimums are enforced (19 MiB, 2 passes).
     std::int64_t argon2_memory_mib = 19;
@@ -58,6 +66,13 @@ struct Config {
     // Idempotency keys are kept at least 30 days, so that a pending mutation can still be replayed
     // after a long absence.
     std::int64_t key_retention_days = 30;
+    // Idempotency keys kept per account at most, the oldest going first: only the newest few can
+    // ever be replayed (a device holds one unconfirmed mutation).
+    std::int64_t keys_per_account = 5000;
+    // Mutations one account may make: a bucket of mutation_burst that refills at mutation_rate a
+    // second, far above any player's pace (0: no limit, for load tests). Counted per process.
+    std::int64_t mutation_rate = 5;
+    std::int64_t mutation_burst = 300;
     // Registrations one address may make in ten minutes (0: no limit, for load tests).
     std::int64_t register_limit = 30;
     // Memory for parsed states kept between a player's mutations (0 turns the cache off).

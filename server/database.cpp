@@ -73,20 +73,44 @@ Database::Lease::~Lease() {
     if (db_ && c_) db_->give_back(std::move(c_));
 }
 
+void Database::limit(int connections) {
+    std::lock_guard lock(mutex_);
+    limit_ = connections;
+}
+
 Database::Lease Database::acquire() {
     {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
+        const auto free = [this] { return !idle_.empty() || limit_ <= 0 || lent_ < limit_; };
+        if (!returned_.wait_for(lock, std::chrono::seconds(WAIT_SECONDS), free))
+            throw BusyError("no database connection came free within " + std::to_string(WAIT_SECONDS) + " s");
+        ++lent_;
         if (!idle_.empty()) {
             auto c = std::move(idle_.back());
             idle_.pop_back();
             return Lease(this, std::move(c));
         }
     }
-    return Lease(this, factory_());
+    try {
+        return Lease(this, factory_());
+    } catch (...) {
+        std::lock_guard lock(mutex_);
+        --lent_;
+        returned_.notify_one();
+        throw;
+    }
 }
 
 void Database::give_back(std::unique_ptr<Connection> c) {
-    if (!c->healthy()) return;
+    {
+        std::lock_guard lock(mutex_);
+        --lent_;
+        if (c->healthy()) idle_.push_back(std::move(c));
+    }
+    returned_.notify_one();
+}
+
+void Database::adopt(std::unique_ptr<Connection> c) {
     std::lock_guard lock(mutex_);
     idle_.push_back(std::move(c));
 }
@@ -109,14 +133,14 @@ std::unique_ptr<Database> Database::open(const std::string& url) {
         // One connection up front, so that a database that cannot be opened stops the start.
         auto first = open_sqlite(path, writer.get());
         auto db = std::make_unique<Database>(Dialect::sqlite, [path, writer] { return open_sqlite(path, writer.get()); });
-        db->give_back(std::move(first));
+        db->adopt(std::move(first));
         db->keep(start_sqlite_checkpointer(path));
         return db;
     }
     if (url.rfind("postgresql://", 0) == 0 || url.rfind("postgres://", 0) == 0) {
         auto first = open_postgres(url);
         auto db = std::make_unique<Database>(Dialect::postgres, [url] { return open_postgres(url); });
-        db->give_back(std::move(first));
+        db->adopt(std::move(first));
         return db;
     }
     throw StorageError("unknown database URL (expected sqlite:PATH or postgresql://...): " + redact(url));

@@ -3,6 +3,7 @@
 // asks for it. The business logic above it is written once, in the dialect-neutral SQL both accept.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -115,7 +116,13 @@ public:
         Database* db_;
         std::unique_ptr<Connection> c_;
     };
+    // Waits for a connection when `limit` of them are in use; throws BusyError when none came free
+    // within WAIT_SECONDS (a database that stopped answering), which the request answers with 503.
     Lease acquire();
+    // Connections at most, open or lent (0: no limit). A pool sized apart from the worker threads
+    // keeps several processes within the database's own limit: requests queue here instead.
+    void limit(int connections);
+    static constexpr int WAIT_SECONDS = 10;
 
     // Runs f(connection) inside one transaction and commits; on a deadlock or serialisation
     // failure the whole of f runs again (so f must not have effects outside the database).
@@ -155,11 +162,16 @@ public:
 private:
     static void back_off(int attempt);
     void give_back(std::unique_ptr<Connection> c);
+    // A connection opened outside acquire() joins the idle ones.
+    void adopt(std::unique_ptr<Connection> c);
 
     Dialect dialect_;
     Factory factory_;
     std::mutex mutex_;
+    std::condition_variable returned_;
     std::vector<std::unique_ptr<Connection>> idle_;
+    int limit_ = 0;
+    int lent_ = 0;  // connections out on leases, and being opened for one
     std::shared_ptr<void> companion_;  // stopped first: declared last
 };
 

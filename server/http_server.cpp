@@ -1,5 +1,6 @@
 #include "server/http_server.hpp"
 
+#include <openssl/crypto.h>
 #include <openssl/ssl.h>
 
 #include <algorithm>
@@ -78,17 +79,6 @@ std::string query_value(const std::string& query, const std::string& name) {
         start = amp + 1;
     }
     return "";
-}
-
-// Log lines never carry control characters from the request, so a crafted path cannot forge lines.
-std::string printable(const std::string& s, std::size_t limit = 200) {
-    std::string out;
-    for (char c : s.substr(0, limit)) {
-        auto u = static_cast<unsigned char>(c);
-        out += (u < 0x20 || u == 0x7f) ? '?' : c;
-    }
-    if (s.size() > limit) out += "...";
-    return out;
 }
 
 // An absent Content-Encoding, or one that names only identity.
@@ -170,6 +160,8 @@ struct HttpServer::Impl {
     std::unordered_map<SessionBase*, std::weak_ptr<SessionBase>> sessions;
     bool draining_flag = false;
     bool stopped = false;
+    // Bytes of request bodies held now (being read, queued or handled), against the body budget.
+    std::int64_t bodies = 0;
 
     std::optional<ssl::context> tls;
     std::unique_ptr<net::io_context> io;
@@ -192,14 +184,14 @@ struct HttpServer::Impl {
     }
 
     // Takes a place for a new connection from `peer`: false past the limits. Trusted proxies carry
-    // many players each, so only the total applies to them.
+    // many players each, so only the total applies to them; an IPv6 subscriber's /64 is one address.
     bool admit(const std::string& peer) {
         std::lock_guard lock(mutex);
         if (open >= config.max_connections) return false;
         bool per_peer = config.max_connections_per_address > 0 && !config.trusted_proxies.trusts(peer);
-        std::int64_t& mine = per_address[peer];
+        std::int64_t& mine = per_address[limit_subject(peer)];
         if (per_peer && mine >= config.max_connections_per_address) {
-            if (mine == 0) per_address.erase(peer);
+            if (mine == 0) per_address.erase(limit_subject(peer));
             return false;
         }
         ++mine;
@@ -208,7 +200,7 @@ struct HttpServer::Impl {
     }
     void leave(const std::string& peer) {
         std::lock_guard lock(mutex);
-        if (auto it = per_address.find(peer); it != per_address.end() && --it->second <= 0) per_address.erase(it);
+        if (auto it = per_address.find(limit_subject(peer)); it != per_address.end() && --it->second <= 0) per_address.erase(it);
         --open;
         changed.notify_all();
     }
@@ -247,7 +239,7 @@ struct HttpServer::Impl {
     void record(const Incoming& in, const char* route, const Outgoing& out) {
         double seconds = std::chrono::duration<double>(Steady::now() - in.start).count();
         owner.metrics_.record(route, out.status, seconds);
-        if (!owner.logging_) return;
+        if (!owner.access_log_) return;
         // Method, path without its query, status, time and size: never headers or bodies, so no
         // token or password can reach the log.
         std::time_t now = std::time(nullptr);
@@ -256,12 +248,10 @@ struct HttpServer::Impl {
         char stamp[32];
         std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &tm);
         char line[512];
-        std::snprintf(line, sizeof line, "%s %s %s %s %d %.2fms %zuB\n", stamp, printable(in.client, 64).c_str(),
-                      printable(in.method, 16).c_str(), printable(in.path).c_str(), out.status, seconds * 1000.0,
+        std::snprintf(line, sizeof line, "%s %s %s %s %d %.2fms %zuB\n", stamp, log_safe(in.client, 64).c_str(),
+                      log_safe(in.method, 16).c_str(), log_safe(in.path).c_str(), out.status, seconds * 1000.0,
                       out.shared ? out.shared->size() : out.body.size());
-        std::lock_guard lock(owner.access_log_mutex_);
-        std::fputs(line, owner.access_log_);
-        std::fflush(owner.access_log_);
+        owner.access_log_->write(line);
     }
 
     static Outgoing json_reply(const Incoming& in, Reply&& reply) {
@@ -316,11 +306,15 @@ struct HttpServer::Impl {
             return answer("/account/register", [&] { return service.register_account(in.body, in.client); });
         if (post && p == "/account/login") return answer("/account/login", [&] { return service.login(in.body, in.client); });
         if (post && p == "/account/logout") return answer("/account/logout", [&] { return service.logout(bearer); });
+        if (post && p == "/account/logout_all") return answer("/account/logout_all", [&] { return service.logout_all(bearer); });
+        if (post && p == "/account/password")
+            return answer("/account/password", [&] { return service.change_password(bearer, in.body); });
         if (get && p == "/me") return answer("/me", [&] { return service.me(bearer); });
         if (post)
             for (const std::string& m : MUTATION_ROUTES)
                 if (p == m) return answer(m.c_str(), [&] { return service.mutate(m, bearer, in.body); });
-        if (get && p == "/market") return answer("/market", [&] { return service.market(bearer); });
+        if (get && p == "/market")
+            return answer("/market", [&] { return service.market(bearer, query_value(in.query, "sort"), query_value(in.query, "page")); });
         if (get && p == "/community") return answer("/community", [&] { return service.community(bearer); });
         const std::string visit = "/community/visit/";
         if (get && p.rfind(visit, 0) == 0)
@@ -339,7 +333,7 @@ struct HttpServer::Impl {
         if (get && p == "/readyz") return answer("/readyz", [&] { return service.readyz(); });
         if (get && p == "/metrics") {
             route = "/metrics";
-            if (!config.metrics_token.empty() && bearer != "Bearer " + config.metrics_token) return json_reply(in, refusal(401, text::EXPIRED));
+            if (!metrics_allowed(bearer)) return json_reply(in, refusal(401, text::EXPIRED));
             Outgoing out;
             out.type = METRICS_TYPE;
             out.body = owner.metrics_.render(service.active_sessions()) + connection_metrics();
@@ -361,16 +355,59 @@ struct HttpServer::Impl {
         return error_reply(404);
     }
 
+    // The metrics tell how the service is used, so they want the token, unless the operator
+    // opened them on purpose. The token is compared in constant time.
+    bool metrics_allowed(const std::string& bearer) const {
+        if (config.metrics_token.empty()) return config.metrics_open;
+        const std::string want = "Bearer " + config.metrics_token;
+        return bearer.size() == want.size() && CRYPTO_memcmp(bearer.data(), want.data(), want.size()) == 0;
+    }
+
     std::string connection_metrics() {
-        std::int64_t n = 0;
+        std::int64_t n = 0, held = 0;
         {
             std::lock_guard lock(mutex);
             n = open;
+            held = bodies;
         }
+        std::uint64_t dropped = owner.errors_.dropped();
+        if (owner.access_log_ && owner.access_log_ != &owner.errors_) dropped += owner.access_log_->dropped();
         return "# HELP velmora_open_connections Client connections open on this process.\n"
                "# TYPE velmora_open_connections gauge\n"
                "velmora_open_connections " +
-               std::to_string(n) + "\n";
+               std::to_string(n) +
+               "\n"
+               "# HELP velmora_request_body_bytes Bytes held for request bodies in flight, against the body budget.\n"
+               "# TYPE velmora_request_body_bytes gauge\n"
+               "velmora_request_body_bytes " +
+               std::to_string(held) +
+               "\n"
+               "# HELP velmora_state_cache_bytes Heap the parsed-state cache holds, against --state-cache-mib.\n"
+               "# TYPE velmora_state_cache_bytes gauge\n"
+               "velmora_state_cache_bytes " +
+               std::to_string(service.state_cache_bytes()) +
+               "\n"
+               "# HELP velmora_state_cache_entries Accounts whose parsed state the cache holds.\n"
+               "# TYPE velmora_state_cache_entries gauge\n"
+               "velmora_state_cache_entries " +
+               std::to_string(service.state_cache_entries()) +
+               "\n"
+               "# HELP velmora_log_lines_dropped_total Log lines dropped because their writer could not keep up.\n"
+               "# TYPE velmora_log_lines_dropped_total counter\n"
+               "velmora_log_lines_dropped_total " +
+               std::to_string(dropped) + "\n";
+    }
+
+    // A place for `n` bytes of request body; false past the budget.
+    bool reserve_body(std::int64_t n) {
+        std::lock_guard lock(mutex);
+        if (bodies + n > config.body_budget_mib * (std::int64_t{1} << 20)) return false;
+        bodies += n;
+        return true;
+    }
+    void release_body(std::int64_t n) {
+        std::lock_guard lock(mutex);
+        bodies -= n;
     }
 
     Outgoing handle(const Incoming& in) {
@@ -380,8 +417,8 @@ struct HttpServer::Impl {
             out = dispatch(in, route);
         } catch (const std::exception& e) {
             int status = dynamic_cast<const BusyError*>(&e) ? 503 : 500;
-            std::fprintf(stderr, "velmora-server: %s %s failed: %s\n", in.method.c_str(), printable(in.path).c_str(),
-                         printable(e.what(), 400).c_str());
+            owner.errors_.write("velmora-server: " + log_safe(in.method, 16) + " " + log_safe(in.path) + " failed: " +
+                                log_safe(e.what(), 400));
             out = error_reply(status);
         }
         if (!out.cors_decided) {
@@ -425,6 +462,7 @@ public:
           buffer_(HttpServer::MAX_HEADER + HttpServer::MAX_BODY + 4096) {}
 
     ~Session() override {
+        if (reserved_ > 0) server_.release_body(reserved_);
         server_.unenroll(this);
         if (refuse_) server_.end_refusal();
         else server_.leave(peer_);
@@ -493,21 +531,89 @@ private:
         parser_->body_limit(HttpServer::MAX_BODY);
         // The whole request, headers and body, must arrive within one deadline.
         lowest().expires_after(deadlines_.request);
+        more_header();
+    }
+
+    // The headers are parsed once they are in whole, after a look at their raw lines: the parser
+    // would quietly join a folded line to the one before, which a proxy in front may have read
+    // otherwise.
+    void more_header() {
+        const std::string_view seen(static_cast<const char*>(buffer_.data().data()), buffer_.size());
+        const auto end = seen.find("\r\n\r\n");
+        if (end == std::string_view::npos) {
+            if (buffer_.size() > HttpServer::MAX_HEADER) return refuse(431);
+            stream_.async_read_some(buffer_.prepare(4096), [self = this->shared_from_this()](error_code ec, std::size_t n) {
+                if (ec) return self->failed(ec);
+                self->buffer_.commit(n);
+                self->more_header();
+            });
+            return;
+        }
+        if (folded(seen.substr(0, end + 2))) return refuse(400);
         error_code bad;
         if (parse_buffered([this] { return parser_->is_header_done(); }, bad)) return headers_read();
         if (bad) return failed(bad);
-        http::async_read_header(stream_, buffer_, *parser_, [self = this->shared_from_this()](error_code ec, std::size_t) {
-            if (ec) return self->failed(ec);
-            self->headers_read();
-        });
+        refuse(400);
+    }
+
+    static bool folded(std::string_view header) {
+        for (auto at = header.find("\r\n"); at != std::string_view::npos; at = header.find("\r\n", at + 2))
+            if (at + 2 < header.size() && (header[at + 2] == ' ' || header[at + 2] == '\t')) return true;
+        return false;
+    }
+
+    // Whether the request's framing is one every reader agrees on (RFC 9112): exactly one Host in
+    // HTTP/1.1, at most one before, and a Transfer-Encoding only as a lone, final "chunked" of an
+    // HTTP/1.1 request. Anything else could be read as two requests by one side and one by the other.
+    static bool well_framed(const http::request<http::string_body>& req) {
+        const std::size_t hosts = req.count(http::field::host);
+        if (req.version() >= 11 ? hosts != 1 : hosts > 1) return false;
+        std::vector<std::string> codings;
+        for (auto [it, end] = req.equal_range(http::field::transfer_encoding); it != end; ++it)
+            for (auto coding : http::token_list{it->value()}) {
+                std::string c(coding);
+                for (char& ch : c) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+                codings.push_back(c);
+            }
+        if (req.count(http::field::transfer_encoding) > 0 && codings.empty()) return false;
+        if (codings.empty()) return true;
+        return req.version() >= 11 && codings.size() == 1 && codings[0] == "chunked" && req.count(http::field::content_length) == 0;
+    }
+
+    // A POST's body must say it is JSON: a form or text post from any web page then needs the
+    // browser's permission first (a CORS preflight), and no other reading of a body is guessed at.
+    static bool json_typed(const http::request<http::string_body>& req) {
+        if (req.count(http::field::content_type) != 1) return false;
+        std::string type(req[http::field::content_type]);
+        type = type.substr(0, type.find(';'));
+        auto first = type.find_first_not_of(" \t");
+        auto last = type.find_last_not_of(" \t");
+        if (first == std::string::npos) return false;
+        type = type.substr(first, last - first + 1);
+        return beast::iequals(type, "application/json");
     }
 
     void headers_read() {
         auto& req = parser_->get();
+        if (!well_framed(req)) return refuse(400);
         // The game never compresses what it sends, and an inflated body is not bounded by the wire
         // limit: a few hundred bytes of brotli become hundreds of MiB. Such bodies are refused from
-        // their headers, before a byte of them is read.
-        if (!identity_coded(std::string(req[http::field::content_encoding]))) return refuse(415);
+        // their headers, before a byte of them is read. Every Content-Encoding field counts.
+        for (auto [it, end] = req.equal_range(http::field::content_encoding); it != end; ++it)
+            if (!identity_coded(std::string(it->value()))) return refuse(415);
+        // A POST without a body has nothing to misread; the routes that want one refuse it themselves.
+        const bool has_body = parser_->chunked() || parser_->content_length().value_or(0) > 0;
+        if (req.method() == http::verb::post && has_body && !json_typed(req)) return refuse(415);
+        // Bodies in flight share one budget, so that many slow bodies cannot take the memory: past
+        // it a new body is refused. A body still to be read also holds a read buffer.
+        std::int64_t need = 0;
+        if (parser_->chunked()) need = static_cast<std::int64_t>(HttpServer::MAX_BODY + BODY_READ);
+        else if (auto n = parser_->content_length(); n && *n > 0)
+            need = static_cast<std::int64_t>(*n + (*n > buffer_.size() ? BODY_READ : 0));
+        if (need > 0) {
+            if (!server_.reserve_body(need)) return refuse(503);
+            reserved_ = need;
+        }
         error_code bad;
         if (parse_buffered([this] { return parser_->is_done(); }, bad)) return dispatch();
         if (bad) return failed(bad);
@@ -536,10 +642,17 @@ private:
         return !ec && until();
     }
 
+    // In small reads, so that a slow body holds no more buffer than it sends.
     void read_body() {
-        http::async_read(stream_, buffer_, *parser_, [self = this->shared_from_this()](error_code ec, std::size_t) {
+        error_code bad;
+        if (parse_buffered([this] { return parser_->is_done(); }, bad)) return dispatch();
+        if (bad) return failed(bad);
+        std::size_t want = BODY_READ;
+        if (auto left = parser_->content_length_remaining()) want = std::clamp<std::size_t>(static_cast<std::size_t>(*left), 1, BODY_READ);
+        stream_.async_read_some(buffer_.prepare(want), [self = this->shared_from_this()](error_code ec, std::size_t n) {
             if (ec) return self->failed(ec);
-            self->dispatch();
+            self->buffer_.commit(n);
+            self->read_body();
         });
     }
 
@@ -592,8 +705,10 @@ private:
         // the worker is done, nothing on the strand touches the stream but a drain, which takes
         // `handover_`.
         lowest().expires_never();
-        server_.workers->post([self = this->shared_from_this(), in = incoming(true), keep, head]() mutable {
+        server_.workers->post([self = this->shared_from_this(), in = incoming(true), keep, head, held = std::exchange(reserved_, 0)]() mutable {
             Outgoing out = self->server_.handle(in);
+            in.body = std::string();
+            if (held > 0) self->server_.release_body(held);
             out.close = out.close || !keep;
             self->answer(std::move(out), head);
         });
@@ -737,6 +852,8 @@ private:
     Steady::time_point start_;
     int served_ = 0;
     bool waiting_ = false, draining_ = false;
+    std::int64_t reserved_ = 0;  // bytes of the body budget this request holds
+    static constexpr std::size_t BODY_READ = 16384;
 };
 
 }  // namespace
@@ -775,8 +892,8 @@ void HttpServer::Impl::accept() {
 
 // ---- HttpServer ----
 
-HttpServer::HttpServer(const Config& config, Service& service, std::FILE* access_log)
-    : config_(config), service_(service), logging_(access_log != nullptr), access_log_(access_log) {}
+HttpServer::HttpServer(const Config& config, Service& service, LogQueue* access_log, LogQueue& errors)
+    : config_(config), service_(service), access_log_(access_log), errors_(errors) {}
 
 HttpServer::~HttpServer() { stop(); }
 
@@ -792,20 +909,6 @@ std::size_t HttpServer::connections() const {
     if (!impl_) return 0;
     std::lock_guard lock(impl_->mutex);
     return static_cast<std::size_t>(impl_->open);
-}
-
-std::string HttpServer::reopen_access_log(const std::string& path) {
-    if (!logging_) return "there is no access log file";
-    std::FILE* fresh = std::fopen(path.c_str(), "a");
-    if (!fresh) return std::strerror(errno);
-    std::FILE* old = nullptr;
-    {
-        std::lock_guard lock(access_log_mutex_);
-        old = access_log_;
-        access_log_ = fresh;
-    }
-    if (old && old != stderr) std::fclose(old);
-    return {};
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // item between the two locked accounts inside the mutation's one transaction, so that two buyers of
 // one listing can never both succeed and nothing is created or lost.
 #include <algorithm>
+#include <set>
 
 #include "game/text/text_template.hpp"
 #include "server/service.hpp"
@@ -114,33 +115,53 @@ Service::Route Service::route_market_buy() const {
     return r;
 }
 
-Reply Service::market(const std::string& authorization) {
+Reply Service::market(const std::string& authorization, const std::string& sort, const std::string& page_text) {
     auto who = authenticate(authorization);
     if (!who) return unauthorized();
+    // By price (cheapest first) or newest first, a page of MARKET_PAGE at a time: a seller's flood
+    // of dear listings then neither hides the fair ones nor the pages beyond.
+    const bool by_price = sort == "price";
+    std::int64_t page = 1;
+    if (!page_text.empty()) {
+        if (page_text.size() > 9 || !std::all_of(page_text.begin(), page_text.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
+            return refusal(400, text::BAD_BODY);
+        page = std::max<std::int64_t>(1, std::stoll(page_text));
+    }
     return db_.transact(TxKind::read, [&](Connection& c) -> Reply {
+        const std::int64_t total = c.query("SELECT COUNT(*) FROM listings").int64(0, 0);
+        const std::int64_t pages = std::max<std::int64_t>(1, (total + MARKET_PAGE - 1) / MARKET_PAGE);
+        page = std::min(page, pages);
         const std::string select =
             "SELECT l.id, l.item, a.handle, l.price, l.created FROM listings l JOIN accounts a ON a.id = l.seller_id ";
-        // The newest listings of everyone, and always the player's own, so that each can be withdrawn.
-        Result newest = c.query(select + "ORDER BY l.id DESC LIMIT $1", {MARKET_PAGE});
-        Result own = c.query(select + "WHERE l.seller_id = $1 ORDER BY l.id DESC", {who->account});
-        std::map<std::int64_t, json, std::greater<>> rows;
-        for (const Result* res : {&newest, &own})
-            for (std::size_t i = 0; i < res->size(); ++i) {
-                json row = json::object();
-                row["id"] = res->int64(i, 0);
-                row["item"] = res->text(i, 1);
-                row["seller"] = res->text(i, 2);
-                row["price"] = res->int64(i, 3);
-                row["created"] = res->int64(i, 4);
-                rows[res->int64(i, 0)] = std::move(row);
-            }
+        const std::string order = by_price ? "ORDER BY l.price, l.id " : "ORDER BY l.id DESC ";
+        Result listed = c.query(select + order + "LIMIT $1 OFFSET $2", {MARKET_PAGE, (page - 1) * MARKET_PAGE});
+        // The player's own listings come with every page, so that each can be withdrawn.
+        Result own = c.query(select + "WHERE l.seller_id = $1 " + order, {who->account});
         json listings = json::array();
-        for (auto& [id, row] : rows) listings.push_back(std::move(row));
+        std::set<std::int64_t> seen;
+        auto add = [&](const Result& res) {
+            for (std::size_t i = 0; i < res.size(); ++i) {
+                if (!seen.insert(res.int64(i, 0)).second) continue;
+                json row = json::object();
+                row["id"] = res.int64(i, 0);
+                row["item"] = res.text(i, 1);
+                row["seller"] = res.text(i, 2);
+                row["price"] = res.int64(i, 3);
+                row["created"] = res.int64(i, 4);
+                listings.push_back(std::move(row));
+            }
+        };
+        add(listed);
+        add(own);
         json j = json::object();
         j["ok"] = true;
         j["message"] = "";
         j["listings"] = std::move(listings);
         j["fee_percent"] = rules_.catalog().economy_int("market_fee_percent");
+        j["sort"] = by_price ? "price" : "newest";
+        j["page"] = page;
+        j["pages"] = pages;
+        j["total"] = total;
         return Reply{200, dump(j)};
     });
 }

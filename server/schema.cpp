@@ -181,6 +181,30 @@ CREATE TABLE state_parts (
 ALTER TABLE mutations ADD COLUMN state_version BIGINT;
 {part_compression}
 )sql"},
+    // Device proofs: a device that signed in to an account keeps a proof of it (only its hash is
+    // stored, as with sessions), and its login attempts are throttled apart from unknown devices'.
+    // throttle_events.attempt names one attempt, so that a right password gives back exactly the
+    // place its attempt took. probes: /readyz writes a value that changes at every probe, since a
+    // write of an unchanged value may never reach the file. The indexes serve the per-account caps
+    // (keys, sessions) and the market by price.
+    {4, R"sql(
+CREATE TABLE device_proofs (
+    proof_hash TEXT PRIMARY KEY,
+    account_id BIGINT NOT NULL REFERENCES accounts(id),
+    created BIGINT NOT NULL
+);
+CREATE INDEX device_proofs_account ON device_proofs(account_id, created);
+CREATE INDEX device_proofs_created ON device_proofs(created);
+ALTER TABLE throttle_events ADD COLUMN attempt TEXT;
+CREATE TABLE probes (
+    id BIGINT PRIMARY KEY,
+    value BIGINT NOT NULL
+);
+CREATE INDEX mutations_account_version ON mutations(account_id, state_version);
+CREATE INDEX sessions_account_created ON sessions(account_id, created);
+CREATE INDEX listings_price ON listings(price, id);
+CREATE INDEX friendships_pending ON friendships(accepted, created);
+)sql"},
 };
 
 std::string dialect_sql(const char* sql, Dialect d) {

@@ -1,5 +1,5 @@
 // Accounts, sessions, login throttling, the authoritative state reads and the mutation frame that
-// every one of the nine mutation paths runs through: lock, idempotency check, settle, perform,
+// every mutation path runs through: lock, idempotency check, settle, perform,
 // store the state and the reply together.
 #include "server/service.hpp"
 
@@ -24,26 +24,6 @@ std::int64_t floor_div(std::int64_t a, std::int64_t b) {
     std::int64_t q = a / b;
     if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
     return q;
-}
-
-// A request body: anything that is not one JSON record (broken text, nesting past the parser's depth
-// limit) reads as null and is refused by the caller.
-json parse_body(const std::string& text) {
-    try {
-        json body = parse_json(text);
-        if (body.is_object()) return body;
-    } catch (const json::exception&) {
-    }
-    return json();
-}
-
-// The handle (trimmed) and password of a register or login body; nullopt when either is missing.
-std::optional<std::pair<std::string, std::string>> read_credentials(const std::string& body_text) {
-    json body = parse_body(body_text);
-    const json& handle = get(body, "handle");
-    const json& password = get(body, "password");
-    if (!handle.is_string() || !password.is_string()) return std::nullopt;
-    return std::pair{protocol::trim_text(handle.get<std::string>()), password.get<std::string>()};
 }
 
 // The reply a body asks for; nullopt when its `have` is neither null nor a revision.
@@ -75,6 +55,17 @@ std::optional<std::int64_t> whole_number(const json& v) {
         if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.0e15) return static_cast<std::int64_t>(d);
     }
     return std::nullopt;
+}
+
+// A request body: anything that is not one JSON record (broken text, nesting past the parser's depth
+// limit) reads as null and is refused by the caller.
+json parse_body(const std::string& text) {
+    try {
+        json body = parse_json(text);
+        if (body.is_object()) return body;
+    } catch (const json::exception&) {
+    }
+    return json();
 }
 
 Reply refusal(int status, const std::string& message) {
@@ -114,14 +105,16 @@ Service::Account* Service::Context::find(std::int64_t id) {
     return nullptr;
 }
 
-Service::Service(const Config& config, Database& db, RulesPool& rules, const Clock& clock)
+Service::Service(const Config& config, Database& db, RulesPool& rules, const Clock& clock, LogQueue* errors)
     : config_(config),
       db_(db),
       rules_(rules),
       clock_(clock),
       hasher_(config.argon2_memory_mib, config.argon2_passes),
       economy_text_(dump(rules.economy().is_object() ? rules.economy() : json::object())),
-      cache_(static_cast<std::size_t>(config.state_cache_mib) << 20) {
+      cache_(static_cast<std::size_t>(config.state_cache_mib) << 20),
+      errors_(errors),
+      pace_(config.mutation_rate, config.mutation_burst) {
     routes_ = {
         {protocol::ACTION, route_action()},
         {protocol::MARKET_LIST, route_market_list()},
@@ -132,7 +125,14 @@ Service::Service(const Config& config, Database& db, RulesPool& rules, const Clo
         {protocol::COMMUNITY_LIKE, route_star_or_like(false)},
         {protocol::COMMUNITY_FRIEND, route_friend()},
         {protocol::COMMUNITY_CONTRIBUTE, route_contribute()},
+        {protocol::COMMUNITY_DECLINE, route_unfriend(true)},
+        {protocol::COMMUNITY_WITHDRAW, route_unfriend(false)},
     };
+}
+
+void Service::say(const std::string& line) const {
+    if (errors_) errors_->write(line);
+    else std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 std::int64_t Service::week_of(std::int64_t t) {
@@ -199,7 +199,7 @@ Service::Account Service::load_account(Connection& c, std::int64_t id, bool lock
     a.state = std::move(stored.state);
     a.stored = a.state;
     a.split = stored.split;
-    a.cost = StateCache::cost_of(stored.bytes);
+    a.cost = StateCache::cost_of(a.state);
     a.version = r.int64(0, 2);
     a.ranked = ranking_rows(a.state);
     return a;
@@ -214,7 +214,7 @@ StateWrite Service::plan_write(const Account& a, std::optional<json>& patch) {
 void Service::store_account(Connection& c, Account& a, const StateWrite& w) {
     c.query("UPDATE accounts SET state = $1, version = version + 1 WHERE id = $2", {w.root, a.id});
     write_parts(c, a.id, w);
-    if (w.replace_all) a.cost = StateCache::cost_of(w.bytes());
+    if (w.replace_all) a.cost = StateCache::cost_of(a.state);
     std::string rows = ranking_rows(a.state);
     if (rows != a.ranked) {
         write_rankings(c, a.id, a.state);
@@ -224,13 +224,6 @@ void Service::store_account(Connection& c, Account& a, const StateWrite& w) {
 
 void Service::settle(Rules& rules, json& state, std::int64_t t) const {
     rules.settle(state, std::max(t, as_int(get(state, "last"))));
-}
-
-std::string Service::new_session(Connection& c, std::int64_t account, std::int64_t t) {
-    std::string token = new_token();
-    c.query("INSERT INTO sessions (token_hash, account_id, created, last_seen) VALUES ($1, $2, $3, $3)",
-            {token_hash(token), account, t});
-    return token;
 }
 
 std::optional<Service::Session> Service::authenticate(const std::string& authorization) {
@@ -263,172 +256,7 @@ std::optional<Service::Session> Service::authenticate(const std::string& authori
             c.query("UPDATE sessions SET last_seen = $1 WHERE token_hash = $2 AND last_seen < $1", {t, hash});
         });
     }
-    return Session{r.int64(0, 0), r.text(0, 1)};
-}
-
-// Locks the subject's gate row until the transaction ends and tells whether the subject is locked
-// out. Every count of a subject's events happens behind its gate, so that the check and the counting
-// are one step for every process sharing the database (SQLite's write transaction excludes the other
-// writers anyway; PostgreSQL's upsert holds the row lock until commit).
-bool Service::gate(Connection& c, const std::string& kind, const std::string& subject) {
-    Result r = c.query(
-        "INSERT INTO login_locks (kind, subject, locked_until) VALUES ($1, $2, 0) "
-        "ON CONFLICT (kind, subject) DO UPDATE SET locked_until = login_locks.locked_until RETURNING locked_until",
-        {kind, subject});
-    return r.int64(0, 0) > now();
-}
-
-std::int64_t Service::count_events(Connection& c, const std::string& kind, const std::string& subject) {
-    return c
-        .query("SELECT COUNT(*) FROM throttle_events WHERE kind = $1 AND subject = $2 AND happened > $3",
-               {kind, subject, now() - THROTTLE_WINDOW})
-        .int64(0, 0);
-}
-
-void Service::lock_out(Connection& c, const std::string& kind, const std::string& subject) {
-    c.query("UPDATE login_locks SET locked_until = $1 WHERE kind = $2 AND subject = $3", {now() + THROTTLE_WINDOW, kind, subject});
-}
-
-bool Service::take_verification(Connection& c, const std::string& key, const std::string& address) {
-    // Gates in one order (address, then handle), so that two logins never wait on each other.
-    bool locked = gate(c, "address", address);
-    if (!key.empty()) locked = gate(c, "handle", key) || locked;
-    if (locked) return false;
-    if (key.empty()) return true;
-    // Each verification is counted before it runs, so a burst of concurrent guesses gets no more
-    // than the limit between them; a successful login clears the count.
-    if (count_events(c, "handle", key) >= HANDLE_FAILURES) {
-        lock_out(c, "handle", key);
-        return false;
-    }
-    c.query("INSERT INTO throttle_events (kind, subject, happened) VALUES ($1, $2, $3)", {std::string("handle"), key, now()});
-    return true;
-}
-
-bool Service::record_failure(Connection& c, const std::string& key, const std::string& address) {
-    bool locked = false;
-    gate(c, "address", address);
-    c.query("INSERT INTO throttle_events (kind, subject, happened) VALUES ($1, $2, $3)", {std::string("address"), address, now()});
-    if (count_events(c, "address", address) >= ADDRESS_FAILURES) {
-        lock_out(c, "address", address);
-        locked = true;
-    }
-    if (!key.empty()) {
-        gate(c, "handle", key);
-        if (count_events(c, "handle", key) >= HANDLE_FAILURES) {
-            lock_out(c, "handle", key);
-            locked = true;
-        }
-    }
-    return locked;
-}
-
-Reply Service::register_account(const std::string& body_text, const std::string& address) {
-    auto form = read_credentials(body_text);
-    if (!form) return refusal(400, text::BAD_BODY);
-    const auto& [handle, password] = *form;
-    if (!valid_handle(handle)) return refusal(400, text::BAD_HANDLE);
-    if (!valid_password(password)) return refusal(400, text::BAD_PASSWORD);
-    std::string key = handle_key(handle);
-    {
-        // Spares the cost of a hash when the name is plainly taken; the insert below decides.
-        auto lease = db_.acquire();
-        if (!lease->query("SELECT id FROM accounts WHERE handle_key = $1", {key}).empty())
-            return refusal(409, text::HANDLE_TAKEN);
-    }
-    // Each registration costs an Argon2 hash, so one address may not make accounts without end. The
-    // attempt is counted before the hash, behind the address's gate, so concurrent registrations
-    // cannot all pass one check.
-    if (config_.register_limit > 0) {
-        bool allowed = db_.transact(TxKind::write, [&](Connection& c) {
-            gate(c, "register", address);
-            if (count_events(c, "register", address) >= config_.register_limit) return false;
-            c.query("INSERT INTO throttle_events (kind, subject, happened) VALUES ($1, $2, $3)", {std::string("register"), address, now()});
-            return true;
-        });
-        if (!allowed) return refusal(429, text::REGISTER_THROTTLED);
-    }
-    std::string hash = hasher_.hash(password);
-    auto rules = rules_.acquire();
-    return db_.transact(TxKind::write, [&](Connection& c) -> Reply {
-        const std::int64_t t = now();
-        json state = rules->fresh(t);
-        state["intro"] = 0;
-        StateWrite w = whole_write(state);
-        Result r = c.query(
-            "INSERT INTO accounts (handle, handle_key, password_hash, created, state, version) VALUES ($1, $2, $3, $4, $5, 1) "
-            "ON CONFLICT (handle_key) DO NOTHING RETURNING id",
-            {handle, key, hash, t, w.root});
-        if (r.empty()) return refusal(409, text::HANDLE_TAKEN);
-        std::int64_t id = r.int64(0, 0);
-        write_parts(c, id, w);
-        std::string state_text = dump(state);
-        if (!ranking_rows(state).empty()) write_rankings(c, id, state);
-        json head = json::object();
-        head["ok"] = true;
-        head["message"] = "";
-        head["token"] = new_session(c, id, t);
-        head["handle"] = handle;
-        return state_reply(std::move(head), state_text, t);
-    });
-}
-
-Reply Service::login(const std::string& body_text, const std::string& address) {
-    auto form = read_credentials(body_text);
-    if (!form) return refusal(400, text::BAD_BODY);
-    const auto& [handle, password] = *form;
-    std::string key = valid_handle(handle) ? handle_key(handle) : "";
-
-    std::int64_t id = 0;
-    std::string stored;
-    bool allowed = db_.transact(TxKind::write, [&](Connection& c) {
-        if (!take_verification(c, key, address)) return false;
-        if (!key.empty()) {
-            Result r = c.query("SELECT id, password_hash FROM accounts WHERE handle_key = $1", {key});
-            if (!r.empty()) {
-                id = r.int64(0, 0);
-                stored = r.text(0, 1);
-            }
-        }
-        return true;
-    });
-    if (!allowed) return refusal(429, text::THROTTLED);
-    // An unknown name costs a verification too, so that timing does not tell which names exist.
-    bool ok = false;
-    if (id != 0 && password.size() <= 1024) ok = hasher_.verify(stored, password);
-    else hasher_.spend();
-    if (!ok) {
-        bool locked = db_.transact(TxKind::write, [&](Connection& c) { return record_failure(c, key, address); });
-        return locked ? refusal(429, text::THROTTLED) : refusal(401, text::LOGIN_FAILED);
-    }
-    std::string rehash = hasher_.needs_rehash(stored) ? hasher_.hash(password) : std::string();
-    auto rules = rules_.acquire();
-    return db_.transact(TxKind::write, [&](Connection& c) -> Reply {
-        const std::int64_t t = now();
-        c.query("DELETE FROM throttle_events WHERE kind = $1 AND subject = $2", {std::string("handle"), key});
-        if (!rehash.empty()) c.query("UPDATE accounts SET password_hash = $1 WHERE id = $2", {rehash, id});
-        Account a = load_account(c, id, true);
-        settle(*rules, a.state, t);
-        std::optional<json> patch;
-        store_account(c, a, plan_write(a, patch));
-        json head = json::object();
-        head["ok"] = true;
-        head["message"] = "";
-        head["token"] = new_session(c, id, t);
-        head["handle"] = a.handle;
-        return state_reply(std::move(head), dump(a.state), t);
-    });
-}
-
-Reply Service::logout(const std::string& authorization) {
-    auto who = authenticate(authorization);
-    if (!who) return unauthorized();
-    std::string token = protocol::trim_text(authorization.substr(7));
-    db_.transact(TxKind::write, [&](Connection& c) { c.query("DELETE FROM sessions WHERE token_hash = $1", {token_hash(token)}); });
-    json j = json::object();
-    j["ok"] = true;
-    j["message"] = text::LOGGED_OUT;
-    return Reply{200, dump(j)};
+    return Session{r.int64(0, 0), r.text(0, 1), hash};
 }
 
 Reply Service::me(const std::string& authorization) {
@@ -452,7 +280,8 @@ Reply Service::me(const std::string& authorization) {
             e = std::move(*hit);
         } else {
             StoredState stored = read_state(c, who->account, r.text(0, 1));
-            e = StateCache::Entry{version, std::move(stored.state), "", StateCache::cost_of(stored.bytes), json(), stored.split};
+            e = StateCache::Entry{version, std::move(stored.state), "", 0, json(), stored.split};
+            e.cost = StateCache::cost_of(e.state);
             e.stored = e.state;
             e.ranked = ranking_rows(e.state);
         }
@@ -498,6 +327,18 @@ Reply Service::mutate(const std::string& route, const std::string& authorization
     // The revision the game holds is not part of the mutation: a replay names whatever it holds then.
     if (want->compact) body.erase(protocol::HAVE);
     std::string hash = sha256_hex(route + "\n" + protocol::canonical_body(body));
+
+    // Far above a player's pace, so only a script meets it. A key already stored is still answered
+    // (a replay changes nothing), so a game replaying past the limit hears its first outcome.
+    const MutationPace::Taken pace = pace_.take(who->account, now());
+    if (!pace.allowed) {
+        auto lease = db_.acquire();
+        if (lease->query("SELECT 1 FROM mutations WHERE account_id = $1 AND mkey = $2", {who->account, key}).empty())
+            return refusal(429, text::TOO_FAST);
+    }
+    // Now and then the account's oldest keys past the cap go, so that a script cannot fill the disk.
+    const std::uint64_t trim_every = static_cast<std::uint64_t>(std::max<std::int64_t>(1, config_.keys_per_account / 8));
+    if (pace.allowed && pace.count % trim_every == 0) trim_keys(who->account);
 
     auto rules = rules_.acquire();
     if (r->pure)
@@ -651,7 +492,10 @@ std::optional<Reply> Service::mutate_optimistic(const Route& r, const Session& w
     if (written) {
         if (patch) protocol::apply_patch(me.stored, *patch);
         else me.stored = me.state;
-        const std::size_t cost = w.replace_all ? StateCache::cost_of(w.bytes()) : me.cost;
+        // A state grows by its patches (journal, growth records): its size is taken afresh now and
+        // then, so that the cache's reckoning never drifts far below what it holds.
+        const bool recount = w.replace_all || (me.version + 1) % RECOUNT_EVERY == 0;
+        const std::size_t cost = recount ? StateCache::cost_of(me.state) : me.cost;
         cache_.put(who.account, StateCache::Entry{me.version + 1, std::move(me.state), std::move(rows), cost, std::move(me.stored), true});
     }
     return done;
@@ -667,7 +511,7 @@ Service::Route Service::route_action() const {
         if (has(body, "args") && !body["args"].is_object()) return text::BAD_BODY;
         return "";
     };
-    r.perform = [](Context& ctx, const json& body) -> Outcome {
+    r.perform = [this](Context& ctx, const json& body) -> Outcome {
         const std::string& op = body["op"].get_ref<const std::string&>();
         json args = has(body, "args") ? body["args"] : json::object();
         json reply;
@@ -675,7 +519,7 @@ Service::Route Service::route_action() const {
             reply = ctx.rules.apply(ctx.actor().state, op, args, ctx.now);
         } catch (const std::exception& e) {
             // Arguments the rules could not read: the half-changed state is dropped, not stored.
-            std::fprintf(stderr, "velmora-server: op \"%s\" failed on its arguments: %s\n", op.c_str(), e.what());
+            say("velmora-server: op \"" + log_safe(op, 64) + "\" failed on its arguments: " + e.what());
             return Outcome{false, text::BAD_BODY, json::object(), 400};
         }
         Outcome o;
@@ -751,13 +595,11 @@ Reply Service::healthz() {
 
 Reply Service::readyz() {
     // A write that commits: a full disk or a read-only database fails here while reads still work.
-    // The probe row is one of the throttle's gate rows, which upkeep clears.
+    // The value changes at every probe: SQLite writes nothing for an update that changes nothing,
+    // and would then say ready on a database it can no longer write.
     try {
         db_.transact(TxKind::write, [&](Connection& c) {
-            c.query(
-                "INSERT INTO login_locks (kind, subject, locked_until) VALUES ($1, $2, 0) "
-                "ON CONFLICT (kind, subject) DO UPDATE SET locked_until = 0",
-                {std::string("probe"), std::string("readyz")});
+            c.query("INSERT INTO probes (id, value) VALUES (1, 1) ON CONFLICT (id) DO UPDATE SET value = probes.value + 1");
         });
     } catch (const StorageError&) {
         return refusal(503, text::BUSY);
@@ -769,33 +611,52 @@ Reply Service::readyz() {
 }
 
 std::int64_t Service::active_sessions() {
+    std::int64_t n = sessions_gauge_.load();
+    if (n < 0) {
+        refresh_gauges();
+        n = sessions_gauge_.load();
+    }
+    return n;
+}
+
+void Service::refresh_gauges() {
     std::int64_t t = now();
     auto lease = db_.acquire();
     Result r = lease->query("SELECT COUNT(*) FROM sessions WHERE last_seen > $1 AND created > $2",
                             {t - config_.session_idle_days * Rules::DAY, t - config_.session_max_days * Rules::DAY});
-    return r.int64(0, 0);
+    sessions_gauge_ = r.int64(0, 0);
+}
+
+void Service::trim_keys(std::int64_t account) {
+    db_.transact(TxKind::write, [&](Connection& c) {
+        c.query("DELETE FROM mutations WHERE account_id = $1 AND (state_version IS NULL OR state_version < "
+                "(SELECT state_version FROM mutations WHERE account_id = $1 AND state_version IS NOT NULL "
+                "ORDER BY state_version DESC LIMIT 1 OFFSET $2))",
+                {account, config_.keys_per_account - 1});
+    });
+}
+
+void Service::delete_in_batches(const std::string& table, const std::string& where, const std::vector<Value>& params) {
+    // By the rows' own addresses, which every table has: rowid on SQLite, ctid on PostgreSQL.
+    const bool pg = db_.dialect() == Dialect::postgres;
+    const std::string limit = " LIMIT " + std::to_string(UPKEEP_BATCH);
+    const std::string sql = pg ? "DELETE FROM " + table + " WHERE ctid = ANY(ARRAY(SELECT ctid FROM " + table + " WHERE " + where + limit + "))"
+                               : "DELETE FROM " + table + " WHERE rowid IN (SELECT rowid FROM " + table + " WHERE " + where + limit + ")";
+    for (;;) {
+        std::size_t n = db_.transact(TxKind::write, [&](Connection& c) { return c.query(sql + " RETURNING 1", params).size(); });
+        if (n < static_cast<std::size_t>(UPKEEP_BATCH)) break;
+    }
 }
 
 void Service::maintain() {
     std::int64_t t = now();
-    db_.transact(TxKind::write, [&](Connection& c) {
-        c.query("DELETE FROM sessions WHERE last_seen <= $1 OR created <= $2",
-                {t - config_.session_idle_days * Rules::DAY, t - config_.session_max_days * Rules::DAY});
-        c.query("DELETE FROM throttle_events WHERE happened <= $1", {t - THROTTLE_WINDOW});
-        c.query("DELETE FROM login_locks WHERE locked_until <= $1", {t});
-    });
-    // Old keys go in batches, so that no single transaction holds the writer for long.
-    std::int64_t cutoff = t - config_.key_retention_days * Rules::DAY;
-    for (;;) {
-        std::size_t n = db_.transact(TxKind::write, [&](Connection& c) {
-            return c
-                .query("DELETE FROM mutations WHERE (account_id, mkey) IN "
-                       "(SELECT account_id, mkey FROM mutations WHERE created < $1 LIMIT 2000) RETURNING account_id",
-                       {cutoff})
-                .size();
-        });
-        if (n < 2000) break;
-    }
+    delete_in_batches("sessions", "last_seen <= $1 OR created <= $2",
+                      {t - config_.session_idle_days * Rules::DAY, t - config_.session_max_days * Rules::DAY});
+    delete_in_batches("throttle_events", "happened <= $1", {t - THROTTLE_WINDOW});
+    delete_in_batches("login_locks", "locked_until <= $1", {t});
+    delete_in_batches("device_proofs", "created <= $1", {t - DEVICE_DAYS * Rules::DAY});
+    delete_in_batches("friendships", "accepted = 0 AND created <= $1", {t - INVITE_DAYS * Rules::DAY});
+    delete_in_batches("mutations", "created < $1", {t - config_.key_retention_days * Rules::DAY});
 }
 
 }  // namespace velmora::server

@@ -3,6 +3,7 @@
 // request's parts (bearer header, body text, peer address) and gives back a status and a JSON body.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -15,6 +16,8 @@
 #include "game/protocol/protocol.hpp"
 #include "server/credentials.hpp"
 #include "server/database.hpp"
+#include "server/log_queue.hpp"
+#include "server/mutation_pace.hpp"
 #include "server/rules_pool.hpp"
 #include "server/state_cache.hpp"
 #include "server/state_store.hpp"
@@ -32,16 +35,23 @@ struct Reply {
 // Reply records: {ok, message} plus fields, as JSON text.
 Reply refusal(int status, const std::string& message);
 
-// The nine mutation paths, as the game sends them.
+// The mutation paths, as the game sends them.
 inline const std::vector<std::string>& MUTATION_ROUTES = protocol::mutation_routes();
 
 class Service {
 public:
     // Login throttling: failures counted per handle and per address in a sliding window, and a lock
     // of the same length once a limit is reached.
+    // A device that signed in before carries a proof of it, and its attempts have a budget of
+    // HANDLE_FAILURES of their own, apart from the handle's budget for unknown devices.
     static constexpr int HANDLE_FAILURES = 5;
     static constexpr int ADDRESS_FAILURES = 20;
     static constexpr std::int64_t THROTTLE_WINDOW = 600;
+    // Device proofs kept per account (the oldest go first) and how long one lasts.
+    static constexpr std::int64_t MAX_DEVICES = 20;
+    static constexpr std::int64_t DEVICE_DAYS = 365;
+    // Sessions one account may hold at once; a new sign-in ends the oldest past this.
+    static constexpr std::int64_t MAX_SESSIONS = 20;
     // Players' market
     static constexpr std::int64_t MIN_PRICE = 1;
     static constexpr std::int64_t MAX_PRICE = 99999;
@@ -50,19 +60,31 @@ public:
     // Community
     static constexpr std::int64_t EXHIBIT_PAGE = 100;
     static constexpr std::int64_t MAX_FRIENDS = 200;
+    // Invitations are apart from friends: each player may have this many unanswered ones out, and
+    // an unanswered invitation lapses after INVITE_DAYS.
+    static constexpr std::int64_t MAX_INVITES = 50;
+    static constexpr std::int64_t INVITE_DAYS = 14;
+    // Received invitations the community reply lists at most (the newest).
+    static constexpr std::int64_t INVITES_SHOWN = 100;
     static constexpr std::int64_t PROJECT_UNITS = 100;
     static constexpr std::int64_t PROJECT_UNITS_EACH = 5;
     // Weight rankings
     static constexpr std::int64_t RANK_PAGE = 5;
 
-    Service(const Config& config, Database& db, RulesPool& rules, const Clock& clock);
+    // errors: where the service's own messages go (null: standard error, for tools without a server).
+    Service(const Config& config, Database& db, RulesPool& rules, const Clock& clock, LogQueue* errors = nullptr);
 
     Reply register_account(const std::string& body, const std::string& address);
     Reply login(const std::string& body, const std::string& address);
     Reply logout(const std::string& authorization);
+    // Ends every session of the account, this one included.
+    Reply logout_all(const std::string& authorization);
+    // Checks the current password and sets a new one; every other session and device proof ends.
+    Reply change_password(const std::string& authorization, const std::string& body);
     Reply me(const std::string& authorization);
     Reply mutate(const std::string& route, const std::string& authorization, const std::string& body);
-    Reply market(const std::string& authorization);
+    // sort: "price" (cheapest first) or anything else for the newest first; page counts from 1.
+    Reply market(const std::string& authorization, const std::string& sort = {}, const std::string& page = {});
     Reply community(const std::string& authorization);
     Reply visit(const std::string& authorization, const std::string& handle);
     Reply rankings(const std::string& authorization, const std::string& page, const std::string& mine);
@@ -74,9 +96,19 @@ public:
     // Readiness: the database takes a write as well; 503 otherwise, so a balancer sends players elsewhere.
     Reply readyz();
 
+    // Sessions signed in and not expired, as last counted (counted now when never counted before).
     std::int64_t active_sessions();
-    // Drops expired sessions, old login failures and locks, and idempotency keys past retention.
+    // Bytes the parsed-state cache holds now, and its entries.
+    std::size_t state_cache_bytes() const { return cache_.bytes(); }
+    std::size_t state_cache_entries() const { return cache_.size(); }
+    // Counts the gauges afresh; a scan of the sessions, so it runs in the background, not per scrape.
+    void refresh_gauges();
+    // Drops expired sessions, old login failures and locks, expired invitations and device proofs, and
+    // idempotency keys past retention, each in bounded batches so that no transaction holds the
+    // writer for long.
     void maintain();
+    // Rows one upkeep delete removes at most.
+    static constexpr std::int64_t UPKEEP_BATCH = 2000;
 
     // The UTC week a time falls in, weeks starting on Monday: the shared project's period.
     static std::int64_t week_of(std::int64_t t);
@@ -130,6 +162,11 @@ private:
     struct Session {
         std::int64_t account = 0;
         std::string handle;
+        std::string token_hash;
+    };
+    // The place a login attempt took in a throttle's budget before its password was checked.
+    struct Place {
+        std::string kind, subject, attempt;
     };
     struct Route {
         // Checks the body's fields before anything is touched; an empty text means usable.
@@ -142,6 +179,8 @@ private:
         // write lock and committed if the account did not change meanwhile.
         bool pure = false;
     };
+    // Versions between two countings of a cached state's memory.
+    static constexpr std::int64_t RECOUNT_EVERY = 16;
     // Optimistic attempts of a pure mutation before it is done wholly under the lock.
     static constexpr int OPTIMISTIC_ATTEMPTS = 3;
 
@@ -163,16 +202,25 @@ private:
     // The rows that store a's state, and the patch from its stored state when there is one.
     static StateWrite plan_write(const Account& a, std::optional<json>& patch);
     void store_account(Connection& c, Account& a, const StateWrite& w);
+    // A new session for the account; past MAX_SESSIONS its oldest ones end.
     std::string new_session(Connection& c, std::int64_t account, std::int64_t t);
+    // A device proof for the account (the one the device sent when it is still valid for it).
+    std::string device_proof(Connection& c, std::int64_t account, const std::string& sent, std::int64_t t);
+    // The account a device proof was given for, or 0.
+    std::int64_t device_account(Connection& c, const std::string& proof);
     void settle(Rules& rules, json& state, std::int64_t t) const;
     std::int64_t now() const { return clock_.now(); }
-    bool gate(Connection& c, const std::string& kind, const std::string& subject);
+    bool locked(Connection& c, const std::string& kind, const std::string& subject);
+    void gate(Connection& c, const std::string& kind, const std::string& subject);
     std::int64_t count_events(Connection& c, const std::string& kind, const std::string& subject);
+    void add_event(Connection& c, const std::string& kind, const std::string& subject, const std::string& attempt = {});
     void lock_out(Connection& c, const std::string& kind, const std::string& subject);
-    // Admits one password verification (false: the address or handle is locked out or has used its
-    // verifications in the window) and counts it against the handle.
-    bool take_verification(Connection& c, const std::string& handle_key, const std::string& address);
-    bool record_failure(Connection& c, const std::string& handle_key, const std::string& address);
+    // Takes a place in a budget for one password verification: nullopt (and nothing written) when
+    // the subject is locked out or its budget is taken.
+    std::optional<Place> take_place(Connection& c, const std::string& kind, const std::string& subject);
+    // After a wrong password: the failure counts against the place's subject (and, for unknown
+    // devices, the address); true when that locked it out.
+    bool record_failure(Connection& c, const Place& place, const std::string& address);
 
     Route route_action() const;
     Route route_market_list() const;
@@ -182,6 +230,14 @@ private:
     Route route_star_or_like(bool star) const;
     Route route_friend() const;
     Route route_contribute() const;
+    Route route_unfriend(bool declining) const;
+
+    // Writes one line of the service's own (never a player's data beyond names).
+    void say(const std::string& line) const;
+    // Keeps the account's newest keys_per_account idempotency keys.
+    void trim_keys(std::int64_t account);
+    // Deletes the rows of `table` that `where` selects, UPKEEP_BATCH at a time.
+    void delete_in_batches(const std::string& table, const std::string& where, const std::vector<Value>& params);
 
     const Config& config_;
     Database& db_;
@@ -191,6 +247,9 @@ private:
     std::string economy_text_;
     std::vector<std::pair<std::string, Route>> routes_;
     StateCache cache_;
+    LogQueue* errors_;
+    MutationPace pace_;
+    std::atomic<std::int64_t> sessions_gauge_{-1};
 };
 
 // Ranking rows of a state: one per turtle, as "species\tname\tweight" lines, for change detection.
@@ -203,6 +262,9 @@ using protocol::canonical_body;
 
 // Text for bodies and replies: invalid UTF-8 is replaced rather than thrown over.
 std::string dump(const json& j);
+
+// A request body as one JSON record; null for anything else (broken text, nesting too deep).
+json parse_body(const std::string& text);
 
 // The whole number a body field holds (an integer, or a real without a fraction), if any.
 std::optional<std::int64_t> whole_number(const json& v);

@@ -50,6 +50,9 @@ public:
             throw StorageError("cannot open SQLite database " + path + ": " + why);
         }
         sqlite3_extended_result_codes(db_, 1);
+        // SQLite falls back to reading only when the file cannot be written just now; such a
+        // connection serves its one lease and is then replaced, so it never outlives the fault.
+        broken_ = sqlite3_db_readonly(db_, "main") == 1;
         sqlite3_busy_timeout(db_, 5000);
         // NORMAL is durable across a crash of the process and keeps the database consistent across
         // a power cut; FULL would add an fsync to every commit.
@@ -150,6 +153,7 @@ public:
         if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         release();
     }
+    bool healthy() const override { return !broken_; }
 
 private:
     void release() {
@@ -199,7 +203,15 @@ private:
         }
     }
 
-    [[noreturn]] void fail(int rc, const std::string& what) { throw_for(rc, std::string(sqlite3_errmsg(db_)) + " (" + what + ")"); }
+    // A connection that met an I/O fault (a disk that turned read-only, a full one) may keep failing
+    // after the fault is gone: the pool replaces it rather than lend it again.
+    [[noreturn]] void fail(int rc, const std::string& what) {
+        const int primary = rc & 0xff;
+        if (primary == SQLITE_IOERR || primary == SQLITE_READONLY || primary == SQLITE_FULL || primary == SQLITE_CORRUPT ||
+            primary == SQLITE_CANTOPEN || primary == SQLITE_NOTADB)
+            broken_ = true;
+        throw_for(rc, std::string(sqlite3_errmsg(db_)) + " (" + what + ")");
+    }
 
     [[noreturn]] static void throw_for(int rc, const std::string& why) {
         switch (rc & 0xff) {
@@ -213,6 +225,7 @@ private:
     sqlite3* db_ = nullptr;
     std::mutex* writer_;
     bool locked_ = false;
+    bool broken_ = false;
     std::unordered_map<std::string, sqlite3_stmt*> statements_;
 };
 

@@ -2,6 +2,35 @@
 
 namespace velmora::server {
 
+namespace {
+
+// What malloc adds to each block (its header, and rounding to 16 bytes), on glibc.
+constexpr std::size_t block(std::size_t bytes) { return bytes == 0 ? 0 : ((bytes + 8 + 15) / 16) * 16; }
+
+std::size_t string_heap(const std::string& s) { return s.capacity() > 15 ? block(s.capacity() + 1) : 0; }
+
+}  // namespace
+
+std::size_t StateCache::heap_bytes(const json& j) {
+    switch (j.type()) {
+        case json::value_t::object: {
+            const auto& o = j.get_ref<const json::object_t&>();
+            std::size_t n = block(sizeof(json::object_t)) + block(o.capacity() * sizeof(json::object_t::value_type));
+            for (const auto& [key, value] : o) n += string_heap(key) + heap_bytes(value);
+            return n;
+        }
+        case json::value_t::array: {
+            const auto& a = j.get_ref<const json::array_t&>();
+            std::size_t n = block(sizeof(json::array_t)) + block(a.capacity() * sizeof(json));
+            for (const json& value : a) n += heap_bytes(value);
+            return n;
+        }
+        case json::value_t::string: return block(sizeof(std::string)) + string_heap(j.get_ref<const std::string&>());
+        case json::value_t::binary: return block(sizeof(json::binary_t)) + block(j.get_binary().capacity());
+        default: return 0;
+    }
+}
+
 void StateCache::erase(Slots::iterator it) {
     used_ -= it->second.entry.cost;
     ages_.erase(it->second.age);

@@ -4,8 +4,10 @@
 // its entries; a mutation takes one out (nobody else can use it meanwhile) and puts the new state
 // back after its commit. Each entry holds the state twice: the copy a mutation works on, and the
 // state as stored, against which the mutation's changes are found (what to write, what to send).
-// It is bounded by memory, not by a count: a long-played state is 400 KB of text and about five
-// times that parsed, twice, so a count sized for fresh states could take gigabytes.
+// It is bounded by memory, not by a count: a long-played state is 400 KB of text and several times
+// that parsed, twice, so a count sized for fresh states could take gigabytes. The memory is counted
+// from the parsed trees themselves (their nodes, strings and containers as allocated), since the
+// size of the text underestimated it by half.
 #pragma once
 
 #include <cstdint>
@@ -25,14 +27,14 @@ public:
         std::int64_t version = 0;
         json state;
         std::string ranked;
-        std::size_t cost = 0;  // bytes the entry is reckoned to hold (cost_of its text)
+        std::size_t cost = 0;  // bytes the entry holds (cost_of its state)
         json stored;           // the state as stored at `version`; equal to `state` when put
         bool split = true;     // stored in parts (server/state_store.hpp), not whole
     };
 
-    // Parsed JSON takes about five times the bytes of its text (measured on long-played states), and
-    // an entry holds two parsed copies.
-    static std::size_t cost_of(std::size_t text_bytes) { return text_bytes * 10 + 512; }
+    // The heap one parsed state takes, with each allocation's bookkeeping; an entry holds it twice.
+    static std::size_t heap_bytes(const json& j);
+    static std::size_t cost_of(const json& state) { return 2 * heap_bytes(state) + sizeof(Entry) + 128; }
 
     explicit StateCache(std::size_t budget_bytes) : budget_(budget_bytes) {}
 

@@ -16,6 +16,7 @@ inline constexpr const char* TOO_LARGE = "请求内容过大";
 inline constexpr const char* FAULT = "服务暂时不可用，请稍后重试";
 inline constexpr const char* BUSY = "服务器繁忙，请稍后重试";
 inline constexpr const char* SAVED = "已保存";
+inline constexpr const char* TOO_FAST = "操作太频繁了，请稍等片刻再试";
 
 // Accounts
 inline constexpr const char* BAD_HANDLE = "账号需为 3–24 位字母、数字或下划线";
@@ -25,6 +26,9 @@ inline constexpr const char* LOGIN_FAILED = "账号或密码不正确";
 inline constexpr const char* THROTTLED = "尝试次数过多，请 10 分钟后再试";
 inline constexpr const char* REGISTER_THROTTLED = "注册过于频繁，请稍后再试";
 inline constexpr const char* LOGGED_OUT = "已退出登录";
+inline constexpr const char* LOGGED_OUT_EVERYWHERE = "已在所有设备上退出登录";
+inline constexpr const char* PASSWORD_WRONG = "当前密码不正确";
+inline constexpr const char* PASSWORD_CHANGED = "密码已更改，其他设备上的登录已失效";
 
 // Players' market
 inline constexpr const char* NOT_TRADABLE = "这件物品不能挂牌";
@@ -51,7 +55,11 @@ inline constexpr const char* FRIEND_SELF = "不能邀请自己";
 inline constexpr const char* FRIEND_UNKNOWN = "没有找到这个账号";
 inline constexpr const char* FRIEND_ALREADY = "你们已经是好友了";
 inline constexpr const char* FRIEND_PENDING = "已发出过邀请，请等待对方接受";
-inline constexpr const char* FRIEND_LIMIT = "好友和邀请已达上限";
+inline constexpr const char* FRIEND_LIMIT = "好友已达上限";
+inline constexpr const char* INVITES_LIMIT = "发出的邀请已达上限，请等对方回应或撤回一些";
+inline constexpr const char* INVITE_GONE = "这份邀请已失效";
+inline constexpr const char* INVITE_DECLINED = "已婉拒邀请";
+inline constexpr const char* INVITE_WITHDRAWN = "已撤回邀请";
 inline constexpr const char* FRIEND_INVITED = "已发出好友邀请";
 inline constexpr const char* FRIEND_ACCEPTED = "你们已成为好友";
 inline constexpr const char* PROJECT_MINE_FULL = "本期已贡献 5 份，下周再来吧";

@@ -298,6 +298,7 @@ void Velmora::read_prefs() {
         if (get(stored, key).is_boolean()) prefs[key] = stored[key];
     if (get(stored, "token").is_string()) prefs["token"] = stored["token"];
     if (get(stored, "pending").is_object()) prefs["pending"] = stored["pending"];
+    if (get(stored, "devices").is_object()) prefs["devices"] = stored["devices"];
     // A token issued by another server is never sent to this one.
     if (has(stored, "url") && stored["url"] != json(ENDPOINT)) prefs["token"] = "";
 }
@@ -797,15 +798,73 @@ json Velmora::map_response(const HttpResponse& response, const std::string& path
     return body;
 }
 
+std::string Velmora::device_channel(const std::string& handle) const {
+    // Handles are one account whatever their case.
+    std::string key = protocol::trim_text(handle);
+    for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ENDPOINT + "|" + key;
+}
+
+void Velmora::keep_device(const std::string& handle, const json& reply) {
+    const std::string proof = as_text(get(reply, "device"));
+    if (proof.empty()) return;
+    if (!get(prefs, "devices").is_object()) prefs["devices"] = json::object();
+    prefs["devices"][device_channel(handle)] = proof;
+}
+
 void Velmora::login(const std::string& handle, const std::string& password, bool create) {
     if (busy) return;
     busy = true;
     auth_message = "";
     json body = {{"handle", protocol::trim_text(handle)}, {"password", password}};
-    request(create ? "/account/register" : "/account/login", body, Method::POST, [this](const json& reply) {
+    // This device's proof that it signed in to the account before: its attempts are then never
+    // refused because of someone else's guessing.
+    const std::string proof = as_text(get(get(prefs, "devices"), device_channel(handle)));
+    if (!create && !proof.empty()) body["device"] = proof;
+    request(create ? "/account/register" : "/account/login", body, Method::POST, [this, handle](const json& reply) {
         busy = false;
-        if (is_true(get(reply, "ok"))) prefs["token"] = as_text(get(reply, "token"));
+        if (is_true(get(reply, "ok"))) {
+            prefs["token"] = as_text(get(reply, "token"));
+            keep_device(handle, reply);
+        }
         authenticate(reply);
+    });
+}
+
+void Velmora::change_password(const std::string& current, const std::string& next, Done done) {
+    if (busy || mode_ != Mode::Online) {
+        if (done) done(json{{"ok", false}});
+        return;
+    }
+    busy = true;
+    json body = {{"password", current}, {"new_password", next}};
+    const std::string proof = as_text(get(get(prefs, "devices"), device_channel(account)));
+    if (!proof.empty()) body["device"] = proof;
+    request("/account/password", body, Method::POST, [this, done = std::move(done)](const json& reply) {
+        busy = false;
+        if (is_true(get(reply, "ok")) && mode_ == Mode::Online) {
+            keep_device(account, reply);
+            save_prefs();
+        }
+        const std::string message = has(reply, "message") ? as_text(get(reply, "message")) : "连接暂时中断";
+        if (!message.empty()) feedback.emit(message);
+        changed.emit();
+        if (done) done(reply);
+    });
+}
+
+void Velmora::logout_everywhere() {
+    if (busy || mode_ != Mode::Online) return;
+    busy = true;
+    request("/account/logout_all", json::object(), Method::POST, [this](const json& reply) {
+        busy = false;
+        if (is_true(get(reply, "ok"))) {
+            lock_account("");
+            return;
+        }
+        // Nothing ended: the player stays signed in here and is told why.
+        if (mode_ == Mode::Online) feedback.emit(has(reply, "message") ? as_text(get(reply, "message")) : "连接暂时中断");
+        changed.emit();
     });
 }
 

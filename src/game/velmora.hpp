@@ -76,7 +76,7 @@ public:
 
     Rules rules;
     json state = json::object();  // empty while in gate mode
-    json prefs;                   // motion, sound, token; pending once a mutation was made
+    json prefs;                   // motion, sound, token; pending once a mutation was made; devices once signed in
     bool busy = false;
     std::string account;
     std::string auth_message;
@@ -123,6 +123,11 @@ public:
     void login(const std::string& handle, const std::string& password, bool create);
     void resume_account();
     void logout();
+    // Changes the account's password (the server ends every other session); the outcome is toasted
+    // and `done` runs with the reply.
+    void change_password(const std::string& current, const std::string& next, Done done = {});
+    // Ends every session of the account on the server, this device's included.
+    void logout_everywhere();
     void open_gate();
     void trial();
     // From the login screen with a stored sign-in whose server may be gone: signs out on this device
@@ -158,6 +163,11 @@ private:
                            Done done);
     void authenticate(const json& reply);
     void receive_state(const json& reply);
+    // The key of a handle's device proof in prefs.devices: the server and the handle, as for pending
+    // mutations, the handle in lower case.
+    std::string device_channel(const std::string& handle) const;
+    // Keeps the device proof a reply brings for the handle.
+    void keep_device(const std::string& handle, const json& reply);
     json map_response(const HttpResponse& response, const std::string& path, const std::string& token_sent,
                       bool online_at_send);
     bool android() const;

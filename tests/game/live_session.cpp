@@ -80,5 +80,48 @@ TEST(VelmoraLive, CompactRepliesLeaveTheGameWithTheStateAWholeReplyGives) {
     EXPECT_EQ(net->patches, static_cast<int>(steps.size()) - 1);
 }
 
+TEST(VelmoraLive, TheDeviceKeepsItsProofAndThePlayerControlsTheSessions) {
+    server::testing::TestServer server("sqlite");
+    Rig rig;
+    auto net = std::make_shared<CountingTransport>();
+    rig.transport = net;
+    rig.endpoint = "http://127.0.0.1:" + std::to_string(server.port());
+    auto v = rig.start();
+    v->login("Keeper", "password-1", true);
+    ASSERT_TRUE(run_until(*v, *net, [&] { return v->mode() == Velmora::Mode::Online; }));
+    const json other_login = {{"handle", "keeper"}, {"password", "password-1"}};
+    const std::string elsewhere = as_text(server.post("/account/login", other_login).body["token"]);
+    ASSERT_FALSE(elsewhere.empty());
+    v->logout();
+    ASSERT_TRUE(run_until(*v, *net, [&] { return v->mode() == Velmora::Mode::Gate; }));
+
+    // Someone else guesses until the handle is locked for unknown devices...
+    for (int i = 0; i < 6; ++i) server.post("/account/login", {{"handle", "keeper"}, {"password", "guess-" + std::to_string(i)}});
+    EXPECT_EQ(server.post("/account/login", other_login).status, 429);
+    // ...and this device, after a restart, still signs in with the proof its preferences kept.
+    v.reset();
+    v = rig.start();
+    v->login("KEEPER", "password-1", false);
+    ASSERT_TRUE(run_until(*v, *net, [&] { return !v->busy; }));
+    EXPECT_EQ(v->mode(), Velmora::Mode::Online) << v->auth_message;
+
+    // A new password ends the session elsewhere and keeps this one.
+    v->change_password("password-1", "password-2");
+    ASSERT_TRUE(run_until(*v, *net, [] { return true; }));
+    EXPECT_EQ(v->mode(), Velmora::Mode::Online);
+    EXPECT_EQ(server.get("/me", elsewhere).status, 401);
+    const std::string here = as_text(v->prefs["token"]);
+    EXPECT_EQ(server.get("/me", here).status, 200);
+
+    // Signing out everywhere ends this session too, on the server as on the device.
+    v->logout_everywhere();
+    ASSERT_TRUE(run_until(*v, *net, [&] { return v->mode() == Velmora::Mode::Gate; }));
+    EXPECT_EQ(as_text(v->prefs["token"]), "");
+    EXPECT_EQ(server.get("/me", here).status, 401);
+    v->login("keeper", "password-2", false);
+    ASSERT_TRUE(run_until(*v, *net, [&] { return !v->busy; }));
+    EXPECT_EQ(v->mode(), Velmora::Mode::Online) << v->auth_message;
+}
+
 }  // namespace
 }  // namespace velmora::testing

@@ -10,8 +10,8 @@
 
 using namespace velmora;
 
-TEST(MutationRoutes, AreTheNineThatChangeAnAccount) {
-    EXPECT_EQ(protocol::mutation_routes().size(), 9u);
+TEST(MutationRoutes, AreTheElevenThatChangeAnAccount) {
+    EXPECT_EQ(protocol::mutation_routes().size(), 11u);
     for (const std::string& r : protocol::mutation_routes()) EXPECT_TRUE(protocol::is_mutation_route(r)) << r;
     for (const char* other : {"/community", "/community/visit/x", "/action/", "/account/login", "", "/ACTION"})
         EXPECT_FALSE(protocol::is_mutation_route(other)) << other;

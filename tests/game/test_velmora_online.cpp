@@ -3,6 +3,9 @@
 // and replay.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <tuple>
+
 #include "test_velmora_fakes.hpp"
 
 namespace velmora::testing {
@@ -275,6 +278,53 @@ TEST(VelmoraAccount, LogoutSignsOutOnTheDeviceWhateverTheServerSays) {
         EXPECT_EQ(v->auth_message, c.message);
         EXPECT_EQ(rig.prefs_on_disk()["token"], "");
     }
+}
+
+TEST(VelmoraAccount, TheDeviceProofIsKeptPerServerAndHandleAndSentWithItsLogins) {
+    Rig rig;
+    auto v = rig.start();
+    v->login("River_Keeper", "password-1", false);
+    json reply = server_state_reply(server_state(), SERVER_NOW);
+    reply["device"] = std::string(64, 'd');
+    rig.net->answer(200, reply);
+    v->update(0.016);
+    ASSERT_EQ(v->mode(), Velmora::Mode::Online);
+    EXPECT_EQ(rig.prefs_on_disk()["devices"][std::string(TEST_ENDPOINT) + "|river_keeper"], std::string(64, 'd'));
+    v->logout();
+    rig.net->answer(200, json::parse(R"({"ok": true})"));
+    v->update(0.016);
+    // Signing out keeps the proof; the same handle in any case sends it, another handle does not,
+    // nor does a registration.
+    for (auto [handle, create, sends] : {std::tuple{"river_keeper", false, true}, {"RIVER_KEEPER", false, true},
+                                         {"other_keeper", false, false}, {"river_keeper", true, false}}) {
+        v->login(handle, "password-1", create);
+        EXPECT_EQ(json::parse(rig.net->last().body).contains("device"), sends) << handle << create;
+        rig.net->answer(200, json::parse(R"({"ok": false, "message": "x"})"));
+        v->update(0.016);
+    }
+}
+
+TEST(VelmoraAccount, AWrongCurrentPasswordKeepsThePlayerSignedIn) {
+    Rig rig;
+    auto v = signed_in(rig);
+    v->change_password("not-it", "password-2");
+    EXPECT_EQ(rig.net->last().url, std::string(TEST_ENDPOINT) + "/account/password");
+    EXPECT_EQ(json::parse(rig.net->last().body)["new_password"], "password-2");
+    rig.net->answer(403, json::parse(R"({"ok": false, "message": "当前密码不正确"})"));
+    v->update(0.016);
+    EXPECT_EQ(v->mode(), Velmora::Mode::Online);
+    EXPECT_FALSE(v->busy);
+    EXPECT_NE(std::find(rig.events.begin(), rig.events.end(), "feedback:当前密码不正确"), rig.events.end());
+    // Signing out everywhere, refused, keeps the player here too; granted, it signs out.
+    v->logout_everywhere();
+    rig.net->answer(FakeTransport::lost());
+    v->update(0.016);
+    EXPECT_EQ(v->mode(), Velmora::Mode::Online);
+    v->logout_everywhere();
+    rig.net->answer(200, json::parse(R"({"ok": true, "message": "已在所有设备上退出登录"})"));
+    v->update(0.016);
+    EXPECT_EQ(v->mode(), Velmora::Mode::Gate);
+    EXPECT_EQ(rig.prefs_on_disk()["token"], "");
 }
 
 // ---------------------------------------------------------------- the game clock online

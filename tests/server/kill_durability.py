@@ -36,7 +36,7 @@ def start(database, tmp):
     sock.settimeout(60)
     env = dict(os.environ, NOTIFY_SOCKET=path)
     proc = subprocess.Popen([server, "--listen", "127.0.0.1:0", "--database", database, "--access-log", "",
-                             "--argon2-memory-mib", "19"], env=env, stderr=subprocess.DEVNULL)
+                             "--argon2-memory-mib", "19", "--mutation-rate", "0"], env=env, stderr=subprocess.DEVNULL)
     ready = sock.recv(4096).decode()
     sock.close()
     fields = dict(line.split("=", 1) for line in ready.splitlines() if "=" in line)

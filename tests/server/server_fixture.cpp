@@ -95,6 +95,7 @@ TestServer::~TestServer() {
 }
 
 std::string TestServer::log_text() const {
+    if (app_) app_->flush_logs();
     std::fflush(log_);
     std::rewind(log_);
     std::string out;

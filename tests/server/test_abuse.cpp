@@ -18,6 +18,7 @@
 
 #include "server/compression.hpp"
 #include "server/texts.hpp"
+#include "raw_connection.hpp"
 #include "server_fixture.hpp"
 
 namespace velmora::server::testing {
@@ -170,52 +171,39 @@ TEST_P(BehindProxy, EachForwardedClientHasLimitsOfItsOwn) {
 
 VELMORA_BACKENDS(BehindProxy);
 
-// A bare TCP connection, for clients that misbehave below HTTP.
-class RawConnection {
-public:
-    // receive_buffer: a small kernel receive buffer (bytes), for a client the server fills soon.
-    explicit RawConnection(int port, int receive_buffer = 0) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        if (receive_buffer > 0) ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(static_cast<uint16_t>(port));
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+class BodyBudget : public ServerTest {
+    void tweak(Config& c) override {
+        c.body_budget_mib = 1;
+        c.request_seconds = 30;
     }
-    ~RawConnection() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    RawConnection(const RawConnection&) = delete;
-    RawConnection& operator=(const RawConnection&) = delete;
-
-    bool connected() const { return connected_; }
-    bool send(const std::string& text) { return ::send(fd_, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size()); }
-    // What arrives within `ms` milliseconds, until the server closes; `closed` tells whether it did.
-    std::string receive(int ms, bool* closed = nullptr) {
-        std::string out;
-        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        for (;;) {
-            int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count());
-            if (left <= 0) break;
-            pollfd p{fd_, POLLIN, 0};
-            if (::poll(&p, 1, left) <= 0) break;
-            char buf[4096];
-            ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
-            if (n <= 0) {
-                if (closed) *closed = true;
-                return out;
-            }
-            out.append(buf, static_cast<std::size_t>(n));
-        }
-        if (closed) *closed = false;
-        return out;
-    }
-
-private:
-    int fd_ = -1;
-    bool connected_ = false;
 };
+
+TEST_P(BodyBudget, SlowBodiesPastTheBudgetAreRefusedAndTheRestServed) {
+    // Each slow body announces 60,000 bytes and sends a few: one mebibyte holds thirteen of them.
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    int refused = 0;
+    for (int i = 0; i < 30; ++i) {
+        slow.push_back(std::make_unique<RawConnection>(s().port()));
+        ASSERT_TRUE(slow.back()->send("POST /action HTTP/1.1\r\nHost: a\r\nContent-Type: application/json\r\n"
+                                      "Content-Length: 60000\r\n\r\n{\"op\""));
+        std::string got = slow.back()->receive(200);
+        if (got.find("HTTP/1.1 503") == 0) ++refused;
+    }
+    EXPECT_EQ(refused, 30 - 13);
+    // Small bodies that come whole still find room, and the budget comes back as bodies end.
+    const std::string token = s().join("budgeted");
+    slow.clear();
+    for (int i = 0; i < 50; ++i) ASSERT_EQ(s().action(token, "sync").status, 200) << i;
+    auto c = s().client();
+    std::string big(50000, ' ');
+    for (int i = 0; i < 20; ++i) {
+        auto r = c.Post("/account/login", big + R"({"handle": "budgeted", "password": "correct-horse"})", "application/json");
+        ASSERT_TRUE(r) << i;
+        EXPECT_EQ(r->status, 200) << i;
+    }
+}
+
+VELMORA_BACKENDS(BodyBudget);
 
 class SlowClients : public ServerTest {
     void tweak(Config& c) override {

@@ -160,6 +160,73 @@ TEST_P(Accounts, MeResumesTheAccountAndLogoutEndsOnlyThatSession) {
     EXPECT_EQ(s().get("/me", second).status, 200);
 }
 
+TEST_P(Accounts, SignOutEverywhereEndsEverySessionOfTheAccountOnly) {
+    std::string here = s().join("traveller");
+    std::string there = as_text(s().post("/account/login", credentials("traveller", "correct-horse")).body["token"]);
+    std::string other = s().join("neighbour");
+    Answer out = s().post("/account/logout_all", json::object(), here);
+    EXPECT_EQ(out.status, 200) << out.raw;
+    EXPECT_EQ(out.body["message"], text::LOGGED_OUT_EVERYWHERE);
+    EXPECT_EQ(s().get("/me", here).status, 401);
+    EXPECT_EQ(s().get("/me", there).status, 401);
+    EXPECT_EQ(s().get("/me", other).status, 200);
+    EXPECT_EQ(s().post("/account/logout_all", json::object(), here).status, 401);
+}
+
+TEST_P(Accounts, APasswordChangeEndsEveryOtherSessionAndDevice) {
+    std::string here = s().join("mover", "old-password");
+    Answer there = s().post("/account/login", credentials("mover", "old-password"));
+    const std::string there_token = as_text(there.body["token"]), there_device = as_text(there.body["device"]);
+    auto change = [&](const std::string& old_password, const std::string& new_password) {
+        json b = json::object();
+        b["password"] = old_password;
+        b["new_password"] = new_password;
+        return s().post("/account/password", b, here);
+    };
+    // A wrong current password is not a lost session (the game signs out on 401).
+    Answer wrong = change("not-the-password", "new-password");
+    EXPECT_EQ(wrong.status, 403);
+    EXPECT_EQ(wrong.body["message"], text::PASSWORD_WRONG);
+    EXPECT_EQ(change("old-password", "short").body["message"], text::BAD_PASSWORD);
+    Answer changed = change("old-password", "new-password");
+    ASSERT_EQ(changed.status, 200) << changed.raw;
+    EXPECT_EQ(changed.body["message"], text::PASSWORD_CHANGED);
+    EXPECT_EQ(as_text(changed.body["device"]).size(), 64u);
+    EXPECT_EQ(s().get("/me", here).status, 200);
+    EXPECT_EQ(s().get("/me", there_token).status, 401);
+    EXPECT_EQ(s().post("/account/login", credentials("mover", "old-password")).status, 401);
+    EXPECT_EQ(s().post("/account/login", credentials("mover", "new-password")).status, 200);
+    // The other device's proof is gone with its session: its next attempt counts as unknown.
+    EXPECT_EQ(s().sql("SELECT COUNT(*) FROM device_proofs WHERE proof_hash = $1", {token_hash(there_device)}).int64(0, 0), 0);
+}
+
+TEST_P(Accounts, GuessingThePasswordThroughAStolenSessionIsThrottled) {
+    std::string token = s().join("stolen", "correct-horse");
+    json b = json::object();
+    b["new_password"] = "attacker-choice";
+    for (int i = 0; i < 4; ++i) {
+        b["password"] = "guess-" + std::to_string(i);
+        EXPECT_EQ(s().post("/account/password", b, token).status, 403) << i;
+    }
+    b["password"] = "guess-4";
+    EXPECT_EQ(s().post("/account/password", b, token).status, 429);
+    b["password"] = "correct-horse";
+    EXPECT_EQ(s().post("/account/password", b, token).status, 429);
+    EXPECT_EQ(s().get("/me", token).status, 200);
+}
+
+TEST_P(Accounts, AnAccountHoldsTwentySessionsAtMostTheOldestEndingFirst) {
+    std::string first = s().join("collector");
+    std::vector<std::string> tokens;
+    for (int i = 0; i < Service::MAX_SESSIONS; ++i) {
+        s().clock().advance(1);
+        tokens.push_back(as_text(s().post("/account/login", credentials("collector", "correct-horse")).body["token"]));
+    }
+    EXPECT_EQ(s().get("/me", first).status, 401);
+    for (const std::string& t : tokens) EXPECT_EQ(s().get("/me", t).status, 200);
+    EXPECT_EQ(s().sql("SELECT COUNT(*) FROM sessions").int64(0, 0), Service::MAX_SESSIONS);
+}
+
 TEST_P(Accounts, EveryPathButTheTwoAccountPathsWantsAValidToken) {
     std::string token = s().join("gatekeeper");
     const std::string forged = std::string(64, 'a');
@@ -210,12 +277,15 @@ TEST_P(Accounts, FiveFailuresForOneHandleLockItForTenMinutes) {
     EXPECT_EQ(s().post("/account/login", credentials("target", "correct-horse")).status, 200);
 }
 
-TEST_P(Accounts, ASuccessfulLoginClearsTheHandlesFailures) {
+TEST_P(Accounts, ARightPasswordGivesBackItsOwnPlaceOnly) {
     s().join("forgetful", "correct-horse");
-    for (int round = 0; round < 2; ++round) {
-        for (int i = 0; i < 4; ++i) EXPECT_EQ(s().post("/account/login", credentials("forgetful", "not-it-" + std::to_string(i))).status, 401);
-        EXPECT_EQ(s().post("/account/login", credentials("forgetful", "correct-horse")).status, 200) << round;
-    }
+    // The player's own right logins, however many, never use up the budget...
+    for (int i = 0; i < 2 * Service::HANDLE_FAILURES; ++i)
+        EXPECT_EQ(s().post("/account/login", credentials("forgetful", "correct-horse")).status, 200) << i;
+    // ...but they do not wipe out the failures of others either: a guesser gains nothing from them.
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(s().post("/account/login", credentials("forgetful", "not-it-" + std::to_string(i))).status, 401);
+    EXPECT_EQ(s().post("/account/login", credentials("forgetful", "correct-horse")).status, 200);
+    EXPECT_EQ(s().post("/account/login", credentials("forgetful", "not-it-4")).status, 429);
 }
 
 TEST_P(Accounts, TwentyFailuresFromOneAddressLockThatAddress) {
@@ -225,6 +295,22 @@ TEST_P(Accounts, TwentyFailuresFromOneAddressLockThatAddress) {
     EXPECT_EQ(s().post("/account/login", credentials("ghost20", "whatever-1")).body["message"], text::THROTTLED);
     s().clock().advance(601);
     EXPECT_EQ(s().post("/account/login", credentials("ghost21", "whatever-1")).status, 401);
+}
+
+TEST_P(Accounts, UpkeepClearsMoreThanOneBatchOfOldRows) {
+    // Three batches' worth of old failures and locks, as a guessing script leaves behind.
+    const std::int64_t old = TestServer::START - 3600, n = 3 * Service::UPKEEP_BATCH + 17;
+    s().sql("WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < $1) "
+            "INSERT INTO throttle_events (kind, subject, happened) SELECT 'handle', 'h' || i, $2 FROM k",
+            {n, old});
+    s().sql("WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < $1) "
+            "INSERT INTO login_locks (kind, subject, locked_until) SELECT 'handle', 'h' || i, $2 FROM k",
+            {n, old});
+    s().join("stays");
+    s().app().service().maintain();
+    EXPECT_EQ(s().sql("SELECT COUNT(*) FROM throttle_events WHERE happened = $1", {old}).int64(0, 0), 0);
+    EXPECT_EQ(s().sql("SELECT COUNT(*) FROM login_locks").int64(0, 0), 0);
+    EXPECT_EQ(s().sql("SELECT COUNT(*) FROM throttle_events WHERE kind = 'register'").int64(0, 0), 1);
 }
 
 VELMORA_BACKENDS(Accounts);
@@ -241,6 +327,19 @@ TEST_P(RegisterLimit, OneAddressMakesOnlySoManyAccountsInTenMinutes) {
     EXPECT_EQ(s().sql("SELECT COUNT(*) FROM accounts").int64(0, 0), 3);
     s().clock().advance(601);
     EXPECT_EQ(s().post("/account/register", credentials("maker3", "correct-horse")).status, 200);
+}
+
+TEST_P(RegisterLimit, TakenNamesCountAndAreAnsweredLikeAnyOtherOnceLimited) {
+    s().join("taken_name");
+    // The join above was one attempt; probing taken names costs attempts too.
+    EXPECT_EQ(s().post("/account/register", credentials("taken_name", "correct-horse")).status, 409);
+    EXPECT_EQ(s().post("/account/register", credentials("TAKEN_NAME", "correct-horse")).status, 409);
+    Answer taken = s().post("/account/register", credentials("taken_name", "correct-horse"));
+    Answer free = s().post("/account/register", credentials("free_name", "correct-horse"));
+    EXPECT_EQ(taken.status, 429);
+    EXPECT_EQ(free.status, 429);
+    EXPECT_EQ(taken.raw, free.raw);
+    EXPECT_EQ(s().sql("SELECT COUNT(*) FROM throttle_events WHERE kind = 'register'").int64(0, 0), 3);
 }
 
 VELMORA_BACKENDS(RegisterLimit);

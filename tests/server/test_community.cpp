@@ -117,6 +117,66 @@ TEST_P(Community, InvitingSomeoneWhoInvitedYouMakesYouFriends) {
     EXPECT_EQ(s().get("/community", a).body["friends"].size(), 1u);
 }
 
+TEST_P(Community, InvitationsCanBeDeclinedOrWithdrawnAndLapseAfterTwoWeeks) {
+    std::string a = s().join("Ada");
+    std::string b = s().join("Ben");
+    ASSERT_TRUE(is_true(with_handle("/community/friend", a, "Ben").body["ok"]));
+    // Only the invitation's own side may end it, each in its own way.
+    EXPECT_EQ(with_handle("/community/decline", a, "Ben").body["message"], text::INVITE_GONE);
+    EXPECT_EQ(with_handle("/community/withdraw", b, "Ada").body["message"], text::INVITE_GONE);
+    Answer declined = with_handle("/community/decline", b, "ada");
+    EXPECT_TRUE(is_true(declined.body["ok"])) << declined.raw;
+    EXPECT_EQ(declined.body["message"], text::INVITE_DECLINED);
+    EXPECT_TRUE(friend_row(a, "Ben").is_null());
+    EXPECT_TRUE(friend_row(b, "Ada").is_null());
+
+    ASSERT_TRUE(is_true(with_handle("/community/friend", a, "Ben").body["ok"]));
+    EXPECT_EQ(with_handle("/community/withdraw", a, "Ben").body["message"], text::INVITE_WITHDRAWN);
+    EXPECT_TRUE(friend_row(b, "Ada").is_null());
+    // An accepted friendship is no invitation to decline.
+    with_handle("/community/friend", a, "Ben");
+    with_handle("/community/friend", b, "Ada");
+    EXPECT_EQ(with_handle("/community/decline", a, "Ben").body["message"], text::INVITE_GONE);
+    EXPECT_EQ(friend_row(a, "Ben")["status"], "accepted");
+
+    // Unanswered for two weeks, an invitation lapses: it is no longer shown, and a new one may go.
+    std::string c = s().join("Cid");
+    ASSERT_TRUE(is_true(with_handle("/community/friend", c, "Ada").body["ok"]));
+    s().clock().advance(Service::INVITE_DAYS * Rules::DAY + 1);
+    EXPECT_TRUE(friend_row(a, "Cid").is_null());
+    EXPECT_EQ(with_handle("/community/decline", a, "Cid").body["message"], text::INVITE_GONE);
+    EXPECT_TRUE(is_true(with_handle("/community/friend", c, "Ada").body["ok"]));
+    EXPECT_EQ(friend_row(a, "Cid")["incoming"], true);
+    s().clock().advance(Service::INVITE_DAYS * Rules::DAY + 1);
+    s().app().service().maintain();
+    EXPECT_EQ(s().sql("SELECT COUNT(*) FROM friendships WHERE accepted = 0").int64(0, 0), 0);
+    EXPECT_EQ(s().sql("SELECT COUNT(*) FROM friendships").int64(0, 0), 1);
+}
+
+TEST_P(Community, ACrowdOfInvitationsNeverKeepsAPlayerFromARealFriend) {
+    std::string target = s().join("popular");
+    // Invitations from many other accounts, written directly: each would come from its own sock.
+    std::int64_t id = s().sql("SELECT id FROM accounts WHERE handle = 'popular'").int64(0, 0);
+    for (int i = 0; i < Service::MAX_FRIENDS + 50; ++i) {
+        std::string h = "sock" + std::to_string(i);
+        s().sql("INSERT INTO accounts (handle, handle_key, password_hash, created, state, version) VALUES ($1, $1, 'x', 0, '{}', 1)", {h});
+        std::int64_t sock = s().sql("SELECT id FROM accounts WHERE handle = $1", {h}).int64(0, 0);
+        s().sql("INSERT INTO friendships (from_id, to_id, accepted, created) VALUES ($1, $2, 0, $3)", {sock, id, s().clock().now()});
+    }
+    std::string real = s().join("real_friend");
+    ASSERT_TRUE(is_true(with_handle("/community/friend", target, "real_friend").body["ok"]));
+    Answer accepted = with_handle("/community/friend", real, "popular");
+    EXPECT_EQ(accepted.body["message"], text::FRIEND_ACCEPTED) << accepted.raw;
+    // The reply lists the friend and only the newest received invitations.
+    Answer mine = s().get("/community", target);
+    EXPECT_EQ(mine.body["friends"].size(), static_cast<std::size_t>(1 + Service::INVITES_SHOWN));
+    EXPECT_EQ(friend_row(target, "real_friend")["status"], "accepted");
+    // Sending has its own limit.
+    for (int i = 0; i < Service::MAX_INVITES; ++i)
+        ASSERT_TRUE(is_true(with_handle("/community/friend", real, "sock" + std::to_string(i)).body["ok"])) << i;
+    EXPECT_EQ(with_handle("/community/friend", real, "sock200").body["message"], text::INVITES_LIMIT);
+}
+
 TEST_P(Community, RoomsOpenToFriendsAndToPublishedExhibitsOnly) {
     std::string owner = s().join("Host");
     std::string friend_token = s().join("pal");

@@ -1,5 +1,7 @@
 // What the HTTP layer adds: gzip for large replies, JSON bodies for every error status, health and
 // metrics, an access log without secrets, TLS, and state that survives a restart.
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 
@@ -11,7 +13,9 @@
 namespace velmora::server::testing {
 namespace {
 
-class Http : public ServerTest {};
+class Http : public ServerTest {
+    void tweak(Config& c) override { c.metrics_open = true; }
+};
 
 std::string big_state_token(TestServer& s) {
     std::string token = s.join("big_state");
@@ -96,19 +100,51 @@ TEST_P(Http, ReadinessFailsWhileTheDatabaseRefusesWritesAndLivenessDoesNot) {
     auto lease = s().app().database().acquire();
     if (lease->dialect() == Dialect::sqlite)
         lease->script(
-            "CREATE TRIGGER deny_insert BEFORE INSERT ON login_locks BEGIN SELECT RAISE(ABORT, 'disk full'); END;"
-            "CREATE TRIGGER deny_update BEFORE UPDATE ON login_locks BEGIN SELECT RAISE(ABORT, 'disk full'); END;");
+            "CREATE TRIGGER deny_insert BEFORE INSERT ON probes BEGIN SELECT RAISE(ABORT, 'disk full'); END;"
+            "CREATE TRIGGER deny_update BEFORE UPDATE ON probes BEGIN SELECT RAISE(ABORT, 'disk full'); END;");
     else
         lease->script(
             "CREATE FUNCTION deny() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'disk full'; END $$ LANGUAGE plpgsql;"
-            "CREATE TRIGGER deny_writes BEFORE INSERT OR UPDATE ON login_locks FOR EACH ROW EXECUTE FUNCTION deny();");
+            "CREATE TRIGGER deny_writes BEFORE INSERT OR UPDATE ON probes FOR EACH ROW EXECUTE FUNCTION deny();");
     Answer ready = s().get("/readyz");
     EXPECT_EQ(ready.status, 503);
     EXPECT_FALSE(is_true(ready.body["ok"]));
     EXPECT_EQ(as_text(ready.body["message"]), text::BUSY);
     EXPECT_EQ(s().get("/healthz").status, 200);
     if (lease->dialect() == Dialect::sqlite) lease->script("DROP TRIGGER deny_insert; DROP TRIGGER deny_update;");
-    else lease->script("DROP TRIGGER deny_writes ON login_locks; DROP FUNCTION deny();");
+    else lease->script("DROP TRIGGER deny_writes ON probes; DROP FUNCTION deny();");
+    EXPECT_EQ(s().get("/readyz").status, 200);
+}
+
+TEST_P(Http, ReadinessNoticesADatabaseThatTurnedReadOnlyAfterAGoodProbe) {
+    ASSERT_EQ(s().get("/readyz").status, 200);
+    ASSERT_EQ(s().get("/readyz").status, 200);
+    // The files made immutable under the running server (as a disk remounted read-only), where
+    // that can be done; else a store that silently keeps writes which change nothing and refuses
+    // the rest, which is what a read-only SQLite file looks like to a write of an unchanged value.
+    std::vector<std::string> frozen;
+    const std::string db = s().database_url().substr(7);
+    if (GetParam() == "sqlite" && ::geteuid() == 0)
+        for (const std::string& f : {db, db + "-wal"})
+            if (std::system(("chattr +i '" + f + "' 2>/dev/null").c_str()) == 0) frozen.push_back(f);
+    auto lease = s().app().database().acquire();
+    if (frozen.empty()) {
+        if (lease->dialect() == Dialect::sqlite)
+            lease->script("CREATE TRIGGER keep_still BEFORE UPDATE ON probes WHEN NEW.value <> OLD.value "
+                          "BEGIN SELECT RAISE(ABORT, 'read-only'); END;");
+        else
+            lease->script("CREATE FUNCTION keep_still() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'read-only'; END $$ LANGUAGE plpgsql;"
+                          "CREATE TRIGGER keep_still BEFORE UPDATE ON probes FOR EACH ROW WHEN (NEW.value <> OLD.value) "
+                          "EXECUTE FUNCTION keep_still();");
+    }
+    Answer ready = s().get("/readyz");
+    EXPECT_EQ(ready.status, 503) << (frozen.empty() ? "trigger" : "chattr");
+    EXPECT_EQ(s().get("/healthz").status, 200);
+    for (const std::string& f : frozen) EXPECT_EQ(std::system(("chattr -i '" + f + "'").c_str()), 0) << f;
+    if (frozen.empty()) {
+        if (lease->dialect() == Dialect::sqlite) lease->script("DROP TRIGGER keep_still;");
+        else lease->script("DROP TRIGGER keep_still ON probes; DROP FUNCTION keep_still();");
+    }
     EXPECT_EQ(s().get("/readyz").status, 200);
 }
 
@@ -151,10 +187,20 @@ TEST_P(MetricsToken, MetricsWantTheConfiguredBearerToken) {
     auto c = s().client();
     EXPECT_EQ(c.Get("/metrics")->status, 401);
     EXPECT_EQ(c.Get("/metrics", {{"Authorization", "Bearer wrong"}})->status, 401);
+    EXPECT_EQ(c.Get("/metrics", {{"Authorization", "Bearer scrape-me-too"}})->status, 401);
     EXPECT_EQ(c.Get("/metrics", {{"Authorization", "Bearer scrape-me"}})->status, 200);
 }
 
 VELMORA_BACKENDS(MetricsToken);
+
+class DefaultMetrics : public ServerTest {};
+
+TEST_P(DefaultMetrics, WithoutATokenTheMetricsAreClosedUnlessOpenedOnPurpose) {
+    EXPECT_EQ(s().client().Get("/metrics")->status, 401);
+    EXPECT_EQ(s().client().Get("/metrics", {{"Authorization", "Bearer "}})->status, 401);
+}
+
+VELMORA_BACKENDS(DefaultMetrics);
 
 TEST(ServerTls, ServesHttpsWithTheGivenCertificate) {
     auto dir = std::filesystem::temp_directory_path() / ("velmora-tls-" + new_key());

@@ -84,6 +84,44 @@ TEST_P(Market, AtMostTwentyOpenListingsPerSeller) {
     EXPECT_EQ(bag("hoarder", "stone0"), 10);
 }
 
+TEST_P(Market, PagesByPriceShowTheFairListingsUnderAFloodOfDearOnes) {
+    std::string honest = s().join("honest");
+    std::string buyer = s().join("shopper");
+    s().edit_state("honest", [](json& st) { st["bag"]["stone0"] = 3; });
+    ASSERT_TRUE(is_true(list(honest, "stone0", 12).body["ok"]));
+    // A flood of dear listings, newer than the fair one, from many sellers (written directly).
+    s().join("flooder");
+    const std::int64_t flooder = s().sql("SELECT id FROM accounts WHERE handle = 'flooder'").int64(0, 0);
+    s().sql("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1200) "
+            "INSERT INTO listings (seller_id, item, price, created) SELECT $1, 'stone0', 99999, $2 FROM n",
+            {flooder, s().clock().now()});
+    ASSERT_TRUE(is_true(list(honest, "stone0", 7).body["ok"]));
+    auto fair_on = [](const Answer& a) {
+        std::vector<std::int64_t> prices;
+        for (const json& l : a.body["listings"])
+            if (l["seller"] == "honest") prices.push_back(as_int(l["price"]));
+        return prices;
+    };
+    // Newest first, the older fair listing is off the first page but on a later one.
+    Answer newest = s().get("/market", buyer);
+    EXPECT_EQ(newest.body["pages"], 3);
+    EXPECT_EQ(newest.body["total"], 1202);
+    EXPECT_EQ(fair_on(newest), std::vector<std::int64_t>{7});
+    EXPECT_EQ(fair_on(s().get("/market?page=3", buyer)), std::vector<std::int64_t>{12});
+    // By price, the fair ones lead, cheapest first.
+    Answer cheap = s().get("/market?sort=price", buyer);
+    ASSERT_EQ(cheap.body["listings"].size(), static_cast<std::size_t>(Service::MARKET_PAGE));
+    EXPECT_EQ(cheap.body["listings"][0]["price"], 7);
+    EXPECT_EQ(cheap.body["listings"][1]["price"], 12);
+    EXPECT_EQ(cheap.body["sort"], "price");
+    // Pages beyond the last are the last; a page that is no number is refused.
+    Answer last = s().get("/market?sort=price&page=99", buyer);
+    EXPECT_EQ(last.body["page"], 3);
+    EXPECT_EQ(last.body["listings"].size(), 1202u - 2 * Service::MARKET_PAGE);
+    EXPECT_EQ(s().get("/market?page=-1", buyer).status, 400);
+    EXPECT_EQ(s().get("/market?page=x", buyer).status, 400);
+}
+
 TEST_P(Market, OnlyTheSellerWithdrawsAndTheItemComesBack) {
     std::string seller = s().join("owner");
     std::string other = s().join("stranger");

@@ -1,5 +1,8 @@
 // "/action" and the mutation frame: authoritative rules on the server's clock, refusals of bad
 // bodies that change nothing, idempotent keys, and per-account serialisation under concurrency.
+#include <malloc.h>
+
+#include <memory>
 #include <thread>
 #include <tuple>
 
@@ -266,6 +269,64 @@ TEST_P(Mutations, AServerNeverActsOnAStateItKeptWhileAnotherServerChangedIt) {
 
 VELMORA_BACKENDS(Mutations);
 
+class MutationLimits : public ServerTest {
+    void tweak(Config& c) override {
+        c.mutation_rate = 2;
+        c.mutation_burst = 20;
+        c.keys_per_account = 100;
+    }
+};
+
+TEST_P(MutationLimits, AScriptPastTheAccountsPaceIsRefusedAndAReplayStillAnswered) {
+    std::string token = s().join("scripted");
+    json first;
+    std::string first_key;
+    for (int i = 0; i < 20; ++i) {
+        json b = {{"op", "photo"}, {"args", photo_args()}, {"key", new_key()}};
+        Answer a = s().post("/action", b, token);
+        ASSERT_EQ(a.status, 200) << i << a.raw;
+        if (i == 0) first = b;
+    }
+    const std::int64_t stored = version_of(s(), "scripted");
+    Answer over = s().action(token, "photo", photo_args());
+    EXPECT_EQ(over.status, 429);
+    EXPECT_EQ(over.body["message"], text::TOO_FAST);
+    EXPECT_EQ(version_of(s(), "scripted"), stored);
+    // A key already stored is answered as before, limit or not.
+    Answer replay = s().post("/action", first, token);
+    EXPECT_EQ(replay.status, 200) << replay.raw;
+    EXPECT_EQ(photos_of(s(), "scripted"), 20);
+    // The bucket refills at the account's pace, and another account has a bucket of its own.
+    EXPECT_EQ(s().action(s().join("patient"), "sync").status, 200);
+    s().clock().advance(1);
+    EXPECT_EQ(s().action(token, "sync").status, 200);
+    EXPECT_EQ(s().action(token, "sync").status, 200);
+    EXPECT_EQ(s().action(token, "sync").status, 429);
+}
+
+TEST_P(MutationLimits, StoredKeysPerAccountStayNearTheCapTheNewestKept) {
+    std::string token = s().join("prolific");
+    std::string other = s().join("quiet");
+    s().action(other, "sync");
+    std::vector<json> bodies;
+    for (int i = 0; i < 260; ++i) {
+        if (i % 10 == 0) s().clock().advance(5);
+        json b = {{"op", "photo"}, {"args", photo_args()}, {"key", new_key()}};
+        ASSERT_EQ(s().post("/action", b, token).status, 200) << i;
+        bodies.push_back(b);
+    }
+    const std::int64_t kept = s().sql("SELECT COUNT(*) FROM mutations WHERE account_id = "
+                                      "(SELECT id FROM accounts WHERE handle = 'prolific')").int64(0, 0);
+    EXPECT_GE(kept, 100);
+    EXPECT_LE(kept, 100 + 100 / 8);
+    // The newest key still replays without applying twice; the other account kept its key.
+    EXPECT_EQ(s().post("/action", bodies.back(), token).status, 200);
+    EXPECT_EQ(photos_of(s(), "prolific"), 260);
+    EXPECT_EQ(s().sql("SELECT COUNT(*) FROM mutations WHERE account_id = (SELECT id FROM accounts WHERE handle = 'quiet')").int64(0, 0), 1);
+}
+
+VELMORA_BACKENDS(MutationLimits);
+
 TEST(ServerStateCache, GivesAnEntryOnlyAtItsVersionAndOnlyOnce) {
     StateCache cache(1000);
     cache.put(1, StateCache::Entry{5, json::parse(R"({"tc": 1})"), "", 10, json::object(), true});
@@ -294,6 +355,26 @@ TEST(ServerStateCache, StaysWithinItsMemoryBudget) {
     cache.put(30, StateCache::Entry{2, json::object(), "", 300, json::object(), true});
     EXPECT_EQ(cache.bytes(), 300u);
     EXPECT_EQ(StateCache(0).bytes(), 0u);
+}
+
+TEST(ServerStateCache, CountsAStateByTheMemoryItsTreeTakes) {
+    // A state shaped like a long-played one: many small records of numbers and texts.
+    json state = json::object();
+    for (int t = 0; t < 40; ++t) {
+        json history = json::array();
+        for (int d = 0; d < 200; ++d) history.push_back({{"day", 20000 + d}, {"length", 12.5 + d}, {"weight", 300.25 + d}});
+        json journal = json::array();
+        for (int n = 0; n < 20; ++n) journal.push_back({{"title", "记录了一次喂食与换水"}, {"at", 1800000000 + n}, {"icon", "leaf"}});
+        state["turtle" + std::to_string(t)] = {{"history", std::move(history)}, {"journal", std::move(journal)}, {"name", "小龟"}};
+    }
+    const std::size_t before = mallinfo2().uordblks;
+    auto copy = std::make_unique<json>(state);
+    const std::size_t taken = mallinfo2().uordblks - before;
+    const std::size_t counted = StateCache::heap_bytes(*copy);
+    EXPECT_GT(counted, taken * 9 / 10) << "taken " << taken << ", counted " << counted;
+    EXPECT_LT(counted, taken * 11 / 10) << "taken " << taken << ", counted " << counted;
+    // The text is far smaller than the tree: a cache counting text would hold several times its budget.
+    EXPECT_GT(counted, 3 * dump(state).size());
 }
 
 // The server runs the rules the game runs on the device. Given the same random seeds, an account played

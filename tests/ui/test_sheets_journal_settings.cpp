@@ -108,6 +108,33 @@ TEST_F(Preferences, SignedInTheAccountColumnCarriesTheNameAndSignsOut) {
     EXPECT_EQ(server->paths().back(), "/account/logout");
 }
 
+TEST_F(Preferences, OnlineThePasswordCanBeChangedAndEverySessionEnded) {
+    sign_in();
+    open("设置");
+    std::vector<kit::TextField*> fields = all_of<kit::TextField>();
+    ASSERT_EQ(fields.size(), 2u);
+    EXPECT_EQ(fields[0]->placeholder, "当前密码");
+    EXPECT_TRUE(fields[0]->masked);
+    EXPECT_TRUE(fields[1]->masked);
+    type_into(fields[0], "password-1");
+    type_into(fields[1], "password-2");
+    press("更改密码");
+    ASSERT_EQ(server->paths().back(), "/account/password");
+    json body = ScriptedServer::body_of(server->sent.back());
+    EXPECT_EQ(body["password"], "password-1");
+    EXPECT_EQ(body["new_password"], "password-2");
+    reply("/account/password", json{{"ok", true}, {"message", "密码已更改，其他设备上的登录已失效"}});
+    EXPECT_EQ(session->mode(), Velmora::Mode::Online);
+
+    kit::Button* everywhere = button("在所有设备上退出");
+    ASSERT_NE(everywhere, nullptr);
+    EXPECT_EQ(kind(everywhere), "outlined");
+    tap(everywhere);
+    EXPECT_EQ(server->paths().back(), "/account/logout_all");
+    reply("/account/logout_all", json{{"ok", true}, {"message", "已在所有设备上退出登录"}});
+    EXPECT_EQ(session->mode(), Velmora::Mode::Gate);
+}
+
 TEST_F(Preferences, TheLeftColumnLeadsToTheTutorialTheCommunityAndTheCredits) {
     struct Case {
         const char* button;

@@ -275,12 +275,12 @@ TEST_F(OnlineMarket, ThePlayersListingsAreReadAgainOnEveryOpening) {
     open("自然市集");
     std::size_t from = server->sent.size();
     press("玩家挂牌");
-    EXPECT_EQ(server->paths(from), (std::vector<std::string>{"/market"}));
+    EXPECT_EQ(server->paths(from), (std::vector<std::string>{"/market?sort=price"}));
     main->close_sheet();
     frame();
     from = server->sent.size();
     open("自然市集");
-    EXPECT_EQ(server->paths(from), (std::vector<std::string>{"/market"})) << "sold listings must not stay on screen";
+    EXPECT_EQ(server->paths(from), (std::vector<std::string>{"/market?sort=price"})) << "sold listings must not stay on screen";
 }
 
 TEST_F(OnlineMarket, TheShopSendsTheShownPriceAndAMovedPriceIsRefused) {

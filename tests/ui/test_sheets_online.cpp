@@ -39,7 +39,7 @@ protected:
         sign_in("alice", edit);
         open("自然市集");
         press("玩家挂牌");
-        reply("/market", json{{"ok", true}, {"listings", listings}});
+        reply("/market?sort=price", json{{"ok", true}, {"listings", listings}});
     }
     kit::DropDown* stock() {
         auto all = all_of<kit::DropDown>();
@@ -118,8 +118,8 @@ TEST_F(PlayersMarket, OwnListingsAreWithdrawnAndOthersBoughtEachRefetchingTheMar
         EXPECT_EQ(as_int(body["id"]), c.id);
         EXPECT_EQ(body["key"].get<std::string>().size(), 32u);
         reply(c.path, json{{"ok", true}, {"message", "成交"}});
-        EXPECT_EQ(server->paths(before), (std::vector<std::string>{c.path, "/market"}));
-        reply("/market", json{{"ok", true}, {"listings", json::array({listing(8, "stone0", "bob", 12)})}});
+        EXPECT_EQ(server->paths(before), (std::vector<std::string>{c.path, "/market?sort=price"}));
+        reply("/market?sort=price", json{{"ok", true}, {"listings", json::array({listing(8, "stone0", "bob", 12)})}});
     }
 }
 
@@ -135,7 +135,7 @@ TEST_F(PlayersMarket, ListingSendsTheChosenItemAndWholePriceThenTheControlsStart
     EXPECT_TRUE(body["price"].is_number_integer());
     EXPECT_EQ(as_int(body["price"]), 40);
     reply("/market/list", json{{"ok", true}, {"message", "已挂牌"}});
-    reply("/market", json{{"ok", true}, {"listings", json::array({listing(3, "stone0", "alice", 40)})}});
+    reply("/market?sort=price", json{{"ok", true}, {"listings", json::array({listing(3, "stone0", "alice", 40)})}});
     EXPECT_EQ(stock()->selected(), 0);
     EXPECT_EQ(field("单价 TC")->text(), "25");
     EXPECT_TRUE(shows("收回挂牌"));
@@ -181,15 +181,15 @@ TEST_F(PlayersMarket, SearchFiltersByItemNameOnlyWhenApplied) {
 
 TEST_F(PlayersMarket, AFailedReadToastsAndKeepsTheListingsOnScreen) {
     open_listings(json::array({listing(1, "plant0", "bob", 5)}));
-    sheets().fetch_data("/market");
-    reply("/market", json{{"ok", false}, {"message", "市集维护中"}});
+    sheets().fetch_data("/market?sort=price");
+    reply("/market?sort=price", json{{"ok", false}, {"message", "市集维护中"}});
     EXPECT_EQ(main->last_message, "市集维护中");
-    sheets().fetch_data("/market");
-    ASSERT_TRUE(server->fail("/market"));
+    sheets().fetch_data("/market?sort=price");
+    ASSERT_TRUE(server->fail("/market?sort=price"));
     frame();
     EXPECT_EQ(main->last_message, "暂时连不上服务器，操作可在重连后核对");
-    sheets().fetch_data("/market");
-    reply("/market", json{{"ok", false}});
+    sheets().fetch_data("/market?sort=price");
+    reply("/market?sort=price", json{{"ok", false}});
     EXPECT_EQ(main->last_message, "读取失败");
     EXPECT_EQ(buttons("购买").size(), 1u);
 }
@@ -295,6 +295,36 @@ TEST_F(Community, FriendRowsOfferWhatEachStatusAllows) {
     press("发出好友邀请");
     ASSERT_EQ(server->paths(before), std::vector<std::string>{"/community/friend"});
     EXPECT_EQ(ScriptedServer::body_of(server->sent[before])["handle"], " erin ");
+}
+
+TEST_F(Community, AReceivedInvitationCanBeDeclinedAndASentOneWithdrawn) {
+    const json rows = json::array({
+        {{"handle", "bob"}, {"status", "accepted"}, {"incoming", true}},
+        {{"handle", "cara"}, {"status", "pending"}, {"incoming", true}},
+        {{"handle", "dan"}, {"status", "pending"}, {"incoming", false}},
+    });
+    open_community(community(json::array(), rows));
+    press("好友");
+    reply("/community", community(json::array(), rows));
+    // Only the invitations have them: one each.
+    ASSERT_EQ(buttons("婉拒").size(), 1u);
+    ASSERT_EQ(buttons("撤回邀请").size(), 1u);
+    EXPECT_EQ(kind(button("婉拒")), "outlined");
+    struct Case {
+        const char* button;
+        const char* path;
+        const char* handle;
+    };
+    for (const Case& c : {Case{"婉拒", "/community/decline", "cara"}, Case{"撤回邀请", "/community/withdraw", "dan"}}) {
+        std::size_t before = server->sent.size();
+        press(c.button);
+        ASSERT_EQ(server->paths(before), std::vector<std::string>{c.path}) << c.button;
+        EXPECT_EQ(ScriptedServer::body_of(server->sent[before])["handle"], c.handle);
+        reply(c.path, json{{"ok", true}, {"message", "已婉拒邀请"}});
+        // Then the community is read again.
+        EXPECT_EQ(server->paths().back(), "/community") << c.button;
+        reply("/community", community(json::array(), rows));
+    }
 }
 
 TEST_F(Community, FriendsArePagedByFour) {
@@ -595,7 +625,7 @@ TEST_F(LiveServer, OneAccountListsAnItemAndTheOtherBuysIt) {
     EXPECT_EQ(stock()->selected(), 0);
     settle();
     EXPECT_EQ(as_int(get(get(state(), "bag"), "stone0")), stones);
-    json market = game_server->get("/market", bob).body;
+    json market = game_server->get("/market?sort=price", bob).body;
     ASSERT_EQ(market["listings"].size(), 1u);
     EXPECT_EQ(market["listings"][0]["seller"], "alice");
     EXPECT_EQ(market["listings"][0]["item"], "stone0");

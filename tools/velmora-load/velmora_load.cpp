@@ -734,9 +734,13 @@ int main(int argc, char** argv) {
         std::set<std::int64_t> open;
         std::set<std::string> ours;
         for (const Player& p : players) ours.insert(p.handle);
-        auto market = checker.send_until_answered(0, "GET", "/market", players[0].token, "");
-        for (const json& row : market.body["listings"])
-            if (ours.count(as_text(row["seller"]))) open.insert(as_int(row["id"]));
+        // Every page of the market: one page holds 500 listings.
+        for (std::int64_t page = 1, pages = 1; page <= pages; ++page) {
+            auto market = checker.send_until_answered(0, "GET", "/market?page=" + std::to_string(page), players[0].token, "");
+            pages = std::max<std::int64_t>(1, as_int(get(market.body, "pages")));
+            for (const json& row : market.body["listings"])
+                if (ours.count(as_text(row["seller"]))) open.insert(as_int(row["id"]));
+        }
         bool market_ok = double_sales == 0 && sold_and_withdrawn == 0 && account_faults == 0 && open == expected_open &&
                          before_total - after_total == fees;
         if (!market_ok) consistent = false;

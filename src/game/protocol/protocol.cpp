@@ -44,7 +44,8 @@ nlohmann::json canonical(const json& v) {
 const std::vector<std::string>& mutation_routes() {
     static const std::vector<std::string> routes = {ACTION,           MARKET_LIST,       MARKET_CANCEL,
                                                     MARKET_BUY,       COMMUNITY_PUBLISH, COMMUNITY_STAR,
-                                                    COMMUNITY_LIKE,   COMMUNITY_FRIEND,  COMMUNITY_CONTRIBUTE};
+                                                    COMMUNITY_LIKE,   COMMUNITY_FRIEND,  COMMUNITY_CONTRIBUTE,
+                                                    COMMUNITY_DECLINE, COMMUNITY_WITHDRAW};
     return routes;
 }
 

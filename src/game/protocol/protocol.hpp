@@ -20,8 +20,11 @@ inline constexpr const char* COMMUNITY_STAR = "/community/star";
 inline constexpr const char* COMMUNITY_LIKE = "/community/like";
 inline constexpr const char* COMMUNITY_FRIEND = "/community/friend";
 inline constexpr const char* COMMUNITY_CONTRIBUTE = "/community/contribute";
+// Declining an invitation received, and withdrawing one sent; both take the other's `handle`.
+inline constexpr const char* COMMUNITY_DECLINE = "/community/decline";
+inline constexpr const char* COMMUNITY_WITHDRAW = "/community/withdraw";
 
-// The nine mutation routes, in this order.
+// The eleven mutation routes, in this order.
 const std::vector<std::string>& mutation_routes();
 bool is_mutation_route(std::string_view path);
 

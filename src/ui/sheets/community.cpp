@@ -30,7 +30,8 @@ constexpr float FIELD_W = 340, INVITE_X = 352, INVITE_W = 176, INVITE_H = 41, FR
 // A row of a list: the name over a note, the visit (or accept) button at the right; exhibit rows
 // put a home icon before the name.
 constexpr float ROW_NAME_Y = 4, ROW_NAME_H = 30, ROW_NOTE_Y = 34, ROW_NOTE_H = 22, ROW_NAME_W = 560;
-constexpr float ROW_BUTTON_Y = 11, ROW_BUTTON_H = 40, VISIT_W = 120, ACCEPT_W = 140;
+constexpr float ROW_BUTTON_Y = 11, ROW_BUTTON_H = 40, VISIT_W = 120, ACCEPT_W = 140, DECLINE_W = 100, WITHDRAW_W = 140,
+                ROW_BUTTON_GAP = 10;
 constexpr float EXHIBIT_ICON_X = 6, EXHIBIT_ICON_Y = 19, EXHIBIT_ICON = 24, EXHIBIT_TEXT_X = 46,
                 EXHIBIT_NOTE_W = 600;
 constexpr float PUBLISH_W = 196, PUBLISH_H = 38;
@@ -126,7 +127,7 @@ void CommunitySheet::draw(const SheetContext& c, kit::Widget* body) {
                 style::button(body, "参观", "eye",
                               {BODY_W - VISIT_W, y + ROW_BUTTON_Y, VISIT_W, ROW_BUTTON_H}, visit(handle),
                               style::ButtonKind::Outlined);
-            else if (incoming)
+            else if (incoming) {
                 // Accepting is the same request as inviting back.
                 style::button(
                     body, "接受邀请", "check", {BODY_W - ACCEPT_W, y + ROW_BUTTON_Y, ACCEPT_W, ROW_BUTTON_H},
@@ -134,6 +135,21 @@ void CommunitySheet::draw(const SheetContext& c, kit::Widget* body) {
                         sheets->remote_post("/community/friend", json{{"handle", handle}}, "/community");
                     },
                     style::ButtonKind::Active);
+                style::button(
+                    body, "婉拒", "close",
+                    {BODY_W - ACCEPT_W - ROW_BUTTON_GAP - DECLINE_W, y + ROW_BUTTON_Y, DECLINE_W, ROW_BUTTON_H},
+                    [sheets, handle] {
+                        sheets->remote_post("/community/decline", json{{"handle", handle}}, "/community");
+                    },
+                    style::ButtonKind::Outlined);
+            } else {
+                style::button(
+                    body, "撤回邀请", "back", {BODY_W - WITHDRAW_W, y + ROW_BUTTON_Y, WITHDRAW_W, ROW_BUTTON_H},
+                    [sheets, handle] {
+                        sheets->remote_post("/community/withdraw", json{{"handle", handle}}, "/community");
+                    },
+                    style::ButtonKind::Outlined);
+            }
             style::line(body, 0, y + ROW_STEP - 1, BODY_W);
         }
         c.parts.pager(body, page, pages * SheetParts::PAGE);

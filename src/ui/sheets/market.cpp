@@ -4,6 +4,7 @@
 
 #include "game/velmora.hpp"
 #include "ui/main.hpp"
+#include "ui/sheets/online_market.hpp"
 #include "ui/sheets/parts.hpp"
 #include "ui/sheets/sheets.hpp"
 #include "ui/style.hpp"
@@ -67,7 +68,7 @@ void MarketSheet::on_open(const SheetContext& c) {
     online.on_open(c);
     // The sheet remembers its tab; the listings are read again on every opening, or listings sold
     // meanwhile would stay on screen.
-    if (mode == "玩家挂牌" && c.velmora.mode() == Velmora::Mode::Online) c.sheets.fetch_data("/market");
+    if (mode == "玩家挂牌" && c.velmora.mode() == Velmora::Mode::Online) c.sheets.fetch_data(OnlineMarketSheet::LISTINGS);
 }
 
 void MarketSheet::set_mode(const SheetContext& c, const std::string& tab) {
@@ -75,7 +76,7 @@ void MarketSheet::set_mode(const SheetContext& c, const std::string& tab) {
     page = 0;
     online.page = 0;
     c.host.schedule();
-    if (tab == "玩家挂牌" && c.velmora.mode() == Velmora::Mode::Online) c.sheets.fetch_data("/market");
+    if (tab == "玩家挂牌" && c.velmora.mode() == Velmora::Mode::Online) c.sheets.fetch_data(OnlineMarketSheet::LISTINGS);
 }
 
 }  // namespace velmora

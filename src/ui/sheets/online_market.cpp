@@ -106,7 +106,7 @@ void OnlineMarketSheet::draw(const SheetContext& c, kit::Widget* body) {
                 return;
             }
             sheets->remote_post("/market/list", json{{"item", stock[std::size_t(index)]}, {"price", *value}},
-                                "/market");
+                                OnlineMarketSheet::LISTINGS);
         },
         style::ButtonKind::Primary);
     kit::TextField* search = SheetParts::input(body, filter, "搜索商品", SEARCH_X, CONTROLS_Y, SEARCH_W);
@@ -120,7 +120,7 @@ void OnlineMarketSheet::draw(const SheetContext& c, kit::Widget* body) {
         style::ButtonKind::Outlined);
 
     std::vector<json> listings;
-    const json& kept = get(get(c.sheets.network_data, "/market"), "listings");
+    const json& kept = get(get(c.sheets.network_data, OnlineMarketSheet::LISTINGS), "listings");
     if (kept.is_array())
         for (const json& listing : kept)
             if (filter.empty() ||
@@ -150,7 +150,7 @@ void OnlineMarketSheet::draw(const SheetContext& c, kit::Widget* body) {
         style::button(
             body, own ? "收回挂牌" : "购买", "", {BODY_W - DEAL_W, y + DEAL_Y, DEAL_W, DEAL_H},
             [sheets, path, id] {
-                sheets->remote_post(path, json{{"id", id}}, "/market");
+                sheets->remote_post(path, json{{"id", id}}, OnlineMarketSheet::LISTINGS);
             },
             style::ButtonKind::Outlined);
         style::line(body, 0, y + LISTING_STEP - 1, BODY_W);

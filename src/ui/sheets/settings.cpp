@@ -23,6 +23,10 @@ constexpr style::Rect PHOTO_NOTE{0, 252, COLUMN_W, 52}, CREDITS{0, 318, 190, 40}
 constexpr float RULE_H = 400;
 constexpr float ACCOUNT_BUTTON_W = 230;
 constexpr style::Rect ONLINE_NOTE{RIGHT_X, 90, COLUMN_W, 52}, OFFLINE_NOTE{RIGHT_X, 52, COLUMN_W, 52};
+// Online, under the way to the community: signing out here or on every device, then the password
+// change (the current password and the new one side by side, and its button).
+constexpr float SIGN_OUT_Y = 214, SIGN_OUT_H = 40, SIGN_OUT_W = 150, EVERYWHERE_W = 230;
+constexpr float PASSWORD_Y = 280, PASSWORD_FIELD_W = 190, PASSWORD_BUTTON_Y = 332, PASSWORD_BUTTON_W = 170;
 
 void setting_row(kit::Widget* body, float y, const std::string& name, bool on, const std::string& icon,
                  std::function<void()> press) {
@@ -80,8 +84,19 @@ void SettingsSheet::draw(const SheetContext& c, kit::Widget* body) {
         style::button(body, "进入好友与展览", "users", {RIGHT_X, 160, ACCOUNT_BUTTON_W, 46}, community,
                       style::ButtonKind::Primary);
         style::button(
-            body, "退出登录", "back", {RIGHT_X, 218, ACCOUNT_BUTTON_W, 42},
+            body, "退出登录", "back", {RIGHT_X, SIGN_OUT_Y, SIGN_OUT_W, SIGN_OUT_H},
             [h] { h->ask(Entry::sign_out_question(h->velmora)); },
+            style::ButtonKind::Outlined);
+        style::button(
+            body, "在所有设备上退出", "lock", {BODY_W - EVERYWHERE_W, SIGN_OUT_Y, EVERYWHERE_W, SIGN_OUT_H},
+            [h] { h->velmora.logout_everywhere(); }, style::ButtonKind::Outlined);
+        style::line(body, RIGHT_X, PASSWORD_Y - 13, COLUMN_W);
+        kit::TextField* current = SheetParts::input(body, "", "当前密码", RIGHT_X, PASSWORD_Y, PASSWORD_FIELD_W, true);
+        kit::TextField* next =
+            SheetParts::input(body, "", "新密码（8–128 个字符）", BODY_W - PASSWORD_FIELD_W, PASSWORD_Y, PASSWORD_FIELD_W, true);
+        style::button(
+            body, "更改密码", "lock", {RIGHT_X, PASSWORD_BUTTON_Y, PASSWORD_BUTTON_W, SIGN_OUT_H},
+            [h, current, next] { h->velmora.change_password(current->text(), next->text()); },
             style::ButtonKind::Outlined);
     } else {
         style::para(body, "登录后可同步在线进度。试玩和在线龟房的物资独立保存。", OFFLINE_NOTE,

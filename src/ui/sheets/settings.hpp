@@ -1,5 +1,6 @@
 // The preferences sheet "设置": sound and animation, the ways to the tutorial, the community and the
-// credits, and the account (sign in, or who is signed in and sign out).
+// credits, and the account (sign in, or who is signed in: sign out here or everywhere, change the
+// password).
 #pragma once
 
 #include "ui/sheets/sheet.hpp"
