@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
     {
         const kit::TextureCache packaged(velmora::packaged_root().string());
         for (const auto& [path, keep_alpha] :
-             velmora::HabitatLooks::first_pictures(session->rules, session->state))
+             velmora::HabitatLooks::first_pictures(session->rules, session->state()))
             decoder->start(packaged.resolve(path), keep_alpha);
     }
 

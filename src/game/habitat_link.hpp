@@ -11,7 +11,7 @@ class VelmoraHabitatSession final : public HabitatSession {
 public:
     explicit VelmoraHabitatSession(Velmora& session) : v_(session) {}
     const Rules& rules() const override { return v_.rules; }
-    json& state() override { return v_.state; }
+    const json& state() const override { return v_.state(); }
     std::int64_t now() const override { return v_.now(); }
     // The preference starts on; only an explicit false turns the water and limb animation off.
     bool motion() const override {

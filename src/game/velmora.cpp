@@ -365,7 +365,7 @@ void Velmora::load_local() {
     // The writer stays off the files while they are read, and its last save is the one read.
     flush_save();
     rules.set_economy(json::object());
-    state = json::object();
+    state_ = json::object();
     main_is_save_ = false;
     const std::int64_t t = services_.clock->now();
     const fs::path file = utf8_path(session_file);
@@ -383,7 +383,7 @@ void Velmora::load_local() {
         json candidate;
         Verdict why = examine(path, t, candidate);
         if (why == Verdict::accepted) {
-            state = std::move(candidate);
+            state_ = std::move(candidate);
             from_backup = path == backup;
             main_is_save_ = !from_backup;
             break;
@@ -394,8 +394,8 @@ void Velmora::load_local() {
         problems.push_back({why, path == backup, kept});
     }
     if (!has_state()) {
-        state = rules.fresh(t);
-        rules.settle(state, t);
+        state_ = rules.fresh(t);
+        rules.settle(state_, t);
     }
     if (!problems.empty()) {
         const Problem& first = problems.front();
@@ -470,7 +470,7 @@ std::string Velmora::outcome(bool ok, std::error_code why, bool repeat) {
 std::string Velmora::store_local(bool repeat) {
     if (mode_ != Mode::Local || !has_state() || session_file.empty() || saves_blocked_) return "";
     // The text is made here, on the frame thread that owns the state; only the disk waits elsewhere.
-    std::string text = to_text(state);
+    std::string text = to_text(state_);
     if (services_.background_save) {
         if (!writer_)
             writer_ = std::make_unique<SaveWriter>(
@@ -563,7 +563,7 @@ double Velmora::next_update_in() const {
 }
 
 bool Velmora::job_due() const {
-    const json& jobs = get(state, "jobs");
+    const json& jobs = get(state_, "jobs");
     if (!jobs.is_array()) return false;
     const std::int64_t t = now();
     return std::any_of(jobs.begin(), jobs.end(), [t](const json& job) { return as_int(get(job, "ready")) <= t; });
@@ -590,7 +590,7 @@ void Velmora::action(const std::string& op, const json& args, bool notify, Done 
     // Worker mode holds no state to act on.
     if (!has_state()) return answer(json{{"ok", false}});
 
-    json reply = rules.apply(state, op, a, now());
+    json reply = rules.apply(state_, op, a, now());
     // What the save says wins over the action's own message: "已投下龟粮" over a save that failed
     // would tell the player the feeding was kept.
     const std::string told = store_local(notify);
@@ -706,9 +706,9 @@ void Velmora::receive_state(const json& reply) {
         held_ = received.is_object() ? received : json::object();
     }
     revision_ = revision.is_number_integer() || revision.is_number_unsigned() ? as_int(revision) : -1;
-    state = held_;
+    state_ = held_;
     // The server runs the same rules, but a state it holds may have come from anywhere.
-    if (has_state()) Rules::bring_into_range(state);
+    if (has_state()) Rules::bring_into_range(state_);
     const json& economy = get(reply, "economy");
     rules.set_economy(economy.is_object() ? economy : json::object());
     remote_time = get(reply, "now").is_number() ? as_int(get(reply, "now")) : services_.clock->now();
@@ -727,7 +727,7 @@ void Velmora::logout() {
 void Velmora::open_gate() {
     if (busy) return;
     save_local();
-    state = json::object();
+    state_ = json::object();
     held_ = json::object();
     revision_ = -1;
     mode_ = Mode::Gate;
@@ -748,7 +748,7 @@ void Velmora::lock_account(const std::string& reason) {
     mode_ = Mode::Gate;
     prefs["token"] = "";
     account = "";
-    state = json::object();
+    state_ = json::object();
     held_ = json::object();
     revision_ = -1;
     auth_message = reason;
@@ -765,8 +765,19 @@ std::string Velmora::photos_dir() const {
     return path_text(ec ? dir / "photos" : absolute);
 }
 
+void Velmora::replace_state(json s) { state_ = std::move(s); }
+
+void Velmora::record_tank() {
+    if (has_state()) Rules::environment(state_);
+}
+
+std::int64_t Velmora::quote(const std::string& item) {
+    if (!has_state()) return 0;
+    return rules.shop_price(state_, item, now());
+}
+
 std::string Velmora::watched() const {
-    std::string active = as_text(get(state, "active"));
+    std::string active = as_text(get(state_, "active"));
     return active.empty() ? preview : active;
 }
 

@@ -75,7 +75,6 @@ public:
     static std::string default_endpoint();
 
     Rules rules;
-    json state = json::object();  // empty while in gate mode
     json prefs;                   // motion, sound, token; pending once a mutation was made
     bool busy = false;
     std::string account;
@@ -136,11 +135,24 @@ public:
     // lock_account.
     Mode mode() const { return mode_; }
     bool worker() const { return worker_; }
-    bool has_state() const { return state.is_object() && !state.empty(); }
+    bool has_state() const { return state_.is_object() && !state_.empty(); }
+    // The game state, empty while in gate mode. Only the session's actions and the calls below
+    // change it; the screens read it through the rules' typed views.
+    const json& state() const { return state_; }
+    // Adopts a whole state as the tools and tests set one up, as it is. Nothing is saved and nobody
+    // is told: the caller rebuilds what it shows.
+    void replace_state(json s);
+    // The reads that record. A tank the player looks at without its water record gets the one the
+    // rules make for it (the care sheet and the tank page show that water, and from then on it is
+    // the tank's); a shop price shown is the day's quote, recorded so that what is charged is what
+    // was shown. Screens call these when they open or show the price, never while drawing.
+    void record_tank();
+    std::int64_t quote(const std::string& item);
     // "preferences.cfg" in the per-user data directory.
     std::filesystem::path prefs_path() const;
 
 private:
+    friend struct SessionProbe;  // the tests' set-up of a state in place
     void start_up();
     void read_prefs();
     void send_mutation(const std::string& path, const json& body, Done done);
@@ -169,6 +181,7 @@ private:
     void tell_later(const std::string& text);
 
     Services services_;
+    json state_ = json::object();
     Mode mode_ = Mode::Local;
     bool worker_ = false;
     double _clock = 0;  // time gathered toward the next job check

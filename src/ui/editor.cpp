@@ -73,7 +73,7 @@ void picker(MainScreen& host, kit::Widget* panel) {
     style::para(panel, "选好物件后放入缸中。点选缸里的造景，可拖动、转向或调整大小。",
                 {PAD, NOTE_Y, TEXT_W, NOTE_H});
 
-    const json& bag = get(v.state, "bag");
+    const json& bag = get(v.state(), "bag");
     int k = 0;
     for (const auto& [key, value] : Rules::BASIC_DECOR.items()) {
         const std::string id = as_text(value);

@@ -329,7 +329,7 @@ void Entry::submit() {
 void Entry::draw_intro(MainScreen& host) {
     Velmora& v = host.velmora;
     card_drawn_ = false;
-    const int step = int(std::clamp<std::int64_t>(as_int(get(v.state, "intro")), 0, 2));
+    const int step = int(std::clamp<std::int64_t>(as_int(get(v.state(), "intro")), 0, 2));
 
     kit::Panel* card = style::panel(host.frame, {(host.width_ui - INTRO_W) / 2, INTRO_TOP, INTRO_W, INTRO_H},
                                     style::WHITE, 24, style::EDGE);
@@ -414,10 +414,10 @@ void Entry::step_choose(MainScreen& host, kit::Widget* card) {
 
 void Entry::step_meal(MainScreen& host, kit::Widget* card) {
     Velmora& v = host.velmora;
-    const std::string active = as_text(get(v.state, "active"));
+    const std::string active = as_text(get(v.state(), "active"));
     if (active.empty()) {
         // A turtle was adopted but none is in the tank: lead back to it before the meal.
-        const json& turtles = get(v.state, "turtles");
+        const json& turtles = get(v.state(), "turtles");
         const std::string first =
             turtles.is_object() && !turtles.empty() ? turtles.begin().key() : std::string();
         const std::string text = "返回伙伴的生态缸";
@@ -431,7 +431,7 @@ void Entry::step_meal(MainScreen& host, kit::Widget* card) {
         return;
     }
 
-    const json& turtle = get(get(v.state, "turtles"), active);
+    const json& turtle = get(get(v.state(), "turtles"), active);
     const double satiety = std::clamp(as_real(get(turtle, "satiety")), 0.0, 100.0);
     constexpr float PANEL_X = INTRO_PAD, PANEL_Y = 186, PANEL_W = INTRO_W - 2 * INTRO_PAD, PANEL_H = 330;
     kit::Panel* panel = style::panel(card, {PANEL_X, PANEL_Y, PANEL_W, PANEL_H}, style::MINT, 18);
@@ -506,7 +506,7 @@ void Entry::perform(const std::string& op, const json& args) {
 // ---- the journey button -----------------------------------------------------------------------
 
 void Entry::journey(MainScreen& host, bool wild) {
-    const json& s = host.velmora.state;
+    const json& s = host.velmora.state();
     const json& intro = get(s, "intro");
     if (!intro.is_number() || as_int(intro) != 3 || flag_set(get(s, "voucher_used"))) return;
 

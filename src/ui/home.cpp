@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "game/habitat.hpp"
+#include "game/rules/screen_views.hpp"
 #include "game/velmora.hpp"
 #include "ui/main.hpp"
 #include "ui/pages_parts.hpp"
@@ -59,19 +60,19 @@ const kit::Color CAPTION = kit::Color::hex("#234639db");
 const kit::Color ACTIVITY_OUTLINE = kit::Color::hex("#284737");
 
 const json& active_turtle(const Velmora& v) {
-    const std::string active = as_text(get(v.state, "active"));
-    if (active.empty()) return get(v.state, "__none__");
-    return get(get(v.state, "turtles"), active);
+    const std::string active = as_text(get(v.state(), "active"));
+    if (active.empty()) return get(v.state(), "__none__");
+    return get(get(v.state(), "turtles"), active);
 }
 
 bool owns_turtles(const Velmora& v) {
-    const json& turtles = get(v.state, "turtles");
+    const json& turtles = get(v.state(), "turtles");
     return turtles.is_object() && !turtles.empty();
 }
 
 // The current habitat's catalog entry: [display name, background art].
 std::string habitat_field(const Velmora& v, std::size_t index) {
-    const json& entry = get(get(v.rules.catalog, "habitats"), as_text(get(v.state, "habitat")));
+    const json& entry = get(get(v.rules.catalog, "habitats"), as_text(get(v.state(), "habitat")));
     if (!entry.is_array() || entry.size() <= index) return "";
     return as_text(entry[index]);
 }
@@ -181,7 +182,7 @@ Habitat* view(MainScreen& host) {
 
 const json& region(const Velmora& v) {
     const json& regions = get(v.rules.catalog, "regions");
-    const std::int64_t index = as_int(get(v.state, "region"));
+    const std::int64_t index = as_int(get(v.state(), "region"));
     if (!regions.is_array() || index < 0 || std::size_t(index) >= regions.size()) return get(regions, "__none__");
     return regions[std::size_t(index)];
 }
@@ -193,7 +194,7 @@ std::string region_name(const Velmora& v) { return as_text(get(region(v), "name"
 
 std::string scene_sid(MainScreen& host) {
     if (host.view_state().tab == "自然") {
-        const std::int64_t index = as_int(get(host.velmora.state, "region"));
+        const std::int64_t index = as_int(get(host.velmora.state(), "region"));
         if (index >= 0 && std::size_t(index) < REGION_SPECIES.size()) return REGION_SPECIES[std::size_t(index)];
         return REGION_SPECIES[0];
     }
@@ -243,15 +244,6 @@ void fact_row(kit::Widget* panel, float y, const std::string& icon, const std::s
                  style::text::value.in(colour).right());
 }
 
-std::string condition_text(const std::string& comfort_value, const json& turtle, std::int64_t now) {
-    if (comfort_value == "需要调整") return "需要观察";
-    const json& until = get(turtle, "recovery_until");
-    if (until.is_number() && as_int(until) > now) return "恢复中";
-    return "健康";
-}
-
-std::string satiety_text(const json& turtle) { return as_real(get(turtle, "satiety")) > 78 ? "已吃饱" : "适中"; }
-
 void turtle_side(MainScreen& host, kit::Widget* panel) {
     Velmora& v = host.velmora;
     const std::string id = v.watched();
@@ -293,11 +285,12 @@ void turtle_side(MainScreen& host, kit::Widget* panel) {
 
     MainScreen* h = &host;
     if (occupied) {
-        const std::string condition = condition_text(comfort(host), turtle, v.now());
-        fact_row(panel, 334, "heart", "个体状态", condition, condition == "健康" ? style::GREEN : style::GOLD);
-        fact_row(panel, 366, "feed", "饱食程度", satiety_text(turtle), style::INK);
+        const TurtleView watched = turtle_view(v.rules, v.state(), v.now());
+        fact_row(panel, 334, "heart", "个体状态", watched.condition,
+                 watched.condition == "健康" ? style::GREEN : style::GOLD);
+        fact_row(panel, 366, "feed", "饱食程度", watched.satiety_text, style::INK);
         style::button(
-            panel, "查看 " + as_text(get(turtle, "name")) + " 的档案", "journal", FOOT_BUTTON,
+            panel, "查看 " + watched.name + " 的档案", "journal", FOOT_BUTTON,
             [h] { h->open_sheet("档案"); }, style::ButtonKind::Primary, 16);
     } else {
         style::para(panel, "从三位初始伙伴中选一只，和它一起开始龟房生活。", STARTER_TEXT);
@@ -327,7 +320,7 @@ void nature_side(MainScreen& host, kit::Widget* panel) {
     style::line(panel, PAD, LOCAL_RULE_Y, INNER_W);
     const std::string item = as_text(get(r, "item"));
     fact_row(panel, 312, "bag", "区域素材", as_text(get(v.rules.item(item), "name"), item), style::INK);
-    fact_row(panel, 344, "target", "研究进度", std::to_string(as_int(get(v.state, "rp"))) + " RP", style::GREEN);
+    fact_row(panel, 344, "target", "研究进度", std::to_string(as_int(get(v.state(), "rp"))) + " RP", style::GREEN);
 
     MainScreen* h = &host;
     style::button(
@@ -351,12 +344,10 @@ void bottom(MainScreen& host, bool wild) {
     std::vector<Item> items;
     if (wild) {
         items = {{"pin", "区域", region_name(v)},
-                 {"leaf", "研究", std::to_string(as_int(get(v.state, "rp"))) + " RP"}};
+                 {"leaf", "研究", std::to_string(as_int(get(v.state(), "rp"))) + " RP"}};
     } else {
-        const json c = v.rules.conditions(v.state, v.now());
-        items = {{"drop", "水质", as_text(get(c, "quality"))},
-                 {"temp", "水温", as_text(get(c, "temperature"))},
-                 {"leaf", "环境", as_text(get(c, "comfort"))}};
+        const TankView tank = tank_view(v.rules, v.state(), v.now());
+        items = {{"drop", "水质", tank.quality}, {"temp", "水温", tank.temperature}, {"leaf", "环境", tank.comfort}};
     }
     constexpr float ROW_Y = 669, ROW_H = 40;
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -386,13 +377,13 @@ void bottom(MainScreen& host, bool wild) {
 // ---- readings and actions ---------------------------------------------------------------------
 
 std::string water_quality(MainScreen& host) {
-    Velmora& v = host.velmora;
-    return as_text(get(v.rules.conditions(v.state, v.now()), "quality"));
+    const Velmora& v = host.velmora;
+    return tank_view(v.rules, v.state(), v.now()).quality;
 }
 
 std::string comfort(MainScreen& host) {
-    Velmora& v = host.velmora;
-    return as_text(get(v.rules.conditions(v.state, v.now()), "comfort"));
+    const Velmora& v = host.velmora;
+    return tank_view(v.rules, v.state(), v.now()).comfort;
 }
 
 void feed(MainScreen& host) {

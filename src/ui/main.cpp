@@ -243,7 +243,7 @@ void MainScreen::build() {
     frame->scale = layout.scale;
     built = {};
 
-    const json& intro_value = get(velmora.state, "intro");
+    const json& intro_value = get(velmora.state(), "intro");
     const bool intro = !gate && intro_value.is_number() && as_int(intro_value) < 3;
 
     const kit::Vec2 win = ui.window_size();
@@ -268,6 +268,9 @@ void MainScreen::build() {
         return;
     }
 
+    // The tank shown on the home and nature pages keeps the water it is shown with: its record is
+    // made before the page and the scene read it.
+    if (!intro && (view_.tab == "龟房" || view_.tab == "自然")) velmora.record_tank();
     if (intro) {
         view_.opened.clear();
         entry->draw_intro(*this);
@@ -338,7 +341,7 @@ void MainScreen::header() {
     style::line(frame, rule_x, RULE_Y, 1, RULE_H);
 
     // The coin sits just left of the number, whatever its length, so the text is measured.
-    const std::string coins = group_number(as_int(get(velmora.state, "tc"))) + " TC";
+    const std::string coins = group_number(as_int(get(velmora.state(), "tc"))) + " TC";
     const float text_right = rule_x - HEADER_GAP;
     const float scale = frame->scale > 0 ? frame->scale : 1;
     const int px = std::max(1, int(std::lround(18 * scale)));
@@ -362,10 +365,10 @@ void MainScreen::headline(const std::string& en, const std::string& title, const
     }
 
     const std::int64_t now = velmora.now();
-    const int season = std::clamp(velmora.rules.season(velmora.state, now), 0, 3);
+    const int season = std::clamp(velmora.rules.season(velmora.state(), now), 0, 3);
     char text[96];
     std::snprintf(text, sizeof text, "%s季   ·   第 %lld 天", SEASONS[season],
-                  static_cast<long long>(day_number(velmora.state, now)));
+                  static_cast<long long>(day_number(velmora.state(), now)));
     style::icon(frame, "sun", right, SUN_Y, SUN, style::GOLD);
     style::label(frame, text, {right + SEASON_TEXT_X, SEASON_Y, SEASON_W - SEASON_TEXT_X - MARGIN, SEASON_H},
                  style::text::body.sized(17));

@@ -36,7 +36,7 @@ std::string file_part(const std::string& text) {
 // Keeps the cropped picture once the "photo" action has been recorded.
 void keep_photo(MainScreen& host, const kit::Image& picture) {
     Velmora& v = host.velmora;
-    const json& photos = get(v.state, "photos");
+    const json& photos = get(v.state(), "photos");
     if (!photos.is_array() || photos.empty()) return;
     const std::string dir = v.photos_dir();
     std::error_code ec;
@@ -109,7 +109,7 @@ kit::Rect crop_rect(const kit::Rect& rect, kit::Vec2 window, kit::Vec2 image) {
 
 void snap_photo(MainScreen& host) {
     Velmora& v = host.velmora;
-    if (host.view_state().tab == "龟房" && as_text(get(v.state, "active")).empty()) {
+    if (host.view_state().tab == "龟房" && as_text(get(v.state(), "active")).empty()) {
         host.message("领养伙伴后就可以为它拍照");
         return;
     }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "test_velmora_fakes.hpp"
+#include "support/session_probe.hpp"
 
 namespace velmora::testing {
 namespace {
@@ -180,7 +181,7 @@ TEST(VelmoraAccount, LoginAdoptsTheServerStateAndStoresTheToken) {
     EXPECT_EQ(v->mode(), Velmora::Mode::Online);
     EXPECT_NE(v->mode(), Velmora::Mode::Gate);
     EXPECT_EQ(v->account, "river_keeper");
-    EXPECT_EQ(v->state["tc"], 777);
+    EXPECT_EQ(test_state(*v)["tc"], 777);
     EXPECT_EQ(v->rules.catalog["economy"]["tank_cost"], 99);
     EXPECT_EQ(v->auth_message, "");
     EXPECT_EQ(rig.prefs_on_disk()["token"], "tok-river_keeper");
@@ -329,7 +330,7 @@ TEST(VelmoraMutate, KeyIsWrittenBeforeTheRequestLeavesAndDroppedOnAnswer) {
     v->update(0.016);
     EXPECT_EQ(reply, answer);
     EXPECT_FALSE(v->busy);
-    EXPECT_EQ(v->state["tc"], 321);
+    EXPECT_EQ(test_state(*v)["tc"], 321);
     EXPECT_TRUE(pending_of(rig).is_null());
     EXPECT_EQ(rig.events, (std::vector<std::string>{"feedback:已投下龟粮", "changed"}));
 
@@ -355,7 +356,7 @@ TEST(VelmoraMutate, ACompactReplyChangesTheStateAsTheServerSentItAndTheNextSendi
     v->update(0.016);
     json shown = after;
     Rules::bring_into_range(shown);
-    EXPECT_EQ(v->state.dump(), shown.dump());
+    EXPECT_EQ(test_state(*v).dump(), shown.dump());
     EXPECT_EQ(v->now(), SERVER_NOW + 2);
 
     // A patch against a revision this game does not hold changes nothing; the next sending names none.
@@ -363,7 +364,7 @@ TEST(VelmoraMutate, ACompactReplyChangesTheStateAsTheServerSentItAndTheNextSendi
     EXPECT_EQ(rig.net->last_body()["have"], 8);
     rig.net->answer(200, json{{"ok", true}, {"message", ""}, {"patch", {{"tc", 1}}}, {"base", 3}, {"revision", 9}});
     v->update(0.016);
-    EXPECT_EQ(v->state["tc"], 90);
+    EXPECT_EQ(test_state(*v)["tc"], 90);
     v->action("feed");
     EXPECT_TRUE(rig.net->last_body()["have"].is_null());
 }
@@ -416,11 +417,11 @@ TEST(VelmoraMutate, ReplyWithoutStateKeepsStateAndToastFollowsTheFlag) {
         SCOPED_TRACE(c.answer.dump());
         Rig rig;
         auto v = signed_in(rig);
-        const json before = v->state;
+        const json before = test_state(*v);
         v->mutate("/community/like", {{"handle", "friend"}}, c.notify);
         rig.net->answer(200, c.answer);
         v->update(0.016);
-        EXPECT_EQ(v->state, before);
+        EXPECT_EQ(test_state(*v), before);
         EXPECT_EQ(rig.events, c.events);
     }
 }
@@ -458,7 +459,7 @@ TEST(VelmoraMutate, ActionWhileAMutationIsInFlightIsRefused) {
     EXPECT_EQ(reply, json({{"ok", false}}));
     EXPECT_EQ(rig.events, std::vector<std::string>{"feedback:上一步操作正在保存"});
     // The job check waits too.
-    v->state["jobs"] = json::array({{{"item", "plant3"}, {"ready", 0}}});
+    test_state(*v)["jobs"] = json::array({{{"item", "plant3"}, {"ready", 0}}});
     const std::size_t sent = rig.net->sent.size();
     for (int i = 0; i < 4; ++i) v->update(1.0);
     EXPECT_EQ(rig.net->sent.size(), sent);
@@ -538,7 +539,7 @@ TEST(VelmoraReplay, SameActionIsNotSentTwice) {
     r.v->update(0.016);
     EXPECT_EQ(r.rig.net->sent.size(), 2u) << "the new action was the replayed one";
     EXPECT_EQ(reply, answer);
-    EXPECT_EQ(r.v->state["tc"], 42);
+    EXPECT_EQ(test_state(*r.v)["tc"], 42);
     EXPECT_FALSE(r.v->busy);
     EXPECT_TRUE(pending_of(r.rig).is_null());
     EXPECT_EQ(r.rig.events, (std::vector<std::string>{"changed", "feedback:已投下龟粮"}));

@@ -1,13 +1,14 @@
 // The home page on both tabs: layout of the scene box, action rows and side panel at several frame
 // widths; the three forms of the turtle panel and the nature panel; the status bars; and the page's
 // actions (starter carousel, adopting, feeding, the reserve's site actions).
+#include "game/rules/screen_views.hpp"
 #include "pages_fixture.hpp"
 
 namespace velmora::testing_pages {
 namespace {
 
-using pages::condition_text;
-using pages::satiety_text;
+using velmora::condition_text;
+using velmora::satiety_text;
 
 TEST(HomeTexts, SatietyIsFullOnlyAbove78) {
     for (auto [satiety, text] : {std::pair{78.0, "适中"}, {78.5, "已吃饱"}, {42.0, "适中"}, {100.0, "已吃饱"}})

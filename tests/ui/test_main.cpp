@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "game/velmora.hpp"
+#include "support/session_probe.hpp"
 #include "ui/entry.hpp"
 #include "ui/main.hpp"
 #include "ui/sheets/bag.hpp"
@@ -223,7 +224,7 @@ TEST_F(Main, TheToastStaysThreePointTwoSecondsAfterTheLatestMessageAcrossRebuild
 
 TEST_F(Main, TheHeaderPlacesTheTabsAroundTheCentreAndMarksTheCurrentOne) {
     start({2400, 1080});  // width_ui 1600
-    session->state["tc"] = 1234567;
+    test_state(*session)["tc"] = 1234567;
     main->go("图鉴");
     frame();
     const char* names[] = {"龟房", "自然", "图鉴", "手账"};
@@ -420,7 +421,7 @@ TEST_F(Main, ASuccessfulConnectionReplacesTheEntryScreensAndClosesTheSheet) {
 
 TEST_F(Main, TheIntroductionDimsTheBackdropAndShowsNoHeaderOrSheet) {
     start();
-    session->state["intro"] = 1;
+    test_state(*session)["intro"] = 1;
     main->open_sheet("背包");
     frame();
     EXPECT_TRUE(main->entry_art->visible);
@@ -431,7 +432,7 @@ TEST_F(Main, TheIntroductionDimsTheBackdropAndShowsNoHeaderOrSheet) {
     EXPECT_TRUE(escape()) << "the chain ends in going home, which leaves the card as it is";
     frame();
     EXPECT_FALSE(with_text("第一餐，从一小份开始").empty());
-    session->state["intro"] = 3;
+    test_state(*session)["intro"] = 3;
     main->schedule();
     frame();
     EXPECT_FALSE(main->entry_art->visible);

@@ -28,7 +28,7 @@ constexpr float BUTTONS_Y = 300, BUTTON_H = 46, BUTTON_GAP = 14;
 
 void LifeRecordSheet::draw(const SheetContext& c, kit::Widget* body) {
     Velmora& v = c.velmora;
-    json& st = v.state;
+    const json& st = v.state();
     const std::string id = as_text(get(st, "active"));
     if (!v.rules.species_record(id).is_object()) return;
     const json& turtle = get(get(st, "turtles"), id);

@@ -71,7 +71,7 @@ void OnlineMarketSheet::draw(const SheetContext& c, kit::Widget* body) {
     // What may be listed: tradable goods the bag holds, in the bag's order.
     std::vector<std::string> stock;
     std::vector<std::string> entries;
-    const json& bag = get(v.state, "bag");
+    const json& bag = get(v.state(), "bag");
     if (bag.is_object())
         for (auto it = bag.begin(); it != bag.end(); ++it) {
             const std::int64_t count = as_int(it.value());

@@ -132,9 +132,9 @@ void SheetParts::do_act(const std::string& op, const std::string& id) {
     json args{{"id", id}};
     // The price the player saw: the rules refuse the action when theirs differs by now.
     if (op == "order")
-        args["quote"] = v.rules.order_price(v.state, id);
+        args["quote"] = v.rules.order_price(v.state(), id);
     else if (op == "shop")
-        args["quote"] = v.rules.shop_price(v.state, id, v.now());
+        args["quote"] = v.quote(id);
     v.action(op, args, true);
 }
 

@@ -31,7 +31,7 @@ constexpr float LOCK = 16, LOCK_GAP = 5;
 
 void RegionsSheet::draw(const SheetContext& c, kit::Widget* body) {
     Velmora& v = c.velmora;
-    const json& st = v.state;
+    const json& st = v.state();
     const json& list = get(v.rules.catalog, "regions");
     if (!list.is_array()) return;
     const std::int64_t rp = as_int(get(st, "rp"));

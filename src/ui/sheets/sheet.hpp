@@ -29,6 +29,9 @@ public:
     virtual void draw(const SheetContext& c, kit::Widget* body) = 0;
     // Each time the sheet is opened: a list starts again at its first page.
     virtual void on_open(const SheetContext&) {}
+    // Before each drawing: the session records what the sheet is about to show where showing it
+    // makes a record (the tank's water, a day's shop quote). Drawing itself changes nothing.
+    virtual void record(const SheetContext&) {}
 };
 
 }  // namespace velmora

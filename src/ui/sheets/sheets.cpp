@@ -93,6 +93,7 @@ void Sheets::draw(const std::string& title) {
     h.built.modal_body = body;
 
     if (Sheet* sheet = find(title)) {
+        sheet->record(context());
         sheet->draw(context(), body);
     }
 }

@@ -68,7 +68,7 @@ bool listed(const json& list, const std::string& value) {
 }  // namespace
 
 void specimen_column(const SheetContext& c, kit::Widget* body, const std::string& id, bool profile) {
-    json& st = c.velmora.state;
+    const json& st = c.velmora.state();
     const json& sp = c.velmora.rules.species_record(id);
     const json& turtle = get(get(st, "turtles"), id);
     const bool owned = has(get(st, "turtles"), id);
@@ -121,7 +121,7 @@ void range_row(const SheetContext& c, kit::Widget* body, const std::string& rang
 
 void SpeciesPlateSheet::draw(const SheetContext& c, kit::Widget* body) {
     Velmora& v = c.velmora;
-    json& st = v.state;
+    const json& st = v.state();
     const std::string id = c.host.view_state().detail_id;
     const json& sp = v.rules.species_record(id);
     if (!sp.is_object()) return;
@@ -208,7 +208,7 @@ void SpeciesPlateSheet::next_species(const SheetContext& c, const std::string& i
 void SpeciesPlateSheet::guide_primary(const SheetContext& c, const std::string& id) {
     Velmora& v = c.velmora;
     MainScreen& host = c.host;
-    const json& st = v.state;
+    const json& st = v.state();
     const json& sp = v.rules.species_record(id);
     if (!sp.is_object()) return;
     const json& unlock = get(sp, "unlock_conditions");

@@ -55,7 +55,7 @@ kit::Picture* cropped_picture(kit::Widget* parent, const std::string& path, kit:
 
 void TanksSheet::draw(const SheetContext& c, kit::Widget* body) {
     Velmora& v = c.velmora;
-    const json& st = v.state;
+    const json& st = v.state();
     const std::string current = as_text(get(st, "habitat"));
     const json& owned = get(st, "tanks");
     const std::int64_t price = v.rules.tank_price(st);
@@ -113,7 +113,7 @@ void TanksSheet::draw(const SheetContext& c, kit::Widget* body) {
 
 void TanksSheet::tank_switch(const SheetContext& c, const std::string& id) {
     Velmora& v = c.velmora;
-    v.action("tank", json{{"id", id}, {"quote", v.rules.tank_price(v.state)}}, true, home_when_done(c));
+    v.action("tank", json{{"id", id}, {"quote", v.rules.tank_price(v.state())}}, true, home_when_done(c));
 }
 
 void TanksSheet::choose_tank(const SheetContext& c, const std::string& key) {
@@ -124,7 +124,7 @@ void TanksSheet::choose_tank(const SheetContext& c, const std::string& key) {
 void TanksSheet::add_tank(const SheetContext& c) {
     Velmora& v = c.velmora;
     const json args{
-        {"id", as_text(get(v.state, "habitat"))}, {"extra", true}, {"quote", v.rules.tank_price(v.state)}};
+        {"id", as_text(get(v.state(), "habitat"))}, {"extra", true}, {"quote", v.rules.tank_price(v.state())}};
     v.action("tank", args, true, home_when_done(c));
 }
 

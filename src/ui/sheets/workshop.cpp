@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "game/rules/screen_views.hpp"
 #include "game/velmora.hpp"
 #include "ui/main.hpp"
 #include "ui/sheets/bag.hpp"
@@ -12,16 +13,14 @@ namespace velmora {
 
 void WorkshopSheet::draw(const SheetContext& c, kit::Widget* body) {
     Velmora& v = c.velmora;
-    json& st = v.state;
+    const json& st = v.state();
     std::vector<std::string> ids;
     const json& recipes = get(v.rules.catalog, "recipes");
     if (recipes.is_object())
         for (auto it = recipes.begin(); it != recipes.end(); ++it) ids.push_back(it.key());
 
     char heading[64];
-    const json& jobs = get(st, "jobs");
-    std::snprintf(heading, sizeof heading, "工位  %zu / %d", jobs.is_array() ? jobs.size() : std::size_t(0),
-                  STATIONS);
+    std::snprintf(heading, sizeof heading, "工位  %zu / %d", jobs_view(st).running, STATIONS);
     MainScreen* h = &c.host;
     SheetParts::stock_heading(body, heading, "背包", "bag", [h] { h->open_sheet(BagSheet::TITLE); });
 

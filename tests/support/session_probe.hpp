@@ -1,0 +1,16 @@
+// The tests' way to set up a session's game state in place, as a save or a server reply would have
+// left it, without going through an action. The game itself reads the state only through the const
+// accessor.
+#pragma once
+
+#include "game/velmora.hpp"
+
+namespace velmora {
+
+struct SessionProbe {
+    static json& state(Velmora& v) { return v.state_; }
+};
+
+inline json& test_state(Velmora& v) { return SessionProbe::state(v); }
+
+}  // namespace velmora
