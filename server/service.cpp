@@ -123,15 +123,15 @@ Service::Service(const Config& config, Database& db, RulesPool& rules, const Clo
       economy_text_(dump(rules.economy().is_object() ? rules.economy() : json::object())),
       cache_(static_cast<std::size_t>(config.state_cache_mib) << 20) {
     routes_ = {
-        {protocol::ACTION, route_action()},
-        {protocol::MARKET_LIST, route_market_list()},
-        {protocol::MARKET_CANCEL, route_market_cancel()},
-        {protocol::MARKET_BUY, route_market_buy()},
-        {protocol::COMMUNITY_PUBLISH, route_publish()},
-        {protocol::COMMUNITY_STAR, route_star_or_like(true)},
-        {protocol::COMMUNITY_LIKE, route_star_or_like(false)},
-        {protocol::COMMUNITY_FRIEND, route_friend()},
-        {protocol::COMMUNITY_CONTRIBUTE, route_contribute()},
+        {protocol::path(protocol::Route::Action), route_action()},
+        {protocol::path(protocol::Route::MarketList), route_market_list()},
+        {protocol::path(protocol::Route::MarketCancel), route_market_cancel()},
+        {protocol::path(protocol::Route::MarketBuy), route_market_buy()},
+        {protocol::path(protocol::Route::CommunityPublish), route_publish()},
+        {protocol::path(protocol::Route::CommunityStar), route_star_or_like(true)},
+        {protocol::path(protocol::Route::CommunityLike), route_star_or_like(false)},
+        {protocol::path(protocol::Route::CommunityFriend), route_friend()},
+        {protocol::path(protocol::Route::CommunityContribute), route_contribute()},
     };
 }
 

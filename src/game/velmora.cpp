@@ -27,6 +27,8 @@
 
 namespace velmora {
 
+using protocol::Route;
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -586,7 +588,7 @@ void Velmora::action(const std::string& op, const json& args, bool notify, Done 
     }
     const json a = args.is_null() ? json::object() : args;
     if (mode_ == Mode::Online)
-        return mutate("/action", json{{"op", op}, {"args", a}}, notify, std::move(done));
+        return mutate(protocol::path(Route::Action), json{{"op", op}, {"args", a}}, notify, std::move(done));
     // Worker mode holds no state to act on.
     if (!has_state()) return answer(json{{"ok", false}});
 
@@ -612,7 +614,9 @@ void Velmora::request(const std::string& path, const json& body, Method method, 
     r.url = ENDPOINT + path;
     r.timeout_ms = services_.request_timeout_ms;
     r.headers.push_back("Content-Type: application/json");
-    if (!token.empty() && bare != "/account/login" && bare != "/account/register")
+    const std::optional<Route> known = protocol::route_of(bare);
+    const bool signing_in = known == Route::Login || known == Route::Register;
+    if (!token.empty() && !signing_in)
         r.headers.push_back("Authorization: Bearer " + token);
     if (method != Method::GET) r.body = body.is_null() ? "{}" : to_text(body);
 
@@ -635,8 +639,8 @@ json Velmora::map_response(const HttpResponse& response, const std::string& path
     using Outcome = HttpResponse::Outcome;
     if (response.outcome == Outcome::not_started) return failure("暂时无法连接，请重试", true);
     if (response.outcome == Outcome::no_response) return failure("暂时连不上服务器，操作可在重连后核对", true);
-    if (response.status == 401 && path != "/account/login" && path != "/account/register" &&
-        path != "/account/logout") {
+    if (response.status == 401 && path != protocol::path(Route::Login) && path != protocol::path(Route::Register) &&
+        path != protocol::path(Route::Logout)) {
         const std::string expired = "登录已过期，请重新登录";
         // Only the sign-in that made the request ends: a player who has meanwhile signed in afresh
         // keeps that new session, and a request made without any sign-in has none to end.
@@ -655,7 +659,7 @@ void Velmora::login(const std::string& handle, const std::string& password, bool
     busy = true;
     auth_message = "";
     json body = {{"handle", protocol::trim_text(handle)}, {"password", password}};
-    request(create ? "/account/register" : "/account/login", body, Method::POST, [this](const json& reply) {
+    request(create ? protocol::path(Route::Register) : protocol::path(Route::Login), body, Method::POST, [this](const json& reply) {
         busy = false;
         if (is_true(get(reply, "ok"))) prefs["token"] = as_text(get(reply, "token"));
         authenticate(reply);
@@ -667,7 +671,7 @@ void Velmora::resume_account() {
     busy = true;
     auth_message = "正在核对上次登录…";
     changed.emit();
-    request("/me", json::object(), Method::GET, [this](const json& reply) {
+    request(protocol::path(Route::Me), json::object(), Method::GET, [this](const json& reply) {
         busy = false;
         authenticate(reply);
     });
@@ -718,7 +722,7 @@ void Velmora::receive_state(const json& reply) {
 void Velmora::logout() {
     if (busy) return;
     busy = true;
-    request("/account/logout", json::object(), Method::POST, [this](const json& reply) {
+    request(protocol::path(Route::Logout), json::object(), Method::POST, [this](const json& reply) {
         busy = false;
         lock_account(is_true(get(reply, "ok")) ? "" : "已在本机退出，云端会话未能确认注销");
     });
@@ -818,7 +822,8 @@ void Velmora::mutate(const std::string& route, const json& payload, bool notify,
 
     const json entry = pending[channel];
     const json previous = has(entry, "body") ? entry["body"] : entry;
-    const std::string old_route = has(entry, "route") ? as_text(entry["route"], "/action") : "/action";
+    const std::string action = protocol::path(Route::Action);
+    const std::string old_route = has(entry, "route") ? as_text(entry["route"], action) : action;
     send_mutation(old_route, previous, [this, route, payload, notify, channel, previous, old_route,
                                         done = std::move(done)](const json& answer) {
         if (is_true(get(answer, "network")) || mode_ != Mode::Online) {

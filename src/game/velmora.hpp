@@ -14,6 +14,7 @@
 #include <system_error>
 #include <vector>
 
+#include "game/protocol/ops.hpp"
 #include "game/rules/json.hpp"
 #include "game/rules/random.hpp"
 #include "game/rules/rules.hpp"
@@ -113,6 +114,9 @@ public:
     // `done` runs with the reply; within the call in local trial mode and for refusals, later
     // (from update) when the reply has to come from the server.
     void action(const std::string& op, const json& args = json::object(), bool notify = true, Done done = {});
+    void action(protocol::Op op, const json& args = json::object(), bool notify = true, Done done = {}) {
+        action(std::string(protocol::name(op)), args, notify, std::move(done));
+    }
     void mutate(const std::string& route, const json& payload, bool notify = true, Done done = {});
     void request(const std::string& path, const json& body = json::object(), Method method = Method::POST,
                  Done done = {});

@@ -15,6 +15,8 @@
 
 namespace velmora::pages {
 
+using protocol::Op;
+
 namespace {
 
 constexpr float SCENE_X = 36, SCENE_Y = 151, SCENE_H = 416, BOX_H = 494, SIDE_W = 300;
@@ -388,7 +390,7 @@ std::string comfort(MainScreen& host) {
 
 void feed(MainScreen& host) {
     MainScreen* h = &host;
-    host.velmora.action("feed", json::object(), true, [h](const json& reply) {
+    host.velmora.action(Op::Feed, json::object(), true, [h](const json& reply) {
         // Online the reply comes frames later; by then the scene may show the reserve instead.
         Habitat* scene = view(*h);
         if (is_true(get(reply, "ok")) && !scene->outdoor()) scene->feed();
@@ -413,7 +415,7 @@ void cycle_starter(MainScreen& host, int dir) {
 
 void adopt(MainScreen& host, const std::string& id) {
     MainScreen* h = &host;
-    host.velmora.action("adopt", json{{"id", id}}, true, [h](const json& reply) {
+    host.velmora.action(Op::Adopt, json{{"id", id}}, true, [h](const json& reply) {
         if (!is_true(get(reply, "ok"))) return;
         h->close_sheet();
         h->go("龟房");

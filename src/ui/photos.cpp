@@ -15,6 +15,8 @@
 
 namespace velmora::pages {
 
+using protocol::Op;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -124,7 +126,7 @@ void snap_photo(MainScreen& host) {
         const kit::Rect r = crop_rect(rect, h->ui.window_size(), {float(image->width), float(image->height)});
         if (r.w <= 0 || r.h <= 0) return;
         auto picture = std::make_shared<kit::Image>(image->crop(int(r.x), int(r.y), int(r.w), int(r.h)));
-        h->velmora.action("photo", json{{"id", id}, {"place", place}}, false, h->guarded([h, picture](const json& reply) {
+        h->velmora.action(Op::Photo, json{{"id", id}, {"place", place}}, false, h->guarded([h, picture](const json& reply) {
             // A refusal online has been shown by the session; locally there is nothing to keep.
             if (is_true(get(reply, "ok"))) keep_photo(*h, *picture);
         }));

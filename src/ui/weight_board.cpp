@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "game/protocol/routes.hpp"
 #include "game/velmora.hpp"
 #include "ui/main.hpp"
 #include "ui/sheets/sheets.hpp"
@@ -75,8 +76,9 @@ void WeightBoard::fetch(MainScreen& host, int number, bool keep) {
     error.clear();
     host.schedule();
 
-    char path[96];
-    std::snprintf(path, sizeof path, "/rankings/weight?page=%d&mine=%d", page, mine ? 1 : 0);
+    char query[48];
+    std::snprintf(query, sizeof query, "?page=%d&mine=%d", page, mine ? 1 : 0);
+    const std::string path = protocol::path(protocol::Route::RankingsWeight) + std::string(query);
     MainScreen* h = &host;
     std::weak_ptr<int> alive = alive_;
     host.velmora.request(path, json::object(), Velmora::Method::GET, [this, h, alive, ticket](const json& reply) {

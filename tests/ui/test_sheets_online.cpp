@@ -181,14 +181,14 @@ TEST_F(PlayersMarket, SearchFiltersByItemNameOnlyWhenApplied) {
 
 TEST_F(PlayersMarket, AFailedReadToastsAndKeepsTheListingsOnScreen) {
     open_listings(json::array({listing(1, "plant0", "bob", 5)}));
-    sheets().fetch_data("/market");
+    sheets().fetch_data(protocol::Route::Market);
     reply("/market", json{{"ok", false}, {"message", "市集维护中"}});
     EXPECT_EQ(main->last_message, "市集维护中");
-    sheets().fetch_data("/market");
+    sheets().fetch_data(protocol::Route::Market);
     ASSERT_TRUE(server->fail("/market"));
     frame();
     EXPECT_EQ(main->last_message, "暂时连不上服务器，操作可在重连后核对");
-    sheets().fetch_data("/market");
+    sheets().fetch_data(protocol::Route::Market);
     reply("/market", json{{"ok", false}});
     EXPECT_EQ(main->last_message, "读取失败");
     EXPECT_EQ(buttons("购买").size(), 1u);
@@ -328,7 +328,7 @@ TEST_F(Community, TheShorelineProjectShowsProgressAndContributes) {
 
 TEST_F(Community, AReplyAfterTheSheetClosedIsKeptWithoutARebuild) {
     open_community(community());
-    sheets().fetch_data("/community");
+    sheets().fetch_data(protocol::Route::Community);
     main->close_sheet();
     frame();
     ASSERT_FALSE(main->redraw_queued);

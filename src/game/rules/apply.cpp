@@ -68,6 +68,12 @@ const std::unordered_map<std::string_view, Handler>& handlers() {
 }  // namespace
 }  // namespace ops
 
+std::vector<std::string> Rules::op_names() {
+    std::vector<std::string> names;
+    for (const auto& [name, handler] : ops::handlers()) names.emplace_back(name);
+    return names;
+}
+
 json Rules::apply(json& s, const std::string& op, const json& a, std::int64_t now) {
     // An op stamped before the last settlement runs at that settlement, so the game clock never runs back.
     now = std::max(now, as_int(get(s, "last")));

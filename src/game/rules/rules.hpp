@@ -106,6 +106,8 @@ public:
     void settle(json& s, std::int64_t now) const;
 
     // Actions
+    // The ops apply knows, in no particular order (the game's table of ops is held to them by a test).
+    static std::vector<std::string> op_names();
     json apply(json& s, const std::string& op, const json& a, std::int64_t now);
     json adjust_decor(json& s, const json& a, std::int64_t now);
 

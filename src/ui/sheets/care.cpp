@@ -8,6 +8,8 @@
 
 namespace velmora {
 
+using protocol::Op;
+
 namespace {
 
 // Left: the tank's picture, its name and the water devices two to a row. Right: four rows, the
@@ -58,7 +60,7 @@ void CareSheet::draw(const SheetContext& c, kit::Widget* body) {
         const std::string which = devices[i].which;
         style::button(
             body, devices[i].text, devices[i].icon, {x, y, DEVICE_W, DEVICE_H},
-            [parts, which] { parts->do_act("water", which); }, style::ButtonKind::Outlined);
+            [parts, which] { parts->do_act(Op::Water, which); }, style::ButtonKind::Outlined);
     }
 
     SheetParts::row(body, RIGHT_X, 0, RIGHT_W, "水质", tank.quality);
@@ -68,14 +70,14 @@ void CareSheet::draw(const SheetContext& c, kit::Widget* body) {
 
     style::button(
         body, "整理生态缸", "drop", {RIGHT_X, CARE_Y, RIGHT_W, CARE_H},
-        [parts] { parts->do_act("care", ""); }, style::ButtonKind::Primary, 17);
+        [parts] { parts->do_act(Op::Care, ""); }, style::ButtonKind::Primary, 17);
     const float half = (RIGHT_W - PAIR_GAP) / 2;
     style::button(
-        body, "切换光照", "sun", {RIGHT_X, PAIR_Y, half, PAIR_H}, [parts] { parts->do_act("light", ""); },
+        body, "切换光照", "sun", {RIGHT_X, PAIR_Y, half, PAIR_H}, [parts] { parts->do_act(Op::Light, ""); },
         style::ButtonKind::Outlined);
     style::button(
         body, "越冬方案", "leaf", {RIGHT_X + half + PAIR_GAP, PAIR_Y, half, PAIR_H},
-        [parts] { parts->do_act("winter", ""); }, style::ButtonKind::Outlined);
+        [parts] { parts->do_act(Op::Winter, ""); }, style::ButtonKind::Outlined);
 }
 
 }  // namespace velmora

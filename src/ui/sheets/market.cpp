@@ -11,6 +11,10 @@
 
 namespace velmora {
 
+using protocol::Route;
+
+using protocol::Op;
+
 namespace {
 
 const std::vector<std::string> MARKET_TABS = {"物资", "采购订单", "玩家挂牌"};
@@ -63,11 +67,11 @@ void MarketSheet::draw(const SheetContext& c, kit::Widget* body) {
             parts->item_row(body, int(i), id,
                             style::formatted("交付 2 件 · 每日一次 · 同类采集 %lld/4 可得全额", credit),
                             style::formatted("交付  +%lld TC", v.rules.order_price(st, id)),
-                            [parts, id] { parts->do_act("order", id); });
+                            [parts, id] { parts->do_act(Op::Order, id); });
         } else {
             parts->item_row(body, int(i), id, style::formatted("持有 %lld 件", BagView(st).count(id)),
                             style::formatted("购入  %lld TC", static_cast<long long>(prices_[id])),
-                            [parts, id] { parts->do_act("shop", id); });
+                            [parts, id] { parts->do_act(Op::Shop, id); });
         }
     }
     parts->pager(body, page, int(ids.size()));
@@ -78,7 +82,7 @@ void MarketSheet::on_open(const SheetContext& c) {
     online.on_open(c);
     // The sheet remembers its tab; the listings are read again on every opening, or listings sold
     // meanwhile would stay on screen.
-    if (mode == "玩家挂牌" && c.velmora.mode() == Velmora::Mode::Online) c.sheets.fetch_data("/market");
+    if (mode == "玩家挂牌" && c.velmora.mode() == Velmora::Mode::Online) c.sheets.fetch_data(Route::Market);
 }
 
 void MarketSheet::set_mode(const SheetContext& c, const std::string& tab) {
@@ -86,7 +90,7 @@ void MarketSheet::set_mode(const SheetContext& c, const std::string& tab) {
     page = 0;
     online.page = 0;
     c.host.schedule();
-    if (tab == "玩家挂牌" && c.velmora.mode() == Velmora::Mode::Online) c.sheets.fetch_data("/market");
+    if (tab == "玩家挂牌" && c.velmora.mode() == Velmora::Mode::Online) c.sheets.fetch_data(Route::Market);
 }
 
 }  // namespace velmora

@@ -127,13 +127,13 @@ void SheetParts::flip(int& page, int dir, int total) {
     host_.schedule();
 }
 
-void SheetParts::do_act(const std::string& op, const std::string& id) {
+void SheetParts::do_act(protocol::Op op, const std::string& id) {
     Velmora& v = velmora_;
     json args{{"id", id}};
     // The price the player saw: the rules refuse the action when theirs differs by now.
-    if (op == "order")
+    if (op == protocol::Op::Order)
         args["quote"] = v.rules.order_price(v.state(), id);
-    else if (op == "shop")
+    else if (op == protocol::Op::Shop)
         args["quote"] = v.quote(id);
     v.action(op, args, true);
 }

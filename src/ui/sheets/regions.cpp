@@ -9,6 +9,8 @@
 
 namespace velmora {
 
+using protocol::Op;
+
 namespace {
 
 // The cards: three rows of three filling the body, each a cropped picture at the left and the
@@ -74,7 +76,7 @@ void RegionsSheet::draw(const SheetContext& c, kit::Widget* body) {
 
 void RegionsSheet::enter_region(const SheetContext& c, int index) {
     MainScreen* h = &c.host;
-    c.velmora.action("region", json{{"index", index}}, false, c.sheets.guarded([h](const json& reply) {
+    c.velmora.action(Op::Region, json{{"index", index}}, false, c.sheets.guarded([h](const json& reply) {
         if (is_true(get(reply, "ok"))) {
             h->go("自然");
             return;

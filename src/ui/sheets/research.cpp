@@ -13,6 +13,8 @@
 
 namespace velmora {
 
+using protocol::Op;
+
 namespace {
 
 constexpr float BODY_W = SheetParts::BODY_W;
@@ -43,7 +45,7 @@ std::int64_t count_of(const json& st, const std::string& event) {
 // A conservation project is applied for first; once it is done, its species can be adopted.
 void project(const SheetContext& c, const std::string& id) {
     if (!has(get(c.velmora.state(), "projects"), id)) {
-        c.parts.do_act("project", id);
+        c.parts.do_act(Op::Project, id);
         return;
     }
     c.host.adopt(id);
@@ -82,7 +84,7 @@ void ResearchSheet::draw(const SheetContext& c, kit::Widget* body) {
                 parts->item_row(body, int(i), id, sub, "今日已完成", nullptr);
             else
                 parts->item_row(body, int(i), id, sub, style::formatted("使用 %lld 份 + %lld TC", units, fee),
-                                [parts, id] { parts->do_act("field_study", id); });
+                                [parts, id] { parts->do_act(Op::FieldStudy, id); });
         }
         style::label(
             body,
@@ -152,7 +154,7 @@ void ResearchSheet::draw(const SheetContext& c, kit::Widget* body) {
             : ready ? "领取奖励"
                     : "进行中",
             "", {BODY_W - CLAIM_W, y + CLAIM_Y, CLAIM_W, CLAIM_H},
-            [parts, id] { parts->do_act("claim", id); },
+            [parts, id] { parts->do_act(Op::Claim, id); },
             ready ? style::ButtonKind::Active : style::ButtonKind::Outlined);
         style::line(body, 0, y + ROW_STEP - 1, BODY_W);
     }

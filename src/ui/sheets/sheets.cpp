@@ -100,8 +100,9 @@ void Sheets::draw(const std::string& title) {
 
 // ---- server link ------------------------------------------------------------------------------
 
-void Sheets::fetch_data(const std::string& path, std::function<void()> done) {
+void Sheets::fetch_data(protocol::Route route, std::function<void()> done) {
     MainScreen* h = &host_;
+    const std::string path = protocol::path(route);
     velmora().request(path, json::object(), Velmora::Method::GET,
                       guarded([this, h, path, done = std::move(done)](const json& reply) {
                           if (!is_true(get(reply, "ok"))) {
@@ -117,12 +118,12 @@ void Sheets::fetch_data(const std::string& path, std::function<void()> done) {
                       }));
 }
 
-void Sheets::remote_post(const std::string& path, const json& body, const std::string& refresh,
+void Sheets::remote_post(protocol::Route route, const json& body, std::optional<protocol::Route> refresh,
                          std::function<void(const json&)> done) {
     MainScreen* h = &host_;
-    velmora().mutate(path, body, true, guarded([this, h, refresh, done = std::move(done)](const json& reply) {
-                         if (is_true(get(reply, "ok")) && !refresh.empty()) {
-                             fetch_data(refresh, [h, reply, done] {
+    velmora().mutate(protocol::path(route), body, true, guarded([this, h, refresh, done = std::move(done)](const json& reply) {
+                         if (is_true(get(reply, "ok")) && refresh) {
+                             fetch_data(*refresh, [h, reply, done] {
                                  h->schedule();
                                  if (done) done(reply);
                              });

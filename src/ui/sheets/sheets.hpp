@@ -8,8 +8,10 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "game/protocol/routes.hpp"
 #include "game/rules/json.hpp"
 #include "kit/widgets.hpp"
 #include "ui/sheets/parts.hpp"
@@ -55,11 +57,12 @@ public:
     Velmora& velmora() const;
 
     // ---- what the online sheets share ----
-    json network_data = json::object();  // last good reply of each fetched path, keyed by path
+    json network_data = json::object();  // last good reply of each fetched route, keyed by its path
+    const json& fetched(protocol::Route route) const { return get(network_data, protocol::path(route)); }
     // `done` runs once the fetch has ended, whatever its outcome.
-    void fetch_data(const std::string& path, std::function<void()> done = {});
-    // `done` receives the mutation's reply once it and any refetch have ended.
-    void remote_post(const std::string& path, const json& body, const std::string& refresh,
+    void fetch_data(protocol::Route route, std::function<void()> done = {});
+    // `done` receives the mutation's reply once it and any refetch of `refresh` have ended.
+    void remote_post(protocol::Route route, const json& body, std::optional<protocol::Route> refresh,
                      std::function<void(const json&)> done = {});
 
     // The photograph of a record as saved on this device, null when it is not here.

@@ -14,6 +14,8 @@
 
 namespace velmora {
 
+using protocol::Op;
+
 namespace {
 
 // The left column, shared with the life record: the mat with the illustration, the species id at
@@ -215,7 +217,7 @@ void SpeciesPlateSheet::guide_primary(const SheetContext& c, const std::string& 
 
     if (has(get(st, "turtles"), id)) {
         MainScreen* h = &host;
-        v.action("select", json{{"id", id}}, false,
+        v.action(Op::Select, json{{"id", id}}, false,
                  c.sheets.guarded([h](const json&) { h->open_sheet("档案"); }));
         return;
     }

@@ -11,6 +11,8 @@
 
 namespace velmora {
 
+using protocol::Op;
+
 void WorkshopSheet::draw(const SheetContext& c, kit::Widget* body) {
     Velmora& v = c.velmora;
     const json& st = v.state();
@@ -44,7 +46,7 @@ void WorkshopSheet::draw(const SheetContext& c, kit::Widget* body) {
         std::snprintf(tail, sizeof tail, "   ·   %lld 秒   ·   %lld TC",
                       static_cast<long long>(v.rules.craft_seconds(st, id, now)),
                       static_cast<long long>(as_int(get(recipe, "fee"))));
-        parts->item_row(body, int(i), id, sub + tail, "制作", [parts, id] { parts->do_act("craft", id); });
+        parts->item_row(body, int(i), id, sub + tail, "制作", [parts, id] { parts->do_act(Op::Craft, id); });
     }
     c.parts.pager(body, page, int(ids.size()));
 }
