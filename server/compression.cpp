@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "server/accept_encoding.hpp"
+
 namespace velmora::server {
 
 namespace {
@@ -78,19 +80,6 @@ std::string inflate_any(const std::string& data) {
     return out;
 }
 
-std::string lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
-std::string trim(const std::string& s) {
-    auto a = s.find_first_not_of(" \t");
-    if (a == std::string::npos) return "";
-    auto b = s.find_last_not_of(" \t");
-    return s.substr(a, b - a + 1);
-}
-
 }  // namespace
 
 std::string gzip(const std::string& text, int level) { return deflate_with(text, level, 15 + 16); }
@@ -98,30 +87,6 @@ std::string gunzip(const std::string& data) { return inflate_any(data); }
 std::string pack(const std::string& text) { return deflate_with(text, 1, 15 + 16); }
 std::string unpack(const std::string& data) { return inflate_any(data); }
 
-bool accepts_gzip(const std::string& accept_encoding) {
-    std::string header = lower(accept_encoding);
-    std::size_t start = 0;
-    bool star = false, gz = false, gz_refused = false;
-    while (start <= header.size()) {
-        auto comma = header.find(',', start);
-        std::string part = header.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        start = comma == std::string::npos ? header.size() + 1 : comma + 1;
-        auto semi = part.find(';');
-        std::string name = trim(part.substr(0, semi));
-        double q = 1.0;
-        if (semi != std::string::npos) {
-            std::string params = part.substr(semi + 1);
-            auto at = params.find("q=");
-            if (at != std::string::npos) q = std::strtod(params.c_str() + at + 2, nullptr);
-        }
-        if (name == "gzip" || name == "x-gzip") {
-            if (q > 0) gz = true;
-            else gz_refused = true;
-        } else if (name == "*" && q > 0) {
-            star = true;
-        }
-    }
-    return gz || (star && !gz_refused);
-}
+bool accepts_gzip(const std::string& accept_encoding) { return coding_quality(accept_encoding, "gzip") > 0; }
 
 }  // namespace velmora::server

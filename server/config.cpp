@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <thread>
 
+#include "platform/install_dirs.hpp"
+#include "server/cors.hpp"
+
 namespace velmora::server {
 
 namespace {
@@ -56,6 +59,18 @@ const Setting SETTINGS[] = {
      [](Config& c, const std::string& v) { c.io_threads = static_cast<int>(whole("--io-threads", v, 1, 64)); }},
     {"--data", "VELMORA_DATA", "rules data directory (default: the packaged data)",
      [](Config& c, const std::string& v) { c.data_dir = v; }},
+    {"--web-dir", "VELMORA_WEB_DIR",
+     "folder of the web client, served at / beside the API (default: the packaged one; absent, / answers 404)",
+     [](Config& c, const std::string& v) { c.web_dir = v; }},
+    {"--cors-origins", "VELMORA_CORS_ORIGINS",
+     "other origins whose pages may call the API, comma-separated, each scheme://host[:port] (default: none)",
+     [](Config& c, const std::string& v) {
+         try {
+             c.cors_origins = Cors::parse(v);
+         } catch (const std::invalid_argument& e) {
+             throw ConfigError(std::string("--cors-origins: ") + e.what());
+         }
+     }},
     {"--access-log", "VELMORA_ACCESS_LOG", "access log file, \"-\" for standard error (default), \"\" for none",
      [](Config& c, const std::string& v) { c.access_log = v; }},
     {"--metrics-token", "VELMORA_METRICS_TOKEN", "bearer token that /metrics requires (default: open)",
@@ -106,6 +121,10 @@ int Config::effective_threads() const {
     if (threads > 0) return threads;
     int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     return std::clamp(cores * 4, 8, 64);
+}
+
+std::filesystem::path Config::effective_web_dir() const {
+    return web_dir.empty() ? velmora::packaged_root() / "web" : std::filesystem::path(web_dir);
 }
 
 Config parse_config(const std::vector<std::string>& args, const Getenv& getenv) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -27,6 +28,11 @@ struct Config {
     int threads = 0;           // 0: chosen from the number of cores
     int io_threads = 0;        // threads that hold the connections; 0: chosen from the number of cores
     std::string data_dir;      // the rules data; empty for the packaged data beside the executable
+    // The web client's folder, served at "/"; empty for the packaged one beside the executable.
+    std::string web_dir;
+    // Other origins whose pages may call the API (exact origins as browsers send them); none by
+    // default, since the web client is served from the API's own origin.
+    std::vector<std::string> cors_origins;
     std::string access_log = "-";  // "-" for standard error, "" for none, else a file appended to
     std::string metrics_token;     // when set, /metrics wants it as a bearer token
     // Proxies whose X-Forwarded-For or Forwarded header names the client; none by default, so a
@@ -63,6 +69,8 @@ struct Config {
     bool version = false;
 
     int effective_threads() const;
+    // The web client's folder: as set, else the packaged one beside the executable.
+    std::filesystem::path effective_web_dir() const;
 };
 
 using Getenv = std::function<std::optional<std::string>(const std::string&)>;

@@ -22,7 +22,10 @@
 #include <vector>
 
 #include "server/compression.hpp"
+#include "server/cors.hpp"
+#include "server/shared_body.hpp"
 #include "server/texts.hpp"
+#include "server/web_files.hpp"
 #include "server/worker_pool.hpp"
 
 namespace velmora::server {
@@ -123,6 +126,7 @@ constexpr const char* METRICS_TYPE = "text/plain; version=0.0.4; charset=utf-8";
 struct Incoming {
     std::string method, target, path, query, client;
     std::string authorization, accept_encoding;
+    std::string origin, if_none_match, preflight_method;  // Origin, If-None-Match, Access-Control-Request-Method
     std::string body;
     Steady::time_point start;
 };
@@ -131,7 +135,11 @@ struct Incoming {
 struct Outgoing {
     int status = 200;
     std::string body;
-    const char* type = JSON_TYPE;
+    std::shared_ptr<const std::string> shared;  // a file's bytes, sent instead of `body`
+    const char* type = JSON_TYPE;  // null for a reply without content
+    HeaderList headers;            // set after the usual ones, replacing any of the same name
+    // Its CORS headers are decided: a file of the web client gets none, a preflight its own.
+    bool cors_decided = false;
     bool gzipped = false;
     bool close = false;   // the connection cannot carry another request
     bool unread = false;  // the request was not read to its end
@@ -172,7 +180,11 @@ struct HttpServer::Impl {
     std::optional<tcp::acceptor> acceptor;
     std::vector<std::thread> threads;
 
-    Impl(HttpServer& o, const Config& c, Service& s) : owner(o), config(c), service(s) {}
+    Cors cors;
+    WebFiles web;
+
+    Impl(HttpServer& o, const Config& c, Service& s)
+        : owner(o), config(c), service(s), cors(c.cors_origins), web(c.effective_web_dir()) {}
 
     bool draining() {
         std::lock_guard lock(mutex);
@@ -245,7 +257,8 @@ struct HttpServer::Impl {
         std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &tm);
         char line[512];
         std::snprintf(line, sizeof line, "%s %s %s %s %d %.2fms %zuB\n", stamp, printable(in.client, 64).c_str(),
-                      printable(in.method, 16).c_str(), printable(in.path).c_str(), out.status, seconds * 1000.0, out.body.size());
+                      printable(in.method, 16).c_str(), printable(in.path).c_str(), out.status, seconds * 1000.0,
+                      out.shared ? out.shared->size() : out.body.size());
         std::lock_guard lock(log_mutex);
         std::fputs(line, owner.access_log_);
         std::fflush(owner.access_log_);
@@ -271,6 +284,22 @@ struct HttpServer::Impl {
         return out;
     }
 
+    // OPTIONS: a CORS preflight from a listed origin gets what it asks about; any other OPTIONS
+    // only the methods.
+    Outgoing options(const Incoming& in, const char*& route) {
+        route = "OPTIONS";
+        Outgoing out;
+        out.status = 204;
+        out.type = nullptr;
+        out.headers.emplace_back("Allow", "GET, HEAD, POST, OPTIONS");
+        if (!in.preflight_method.empty()) {
+            HeaderList cors_headers = cors.preflight_headers(in.origin);
+            out.headers.insert(out.headers.end(), cors_headers.begin(), cors_headers.end());
+        }
+        out.cors_decided = true;
+        return out;
+    }
+
     // Runs a request's route on a worker thread. `route` is set to the label the metrics use.
     Outgoing dispatch(const Incoming& in, const char*& route) {
         const bool get = in.method == "GET" || in.method == "HEAD";
@@ -278,6 +307,7 @@ struct HttpServer::Impl {
         const std::string& p = in.path;
         const std::string& bearer = in.authorization;
         route = "other";
+        if (in.method == "OPTIONS") return options(in, route);
         auto answer = [&](const char* label, auto&& f) {
             route = label;
             return json_reply(in, f());
@@ -292,33 +322,50 @@ struct HttpServer::Impl {
                 return service.visit(bearer, handle);
             });
         const std::optional<Route> known = protocol::route_of(p);
-        if (!known || !(protocol::entry(*known).verb == protocol::Verb::Post ? post : get)) return error_reply(404);
-        const char* label = protocol::path(*known);
-        if (protocol::entry(*known).mutation)
-            return answer(label, [&] { return service.mutate(p, bearer, in.body); });
-        switch (*known) {
-            case Route::Register:
-                return answer(label, [&] { return service.register_account(in.body, in.client); });
-            case Route::Login: return answer(label, [&] { return service.login(in.body, in.client); });
-            case Route::Logout: return answer(label, [&] { return service.logout(bearer); });
-            case Route::Me: return answer(label, [&] { return service.me(bearer); });
-            case Route::Market: return answer(label, [&] { return service.market(bearer); });
-            case Route::Community: return answer(label, [&] { return service.community(bearer); });
-            case Route::RankingsWeight:
-                return answer(label, [&] {
-                    return service.rankings(bearer, query_value(in.query, "page"), query_value(in.query, "mine"));
-                });
-            case Route::Healthz: return answer(label, [&] { return service.healthz(); });
-            case Route::Readyz: return answer(label, [&] { return service.readyz(); });
-            case Route::Metrics: break;
-            default: return error_reply(404);
+        if (known && (protocol::entry(*known).verb == protocol::Verb::Post ? post : get)) {
+            const char* label = protocol::path(*known);
+            if (protocol::entry(*known).mutation)
+                return answer(label, [&] { return service.mutate(p, bearer, in.body); });
+            switch (*known) {
+                case Route::Register:
+                    return answer(label, [&] { return service.register_account(in.body, in.client); });
+                case Route::Login: return answer(label, [&] { return service.login(in.body, in.client); });
+                case Route::Logout: return answer(label, [&] { return service.logout(bearer); });
+                case Route::Me: return answer(label, [&] { return service.me(bearer); });
+                case Route::Market: return answer(label, [&] { return service.market(bearer); });
+                case Route::Community: return answer(label, [&] { return service.community(bearer); });
+                case Route::RankingsWeight:
+                    return answer(label, [&] {
+                        return service.rankings(bearer, query_value(in.query, "page"), query_value(in.query, "mine"));
+                    });
+                case Route::Healthz: return answer(label, [&] { return service.healthz(); });
+                case Route::Readyz: return answer(label, [&] { return service.readyz(); });
+                case Route::Metrics: {
+                    route = label;
+                    if (!config.metrics_token.empty() && bearer != "Bearer " + config.metrics_token)
+                        return json_reply(in, refusal(401, text::EXPIRED));
+                    Outgoing out;
+                    out.type = METRICS_TYPE;
+                    out.body = owner.metrics_.render(service.active_sessions()) + connection_metrics();
+                    return out;
+                }
+                default: break;  // the mutations, answered above; the visit, by its prefix
+            }
         }
-        route = label;
-        if (!config.metrics_token.empty() && bearer != "Bearer " + config.metrics_token) return json_reply(in, refusal(401, text::EXPIRED));
-        Outgoing out;
-        out.type = METRICS_TYPE;
-        out.body = owner.metrics_.render(service.active_sessions()) + connection_metrics();
-        return out;
+        // The web client's files come after every API route, so no file can shadow one.
+        if (get) {
+            if (auto file = web.serve({in.method, in.target, in.accept_encoding, in.if_none_match})) {
+                route = "web";
+                Outgoing out;
+                out.status = file->status;
+                out.type = file->type;
+                out.shared = std::move(file->body);
+                out.headers = std::move(file->headers);
+                out.cors_decided = true;
+                return out;
+            }
+        }
+        return error_reply(404);
     }
 
     std::string connection_metrics() {
@@ -343,6 +390,10 @@ struct HttpServer::Impl {
             std::fprintf(stderr, "velmora-server: %s %s failed: %s\n", in.method.c_str(), printable(in.path).c_str(),
                          printable(e.what(), 400).c_str());
             out = error_reply(status);
+        }
+        if (!out.cors_decided) {
+            HeaderList cors_headers = cors.reply_headers(in.origin);
+            out.headers.insert(out.headers.end(), cors_headers.begin(), cors_headers.end());
         }
         record(in, route, out);
         return out;
@@ -533,6 +584,9 @@ private:
         in.client = server_.client_of(peer_, req);
         in.authorization = std::string(req[http::field::authorization]);
         in.accept_encoding = std::string(req[http::field::accept_encoding]);
+        in.origin = std::string(req[http::field::origin]);
+        in.if_none_match = std::string(req[http::field::if_none_match]);
+        in.preflight_method = std::string(req[http::field::access_control_request_method]);
         if (with_body) in.body = std::move(req.body());
         return in;
     }
@@ -568,9 +622,9 @@ private:
                 return written(ec, close, out.unread);
             }
             // The socket is full (a client slow to read): the rest goes out from the strand, under
-            // the request deadline like any other write.
+            // the write deadline like any other write.
             net::post(stream_.get_executor(), [self = this->shared_from_this(), close, linger = out.unread] {
-                self->lowest().expires_after(self->deadlines_.request);
+                self->lowest().expires_after(self->write_deadline());
                 http::async_write(self->stream_, *self->serializer_, [self, close, linger](error_code e, std::size_t) {
                     self->serializer_.reset();
                     self->written(e, close, linger);
@@ -586,10 +640,17 @@ private:
 
     void write(Outgoing out, bool head) {
         bool close = compose(out, head);
-        lowest().expires_after(deadlines_.request);
+        lowest().expires_after(write_deadline());
         http::async_write(stream_, *res_, [self = this->shared_from_this(), close, linger = out.unread](error_code ec, std::size_t) {
             self->written(ec, close, linger);
         });
+    }
+
+    // A reply gets the request deadline plus time for its size at a slow phone's pace (32 KiB/s):
+    // the web client's wasm and data are megabytes, which a mobile link takes minutes over.
+    std::chrono::seconds write_deadline() const {
+        std::size_t size = res_ ? res_->body().bytes().size() : 0;
+        return deadlines_.request + std::chrono::seconds(size / (32 * 1024));
     }
 
     // After a reply is written (or failed to be): the next request, or the end.
@@ -611,17 +672,20 @@ private:
         res.result(static_cast<unsigned>(out.status));
         res.set(http::field::cache_control, "no-store");
         res.set(http::field::vary, "Accept-Encoding");
-        res.set(http::field::content_type, out.type);
+        if (out.type) res.set(http::field::content_type, out.type);
+        res.set("X-Content-Type-Options", "nosniff");
         if (out.gzipped) res.set(http::field::content_encoding, "gzip");
+        for (const auto& [name, value] : out.headers) res.set(name, value);
         if (close) {
             res.set(http::field::connection, "close");
         } else {
             res.set(http::field::keep_alive, "timeout=" + std::to_string(deadlines_.idle.count()) +
                                                  ", max=" + std::to_string(HttpServer::KEEP_ALIVE_REQUESTS));
         }
-        std::size_t length = out.body.size();
-        if (!head) res.body() = std::move(out.body);
-        res.content_length(length);
+        std::size_t length = out.shared ? out.shared->size() : out.body.size();
+        if (!head) res.body() = {std::move(out.body), std::move(out.shared)};
+        // 204 and 304 have no content, and a length on them would be taken for the resource's.
+        if (out.status != 204 && out.status != 304) res.content_length(length);
         return close;
     }
 
@@ -672,8 +736,8 @@ private:
     Deadlines deadlines_;
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
-    std::optional<http::response<http::string_body>> res_;
-    std::optional<http::response_serializer<http::string_body>> serializer_;
+    std::optional<http::response<SharedBody>> res_;
+    std::optional<http::response_serializer<SharedBody>> serializer_;
     // Held by a worker while it writes a reply and starts the next read, and by a drain.
     std::mutex handover_;
     bool direct_ = false;  // a plain socket in non-blocking mode: workers may write replies themselves

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <pthread.h>
 #include <sys/resource.h>
 
@@ -73,6 +74,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "velmora-server: serving %s://%s:%d with %s, %d I/O and %d worker threads\n",
                      config.tls_cert.empty() ? "http" : "https", config.host.c_str(), port, Database::redact(config.database).c_str(),
                      HttpServer::io_threads(config), config.effective_threads());
+        std::error_code absent;
+        std::filesystem::path web = config.effective_web_dir();
+        if (std::filesystem::is_directory(web, absent))
+            std::fprintf(stderr, "velmora-server: serving the web client at / from %s\n", web.string().c_str());
+        else
+            std::fprintf(stderr, "velmora-server: no web client in %s (install velmora-web or set --web-dir): / answers 404\n",
+                         web.string().c_str());
         bool loopback = config.host == "127.0.0.1" || config.host == "::1" || config.host == "localhost";
         if (config.tls_cert.empty() && !loopback)
             std::fprintf(stderr, "velmora-server: warning: serving plain HTTP beyond loopback; passwords and tokens travel "

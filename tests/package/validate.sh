@@ -9,7 +9,8 @@ set -euo pipefail
 what=$1 packages=$2
 shopt -s nullglob
 debs=("$packages"/velmora*.deb)
-((${#debs[@]} == 3)) || { echo "FAIL: expected three packages in $packages, found ${#debs[@]} (run scripts/package)"; exit 1; }
+# velmora-web comes only from a tree where the web client was built.
+((${#debs[@]} == 3 || ${#debs[@]} == 4)) || { echo "FAIL: expected three or four packages in $packages, found ${#debs[@]} (run scripts/package)"; exit 1; }
 work=$(mktemp -d /tmp/velmora-validate.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 root=$work/root
