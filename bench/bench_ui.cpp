@@ -225,7 +225,7 @@ void BM_CreditsRebuildAndFirstDrawList(benchmark::State& state) {
     Rig rig;
     if (!rig.window) return state.SkipWithError("no GL context");
     test_state(*rig.session) = bench::long_played_state(rig.session->rules);
-    rig.main().open_sheet("制作信息");
+    rig.main().open_sheet(velmora::SheetId::Credits);
     rig.loop->step(1.0 / 60);
     rig.loop->step(1.0 / 60);
     kit::DrawList list;

@@ -96,7 +96,7 @@ void picker(MainScreen& host, kit::Widget* panel) {
         style::ButtonKind::Primary);
     style::button(
         panel, "从背包选择", "bag", {BUTTONS_X, FROM_BAG_Y, BUTTONS_W, FROM_BAG_H},
-        [h] { h->open_sheet("背包"); }, style::ButtonKind::Outlined);
+        [h] { h->open_sheet(SheetId::Bag); }, style::ButtonKind::Outlined);
     char count[64];
     std::snprintf(count, sizeof count, "缸中造景   %d / %d", int(pieces(host).size()), MAX_PIECES);
     style::label(panel, count, {BUTTONS_X, COUNT_Y, BUTTONS_W, COUNT_H}, style::text::key.centred());

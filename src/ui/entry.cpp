@@ -517,7 +517,7 @@ void Entry::journey(MainScreen& host, bool wild) {
     std::function<void()> press;
     if (as_int(get(s, "voucher")) > 0) {
         text = "扩缸券已就绪  ·  建缸自动抵扣";
-        press = [&host] { host.open_sheet("生态缸"); };
+        press = [&host] { host.open_sheet(SheetId::Tanks); };
     } else if (as_int(get(counts, "photo")) <= 0) {
         text = "初遇  1/2   ·   拍下第一张照片";
         icon = "camera";

@@ -151,7 +151,7 @@ void guide(MainScreen& host) {
 
     style::button(
         host.frame, "研究与保育", "leaf", {right - 140, FOOTER_Y, 140, FOOTER_H},
-        [h] { h->open_sheet("研究"); }, style::ButtonKind::Outlined, 15);
+        [h] { h->open_sheet(SheetId::Research); }, style::ButtonKind::Outlined, 15);
     style::button(
         host.frame, "全服体重榜", "ruler", {right - 140 - 10 - 140, FOOTER_Y, 140, FOOTER_H},
         [h] { h->sheets->board().open(*h); }, style::ButtonKind::Primary, 15);

@@ -156,7 +156,7 @@ void action_row(MainScreen& host, kit::Widget* box, float w, bool nature) {
         entries = {{"投喂", "feed", [h] { feed(*h); }},
                    {"造景", "plant", [h] { open_editor(*h); }},
                    {"留影", "camera", [h] { snap_photo(*h); }},
-                   {"养护", "drop", [h] { h->open_sheet("养护"); }}};
+                   {"养护", "drop", [h] { h->open_sheet(SheetId::Care); }}};
     }
     const float y = SCENE_H + (BOX_H - SCENE_H - ROW_BUTTON_H) / 2;
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -167,7 +167,7 @@ void action_row(MainScreen& host, kit::Widget* box, float w, bool nature) {
                       entries[i].press, kind, 17);
     }
     kit::Button* bag = style::button(
-        box, "背包", "bag", {w - 18 - 100, y, 100, ROW_BUTTON_H}, [h] { h->open_sheet("背包"); },
+        box, "背包", "bag", {w - 18 - 100, y, 100, ROW_BUTTON_H}, [h] { h->open_sheet(SheetId::Bag); },
         style::ButtonKind::Plain, 16);
     bag->tooltip = "查看库存及制作台";
 }
@@ -293,7 +293,7 @@ void turtle_side(MainScreen& host, kit::Widget* panel) {
         fact_row(panel, 366, "feed", "饱食程度", watched.satiety_text, style::INK);
         style::button(
             panel, "查看 " + watched.name + " 的档案", "journal", FOOT_BUTTON,
-            [h] { h->open_sheet("档案"); }, style::ButtonKind::Primary, 16);
+            [h] { h->open_sheet(SheetId::LifeRecord); }, style::ButtonKind::Primary, 16);
     } else {
         style::para(panel, "从三位初始伙伴中选一只，和它一起开始龟房生活。", STARTER_TEXT);
         style::button(
@@ -326,10 +326,10 @@ void nature_side(MainScreen& host, kit::Widget* panel) {
 
     MainScreen* h = &host;
     style::button(
-        panel, "区域地图", "map", {PAD, FOOT_Y, HALF_W, FOOT_H}, [h] { h->open_sheet("区域地图"); },
+        panel, "区域地图", "map", {PAD, FOOT_Y, HALF_W, FOOT_H}, [h] { h->open_sheet(SheetId::Regions); },
         style::ButtonKind::Primary);
     style::button(
-        panel, "自然市集", "shop", {HALF_X, FOOT_Y, HALF_W, FOOT_H}, [h] { h->open_sheet("自然市集"); },
+        panel, "自然市集", "shop", {HALF_X, FOOT_Y, HALF_W, FOOT_H}, [h] { h->open_sheet(SheetId::Market); },
         style::ButtonKind::Outlined);
 }
 
@@ -364,15 +364,15 @@ void bottom(MainScreen& host, bool wild) {
     const float right = host.width_ui - 36;
     if (wild) {
         style::button(
-            host.frame, "研究手册", "book", {right - 130, ROW_Y, 130, ROW_H}, [h] { h->open_sheet("研究"); },
+            host.frame, "研究手册", "book", {right - 130, ROW_Y, 130, ROW_H}, [h] { h->open_sheet(SheetId::Research); },
             style::ButtonKind::Outlined, 15);
     } else {
         style::button(
-            host.frame, "制作台", "craft", {right - 112, ROW_Y, 112, ROW_H}, [h] { h->open_sheet("制作台"); },
+            host.frame, "制作台", "craft", {right - 112, ROW_Y, 112, ROW_H}, [h] { h->open_sheet(SheetId::Workshop); },
             style::ButtonKind::Outlined, 15);
         style::button(
             host.frame, "管理生态缸", "layers", {right - 112 - 8 - 142, ROW_Y, 142, ROW_H},
-            [h] { h->open_sheet("生态缸"); }, style::ButtonKind::Plain, 15);
+            [h] { h->open_sheet(SheetId::Tanks); }, style::ButtonKind::Plain, 15);
     }
 }
 

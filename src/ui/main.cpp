@@ -254,7 +254,7 @@ void MainScreen::build() {
 
     if (gate) {
         // Signed out, the game starts again on the home page; what the player last looked up stays.
-        view_.opened.clear();
+        view_.opened.reset();
         view_.tab = "龟房";
         view_.focus_view = false;
         view_.edit = false;
@@ -272,7 +272,7 @@ void MainScreen::build() {
     // made before the page and the scene read it.
     if (!intro && (view_.tab == "龟房" || view_.tab == "自然")) velmora.record_tank();
     if (intro) {
-        view_.opened.clear();
+        view_.opened.reset();
         entry->draw_intro(*this);
     } else if (view_.focus_view && (view_.tab == "龟房" || view_.tab == "自然")) {
         pages::draw_focus(*this);
@@ -285,7 +285,7 @@ void MainScreen::build() {
         else if (view_.tab == "手账")
             pages::journal(*this);
     }
-    if (!view_.opened.empty()) sheets->draw(view_.opened);
+    if (view_.opened) sheets->draw(*view_.opened);
     draw_toast();
     release_docked_habitat();
     bring_back(ui, frame, carried);
@@ -335,7 +335,7 @@ void MainScreen::header() {
     const float settings_x = width_ui - MARGIN - SETTINGS_W;
     kit::Button* settings =
         style::button(frame, "", "settings", {settings_x, HEADER_BUTTON_Y, SETTINGS_W, HEADER_BUTTON_H},
-                      [this] { open_sheet("设置"); });
+                      [this] { open_sheet(SheetId::Settings); });
     settings->tooltip = "游戏设置与账号";
     const float rule_x = settings_x - HEADER_GAP;
     style::line(frame, rule_x, RULE_Y, 1, RULE_H);
@@ -380,26 +380,26 @@ void MainScreen::go(const std::string& where) {
     view_.inspect_piece = -1;
     if (Habitat* view = pages::view(*this)) view->select(-1);
     view_.tab = where;
-    view_.opened.clear();
+    view_.opened.reset();
     view_.edit = false;
     view_.focus_view = false;
     schedule();
 }
 
-void MainScreen::open_sheet(const std::string& name) {
-    view_.opened = name;
-    sheets->opening(name);
+void MainScreen::open_sheet(SheetId id) {
+    view_.opened = id;
+    sheets->opening(id);
     schedule();
 }
 
 void MainScreen::close_sheet() {
-    view_.opened.clear();
+    view_.opened.reset();
     schedule();
 }
 
 void MainScreen::show_species(const std::string& id) {
     view_.detail_id = id;
-    open_sheet("物种详情");
+    open_sheet(SheetId::SpeciesPlate);
 }
 
 void MainScreen::toggle_focus() {
@@ -473,7 +473,7 @@ void MainScreen::message(const std::string& text) {
 }
 
 void MainScreen::back() {
-    if (!view_.opened.empty())
+    if (view_.opened)
         close_sheet();
     else if (view_.focus_view)
         toggle_focus();
@@ -509,7 +509,7 @@ void MainScreen::update(double dt) {
     const kit::Vec2 win = ui.window_size();
     if (entry_art) entry_art->set_rect(-2, -2, win.x + 4, win.y + 4);
 
-    if (view_.opened == WeightBoard::TITLE) {
+    if (view_.opened == SheetId::WeightBoard) {
         WeightBoard& board = sheets->board();
         board.tick(*this);
         // The loop sleeps between frames: it wakes for the board's next refresh, when one is due.

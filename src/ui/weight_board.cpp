@@ -61,7 +61,7 @@ bool holds(const MainScreen& host, const WeightBoard* board) {
 }  // namespace
 
 void WeightBoard::open(MainScreen& host) {
-    host.open_sheet(TITLE);
+    host.open_sheet(ID);
     mine = false;
     data = json::object();
     error.clear();
@@ -84,7 +84,7 @@ void WeightBoard::fetch(MainScreen& host, int number, bool keep) {
     host.velmora.request(path, json::object(), Velmora::Method::GET, [this, h, alive, ticket](const json& reply) {
         // Overtaken by a newer request, or arriving for a board nobody looks at any more.
         if (alive.expired() || ticket != request_id) return;
-        if (h->velmora.mode() != Velmora::Mode::Online || h->view_state().opened != TITLE || !holds(*h, this))
+        if (h->velmora.mode() != Velmora::Mode::Online || h->view_state().opened != ID || !holds(*h, this))
             return;
         loading = false;
         if (is_true(get(reply, "ok")) && get(reply, "rows").is_array()) {

@@ -11,6 +11,7 @@
 #include "game/velmora.hpp"
 #include "support/session_probe.hpp"
 #include "ui/main.hpp"
+#include "ui/sheets/registry.hpp"
 #include "ui/sheets/sheets.hpp"
 #include "ui/style.hpp"
 #include "ui_fakes.hpp"
@@ -42,8 +43,11 @@ protected:
         frame();
     }
 
+    // A sheet by the title the player sees.
     void open(const std::string& name) {
-        main->open_sheet(name);
+        const std::optional<SheetId> id = sheet_titled(name);
+        ASSERT_TRUE(id) << name << " is no sheet's title";
+        main->open_sheet(*id);
         frame();
     }
 

@@ -896,7 +896,7 @@ TEST_F(Journey, PressingLeadsToTheNextThingToDo) {
 
     // A held voucher opens the habitats sheet.
     tap(draw(test_state(*session), false));
-    EXPECT_EQ(main->view_state().opened, "生态缸");
+    EXPECT_EQ(main->view_state().opened, SheetId::Tanks);
 }
 
 }  // namespace velmora

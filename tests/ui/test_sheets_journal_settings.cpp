@@ -79,7 +79,7 @@ TEST_F(Preferences, TheLocalTrialOffersSigningIn) {
     EXPECT_EQ(sign_in->icon_id, "cloud");
     tap(sign_in);
     EXPECT_EQ(session->mode(), Velmora::Mode::Gate);
-    EXPECT_EQ(main->view_state().opened, "");
+    EXPECT_EQ(main->view_state().opened, std::nullopt);
 }
 
 TEST_F(Preferences, SignedInTheAccountColumnCarriesTheNameAndSignsOut) {
@@ -91,7 +91,7 @@ TEST_F(Preferences, SignedInTheAccountColumnCarriesTheNameAndSignsOut) {
     EXPECT_EQ(button("登录或注册"), nullptr);
 
     press("进入好友与展览");
-    EXPECT_EQ(main->view_state().opened, "好友与展览");
+    EXPECT_EQ(main->view_state().opened, SheetId::Community);
     EXPECT_EQ(server->paths().back(), "/community");
     reply("/community", json{{"ok", true}});
 
@@ -121,7 +121,7 @@ TEST_F(Preferences, TheLeftColumnLeadsToTheTutorialTheCommunityAndTheCredits) {
         EXPECT_EQ(b->icon_id, c.icon);
         EXPECT_EQ(kind(b), c.kind);
         tap(b);
-        EXPECT_EQ(main->view_state().opened, c.opens);
+        EXPECT_EQ(main->view_state().opened, sheet_titled(c.opens));
     }
     open("设置");
     EXPECT_TRUE(shows("在线进度随账号保存。照片原图只保存在当前设备，请妥善备份。"));

@@ -168,7 +168,7 @@ TEST_F(OnlineShots, ListingsCommunityVisitAndRankings) {
     shot("community_shoreline.png");
 
     VisitSheet::open(sheets().context(), "bob");
-    ASSERT_TRUE(until([&] { return main().view_state().opened == "参观龟房"; }));
+    ASSERT_TRUE(until([&] { return main().view_state().opened == SheetId::Visit; }));
     frames(2);
     shot("visit.png");
 

@@ -65,7 +65,7 @@ TEST_F(OnlineSheets, OfflineTheListingsTabAndTheCommunityShowTheAccountNoticeAnd
     }
     EXPECT_TRUE(server->sent.empty());
     press("账号与连接");
-    EXPECT_EQ(main->view_state().opened, "设置");
+    EXPECT_EQ(main->view_state().opened, SheetId::Settings);
 }
 
 TEST_F(PlayersMarket, ShowsTheFeeAndOnlyTradableStockInTheBagsOrder) {
@@ -376,7 +376,7 @@ TEST_F(Visiting, AFailedVisitToastsAndLeavesTheOpenSheet) {
     VisitSheet::open(sheets().context(), "ghost");
     reply("/community/visit/ghost", json{{"ok", false}, {"message", "对方尚未展出"}});
     EXPECT_EQ(main->last_message, "对方尚未展出");
-    EXPECT_EQ(main->view_state().opened, "设置");
+    EXPECT_EQ(main->view_state().opened, SheetId::Settings);
     VisitSheet::open(sheets().context(), "ghost");
     reply("/community/visit/ghost", json{{"ok", false}});
     EXPECT_EQ(main->last_message, "这间龟房暂未开放");
@@ -388,9 +388,9 @@ TEST_F(Visiting, TheRoomOpensWhenTheReplyArrivesWithTheOwnersNameAndTheTurtle) {
     frame();
     reply("/community", community(json::array({{{"handle", "bob"}, {"habitat", "pond"}}})));
     press("参观");
-    EXPECT_EQ(main->view_state().opened, "好友与展览");  // not before the reply
+    EXPECT_EQ(main->view_state().opened, SheetId::Community);  // not before the reply
     reply("/community/visit/bob", room_reply("bob", json::array()));
-    EXPECT_EQ(main->view_state().opened, "参观龟房");
+    EXPECT_EQ(main->view_state().opened, SheetId::Visit);
     EXPECT_TRUE(shows("bob 的龟房"));
     EXPECT_TRUE(shows("池塘生态缸"));
     auto pictures = all_of<kit::Picture>();
@@ -631,7 +631,7 @@ TEST_F(LiveServer, FriendsInviteAndAcceptThenExhibitsArePublishedLikedStarredAnd
 
     // A visit from the friend row, then appreciation and a save from the room.
     tap(button_beside("参观", "bob"));
-    ASSERT_TRUE(until([&] { return main->view_state().opened == "参观龟房"; }));
+    ASSERT_TRUE(until([&] { return main->view_state().opened == SheetId::Visit; }));
     EXPECT_TRUE(shows("bob 的龟房"));
     EXPECT_TRUE(shows("池塘生态缸"));
     press("赞赏");

@@ -22,7 +22,7 @@ void BagSheet::draw(const SheetContext& c, kit::Widget* body) {
     char heading[64];
     std::snprintf(heading, sizeof heading, "共 %zu 种物品", ids.size());
     MainScreen* h = &c.host;
-    SheetParts::stock_heading(body, heading, "制作台", "craft", [h] { h->open_sheet(WorkshopSheet::TITLE); });
+    SheetParts::stock_heading(body, heading, "制作台", "craft", [h] { h->open_sheet(WorkshopSheet::ID); });
 
     const std::vector<std::string> shown = SheetParts::page_ids(ids, page);
     for (std::size_t i = 0; i < shown.size(); ++i) {
@@ -42,7 +42,7 @@ void BagSheet::draw(const SheetContext& c, kit::Widget* body) {
 void BagSheet::use_item(const SheetContext& c, const std::string& id, bool placeable) {
     MainScreen& host = c.host;
     if (!placeable) {
-        host.open_sheet(WorkshopSheet::TITLE);
+        host.open_sheet(WorkshopSheet::ID);
         return;
     }
     host.place_from_bag(id);

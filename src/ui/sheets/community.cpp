@@ -49,7 +49,7 @@ std::string habitat_name(const Velmora& v, const std::string& id) {
 // ---- community --------------------------------------------------------------------------------
 
 void CommunitySheet::open(const SheetContext& c) {
-    c.host.open_sheet(TITLE);
+    c.host.open_sheet(ID);
     if (c.velmora.mode() == Velmora::Mode::Online) c.sheets.fetch_data(Route::Community);
 }
 

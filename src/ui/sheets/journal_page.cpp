@@ -138,7 +138,7 @@ void JournalPage::draw(const SheetContext& c, kit::Widget* parent) {
         std::snprintf(view, sizeof view, "查看 %d 张影像", int(photos.size()));
         style::button(
             right, view, "camera", {PAD, PANEL_H - PAD - ALBUM_H, pic_w, ALBUM_H},
-            [h = &c.host] { h->open_sheet(AlbumSheet::TITLE); }, style::ButtonKind::Primary);
+            [h = &c.host] { h->open_sheet(AlbumSheet::ID); }, style::ButtonKind::Primary);
     }
 
     // The frame's last units, under both panels.

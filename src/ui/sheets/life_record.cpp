@@ -57,7 +57,7 @@ void LifeRecordSheet::draw(const SheetContext& c, kit::Widget* body) {
     }
     const float half = (RIGHT_W - BUTTON_GAP) / 2;
     style::button(
-        body, "成长曲线", "ruler", {RIGHT_X, BUTTONS_Y, half, BUTTON_H}, [h] { h->open_sheet("成长曲线"); },
+        body, "成长曲线", "ruler", {RIGHT_X, BUTTONS_Y, half, BUTTON_H}, [h] { h->open_sheet(SheetId::Growth); },
         style::ButtonKind::Primary);
     style::button(
         body, "生活手账", "journal", {RIGHT_X + half + BUTTON_GAP, BUTTONS_Y, half, BUTTON_H},

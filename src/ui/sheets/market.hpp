@@ -16,6 +16,7 @@ class Velmora;
 
 class MarketSheet final : public Sheet {
 public:
+    static constexpr SheetId ID = SheetId::Market;
     static constexpr const char* TITLE = "自然市集";
     std::string mode = "物资";
     int page = 0;

@@ -187,7 +187,7 @@ void SheetParts::need_account(kit::Widget* body, float y) {
     style::button(
         body, "账号与连接", "cloud",
         {(BODY_W - NOTICE_BUTTON_W) / 2, y + NOTICE_BUTTON_Y, NOTICE_BUTTON_W, NOTICE_BUTTON_H},
-        [h] { h->open_sheet("设置"); }, style::ButtonKind::Primary);
+        [h] { h->open_sheet(SheetId::Settings); }, style::ButtonKind::Primary);
 }
 
 }  // namespace velmora

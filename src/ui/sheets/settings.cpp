@@ -52,11 +52,11 @@ void SettingsSheet::draw(const SheetContext& c, kit::Widget* body) {
         h->schedule();
     });
     style::button(
-        body, "新手指引", "book", GUIDE, [h] { h->open_sheet("教学"); }, style::ButtonKind::Outlined);
+        body, "新手指引", "book", GUIDE, [h] { h->open_sheet(SheetId::Tutorial); }, style::ButtonKind::Outlined);
     style::button(body, "好友与展览", "users", COMMUNITY, community, style::ButtonKind::Outlined);
     style::para(body, "在线进度随账号保存。照片原图只保存在当前设备，请妥善备份。", PHOTO_NOTE,
                 style::text::paragraph.sized(14));
-    style::button(body, "制作信息与许可", "book", CREDITS, [h] { h->open_sheet("制作信息"); });
+    style::button(body, "制作信息与许可", "book", CREDITS, [h] { h->open_sheet(SheetId::Credits); });
 
     style::line(body, BODY_W / 2, 0, 1, RULE_H);
 

@@ -8,6 +8,28 @@
 
 namespace velmora {
 
+// Which sheet: the identity the main screen opens and the host keeps; the Chinese title each shows
+// is display data in the registry.
+enum class SheetId {
+    WeightBoard,
+    Credits,
+    Growth,
+    SpeciesPlate,
+    LifeRecord,
+    Settings,
+    Care,
+    Bag,
+    Workshop,
+    Tanks,
+    Regions,
+    Market,
+    Research,
+    Album,
+    Community,
+    Visit,
+    Tutorial,
+};
+
 class MainScreen;
 class Sheets;
 class SheetParts;

@@ -218,12 +218,12 @@ void SpeciesPlateSheet::guide_primary(const SheetContext& c, const std::string& 
     if (has(get(st, "turtles"), id)) {
         MainScreen* h = &host;
         v.action(Op::Select, json{{"id", id}}, false,
-                 c.sheets.guarded([h](const json&) { h->open_sheet("档案"); }));
+                 c.sheets.guarded([h](const json&) { h->open_sheet(SheetId::LifeRecord); }));
         return;
     }
     if (is_true(get(unlock, "project")) && !has(get(st, "projects"), id)) {
         c.sheets.sheet<ResearchSheet>().mode = "保育项目";
-        host.open_sheet(ResearchSheet::TITLE);
+        host.open_sheet(ResearchSheet::ID);
         return;
     }
     const std::int64_t need = as_int(get(unlock, "rp"));
@@ -232,7 +232,7 @@ void SpeciesPlateSheet::guide_primary(const SheetContext& c, const std::string& 
         return;
     }
     if (!listed(get(sp, "compatible_habitat_types"), as_text(get(st, "habitat")))) {
-        host.open_sheet("生态缸");
+        host.open_sheet(SheetId::Tanks);
         host.message("请先准备" + as_text(get(sp, "habitat_label")));
         return;
     }

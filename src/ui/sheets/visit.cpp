@@ -54,7 +54,7 @@ void VisitSheet::open(const SheetContext& c, const std::string& handle) {
                               return;
                           }
                           sheets->sheet<VisitSheet>().room = reply;
-                          h->open_sheet(TITLE);
+                          h->open_sheet(ID);
                       }));
 }
 

@@ -24,7 +24,7 @@ void WorkshopSheet::draw(const SheetContext& c, kit::Widget* body) {
     char heading[64];
     std::snprintf(heading, sizeof heading, "工位  %zu / %d", jobs_view(st).running, STATIONS);
     MainScreen* h = &c.host;
-    SheetParts::stock_heading(body, heading, "背包", "bag", [h] { h->open_sheet(BagSheet::TITLE); });
+    SheetParts::stock_heading(body, heading, "背包", "bag", [h] { h->open_sheet(BagSheet::ID); });
 
     const std::vector<std::string> shown = SheetParts::page_ids(ids, page);
     const std::int64_t now = v.now();
