@@ -18,7 +18,7 @@
 #include "game/shaders/water.hpp"
 #include "kit/painter.hpp"
 #include "kit/window.hpp"
-#include "platform/rules_host.hpp"
+#include "game/rules_host/rules_host.hpp"
 #include "support/stand_in_art.hpp"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "long_state.hpp"
 #include "server/schema.hpp"
 #include "server/service.hpp"
-#include "platform/rules_host.hpp"
+#include "game/rules_host/rules_host.hpp"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "game/velmora.hpp"
 #include "kit/window.hpp"
 #include "long_state.hpp"
-#include "platform/rules_host.hpp"
+#include "game/rules_host/rules_host.hpp"
 #include "ui/main_shell.hpp"
 #include "ui/style.hpp"
 

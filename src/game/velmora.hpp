@@ -22,7 +22,7 @@
 #include "platform/clock.hpp"
 #include "platform/files.hpp"
 #include "platform/platform.hpp"
-#include "platform/rules_host.hpp"
+#include "game/rules_host/rules_host.hpp"
 #include "platform/signal.hpp"
 #include "platform/transport.hpp"
 

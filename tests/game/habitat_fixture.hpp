@@ -10,7 +10,7 @@
 #include "game/habitat.hpp"
 #include "support/stand_in_art.hpp"
 #include "kit/widgets.hpp"
-#include "platform/rules_host.hpp"
+#include "game/rules_host/rules_host.hpp"
 
 namespace velmora::fakes {
 

@@ -23,7 +23,7 @@
 #include "game/rules/json_parse.hpp"
 #include "game/rules/rules.hpp"
 #include "platform/install_dirs.hpp"
-#include "platform/rules_host.hpp"
+#include "game/rules_host/rules_host.hpp"
 
 namespace {
 

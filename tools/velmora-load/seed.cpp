@@ -24,7 +24,7 @@
 #include "game/rules/random.hpp"
 #include "game/rules/rules.hpp"
 #include "platform/install_dirs.hpp"
-#include "platform/rules_host.hpp"
+#include "game/rules_host/rules_host.hpp"
 #include "server/credentials.hpp"
 #include "server/database.hpp"
 #include "server/schema.hpp"
