@@ -3,6 +3,7 @@
 // one listing can never both succeed and nothing is created or lost.
 #include <algorithm>
 
+#include "game/text/text_template.hpp"
 #include "server/service.hpp"
 #include "server/texts.hpp"
 
@@ -47,7 +48,7 @@ Service::Route Service::route_market_list() const {
         Rules::add_item(me.state, item, -1);
         Result id = ctx.db.query("INSERT INTO listings (seller_id, item, price, created) VALUES ($1, $2, $3, $4) RETURNING id",
                                  {me.id, item, *price, ctx.now});
-        Outcome o{true, std::string(text::LISTED) + item_name(ctx.rules, item)};
+        Outcome o{true, velmora::text::fill_in(text::LISTED, item_name(ctx.rules, item))};
         o.extra["id"] = id.int64(0, 0);
         return o;
     };
@@ -101,14 +102,14 @@ Service::Route Service::route_market_buy() const {
         seller->state["tc"] = as_int(get(seller->state, "tc")) + (price - fee);
         std::string name = item_name(ctx.rules, item);
         Rules::note(seller->state, ctx.now, "玩家市集成交",
-                    "售出一份" + name + "，收入 " + std::to_string(price - fee) + " TC（成交费 " + std::to_string(fee) + " TC）。",
+                    velmora::text::fill_in("售出一份%s，收入 %d TC（成交费 %d TC）。", name, price - fee, fee),
                     "coin");
         seller->dirty = true;
         ctx.db.query("DELETE FROM listings WHERE id = $1", {id});
         ctx.db.query(
             "INSERT INTO trades (listing_id, seller_id, buyer_id, item, price, fee, traded_at) VALUES ($1, $2, $3, $4, $5, $6, $7)",
             {id, seller_id, me.id, item, price, fee, ctx.now});
-        return {true, std::string(text::BOUGHT) + name};
+        return {true, velmora::text::fill_in(text::BOUGHT, name)};
     };
     return r;
 }

@@ -1,4 +1,6 @@
 // Every sentence the server says to a player, in one place so that wording stays consistent.
+// Those with a name in them are templates, filled with text::fill_in, so the catalogs translate
+// them whole.
 #pragma once
 
 namespace velmora::server::text {
@@ -29,13 +31,13 @@ inline constexpr const char* NOT_TRADABLE = "这件物品不能挂牌";
 inline constexpr const char* NOT_IN_BAG = "背包里没有这件物品";
 inline constexpr const char* BAD_PRICE = "单价需为 1–99999 的整数 TC";
 inline constexpr const char* TOO_MANY_LISTINGS = "最多同时挂牌 20 份";
-inline constexpr const char* LISTED = "已挂牌一份";
+inline constexpr const char* LISTED = "已挂牌一份%s";  // the item's name
 inline constexpr const char* LISTING_GONE = "这份挂牌已成交或已收回";
 inline constexpr const char* NOT_YOUR_LISTING = "只能收回自己的挂牌";
 inline constexpr const char* WITHDRAWN = "已收回挂牌，物品回到背包";
 inline constexpr const char* OWN_LISTING = "不能购买自己的挂牌";
 inline constexpr const char* NO_TC = "龟币不足";
-inline constexpr const char* BOUGHT = "已购得";
+inline constexpr const char* BOUGHT = "已购得%s";  // the item's name
 
 // Community
 inline constexpr const char* PUBLISHED = "已展出当前生态缸";

@@ -51,6 +51,7 @@ fs::path packaged_root(const fs::path& exe_dir) {
 fs::path packaged_root() { return packaged_root(executable_dir()); }
 
 fs::path packaged_data_dir() { return packaged_root() / "data"; }
+fs::path packaged_locale_dir() { return packaged_root() / "locale"; }
 
 const char* velmora_version() { return VELMORA_VERSION; }
 

@@ -26,6 +26,8 @@ std::filesystem::path packaged_root();  // for the running executable
 
 // packaged_root() / "data": what the rules engine loads.
 std::filesystem::path packaged_data_dir();
+// packaged_root() / "locale": the compiled translation catalogs, <code>/<domain>.mo.
+std::filesystem::path packaged_locale_dir();
 
 // The version every program prints for --version ("0.1.0"), set once in the build.
 const char* velmora_version();

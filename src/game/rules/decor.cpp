@@ -100,7 +100,7 @@ json Rules::adjust_decor(json& s, const json& a, std::int64_t now) {
     if (!get(s, "tanks").is_object()) s["tanks"] = json::object();
     if (!get(s["tanks"], key).is_array()) s["tanks"][key] = json::array();
     s["tanks"][key].push_back(std::move(piece));
-    note(s, now, "造景更新", "在缸中放入了" + ops::item_name(*this, item_id) + "。", "plant");
+    note(s, now, "造景更新", text::fill_in("在缸中放入了%s。", ops::item_name(*this, item_id)), "plant");
     return result(true, "造景已保存");
 }
 

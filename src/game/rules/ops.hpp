@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/rules/rules.hpp"
+#include "game/text/text_template.hpp"
 
 namespace velmora::ops {
 

@@ -60,7 +60,7 @@ json adopt(Context& c) {
     if (is_true(get(unlock, "project")) && !has(get(c.s, "projects"), c.id))
         return result(false, "请先完成专属保育项目");
     if (!lists_text(get(c.sp, "compatible_habitat_types"), c.habitat))
-        return result(false, "请先准备" + as_text(get(c.sp, "habitat_label")));
+        return result(false, text::fill_in("请先准备%s", as_text(get(c.sp, "habitat_label"))));
     const std::string slot = Rules::slot(c.s);
     if (turtles.is_object()) {
         for (const auto& t : turtles)
@@ -97,9 +97,9 @@ json adopt(Context& c) {
     if (!get(c.s, "seen").is_object()) c.s["seen"] = json::object();
     c.s["seen"][c.id] = true;
     if (has(c.s, "intro") && int_at(c.s, "intro", -1) == 0) c.s["intro"] = 1;
-    Rules::note(c.s, c.now, "初次相遇", name + "（" + as_text(get(c.sp, "chinese_name")) + "）住进了龟房。",
+    Rules::note(c.s, c.now, "初次相遇", text::fill_in("%s（%s）住进了龟房。", name, as_text(get(c.sp, "chinese_name"))),
                 "turtle");
-    return result(true, name + "已经安家");
+    return result(true, text::fill_in("%s已经安家", name));
 }
 
 json select(Context& c) {
@@ -126,7 +126,7 @@ json feed(Context& c) {
     c.env.set_waste(std::min(1.0, c.env.waste() + 0.1));
     if (has(c.s, "intro") && int_at(c.s, "intro", -1) == 1) c.s["intro"] = 2;
     const std::string name = as_text(get(t, "name"));
-    Rules::note(c.s, c.now, "水边投喂", "为" + name + "投下了一份龟粮。", "feed");
+    Rules::note(c.s, c.now, "水边投喂", text::fill_in("为%s投下了一份龟粮。", name), "feed");
     return result(true, "已投下龟粮");
 }
 
@@ -143,7 +143,7 @@ json observe(Context& c) {
     c.s["seen"][c.id] = true;
     const json& features = get(c.sp, "features");
     const std::string feature = features.is_array() && !features.empty() ? as_text(features[0]) : "";
-    Rules::note(c.s, c.now, "物种观察", "记录了" + as_text(get(c.sp, "chinese_name")) + "的" + feature + "。",
+    Rules::note(c.s, c.now, "物种观察", text::fill_in("记录了%s的%s。", as_text(get(c.sp, "chinese_name")), feature),
                 "eye");
     return result(true, "观察已记入手账  ·  +2 RP");
 }
@@ -206,7 +206,7 @@ json tank(Context& c) {
     if (!has(tanks, key)) {
         const std::int64_t cost = c.rules.tank_price(c.s);
         if (quote_differs(c.a, cost)) return result(false, "建缸费用已更新，请重新确认");
-        if (int_at(c.s, "tc") < cost) return result(false, "新建生态缸需要 " + std::to_string(cost) + " TC");
+        if (int_at(c.s, "tc") < cost) return result(false, text::fill_in("新建生态缸需要 %d TC", cost));
         c.s["tc"] = sat_sub(int_at(c.s, "tc"), cost);
         if (int_at(c.s, "voucher") > 0) {
             c.s["voucher"] = 0;
@@ -215,7 +215,7 @@ json tank(Context& c) {
         if (!get(c.s, "tanks").is_object()) c.s["tanks"] = json::object();
         c.s["tanks"][key] = json::array();
         const std::string shown = kind.is_array() && !kind.empty() ? as_text(kind[0]) : c.id;
-        Rules::note(c.s, c.now, "扩建龟房", "新建了" + shown + "。", "home");
+        Rules::note(c.s, c.now, "扩建龟房", text::fill_in("新建了%s。", shown), "home");
     }
 
     c.s["habitat"] = c.id;

@@ -32,7 +32,7 @@ json project(Context& c) {
         !has(get(c.s, "tanks"), as_text(get(c.sp, "habitat_type"))))
         return result(false, "需要对应专属缸、三次修复及足够研究积分");
     record_at(c.s, "projects")[c.id] = true;
-    Rules::note(c.s, c.now, "保育立项", as_text(get(c.sp, "chinese_name")) + "专属养护资格已解锁。", "leaf");
+    Rules::note(c.s, c.now, "保育立项", text::fill_in("%s专属养护资格已解锁。", as_text(get(c.sp, "chinese_name"))), "leaf");
     return result(true, "已保存");
 }
 
@@ -85,11 +85,11 @@ json gather_or_restore(Context& c, const std::string& op) {
         json& harvest = record_at(c.s, "harvest");
         harvest[item] = std::min<std::int64_t>(12, sat_add(int_at(harvest, item), amount));
         Rules::count_event(c.s, "gather");
-        return result(true, item_name(c.rules, item) + "  +" + std::to_string(amount));
+        return result(true, text::fill_in("%s  +%d", item_name(c.rules, item), amount));
     }
     c.s["rp"] = sat_add(int_at(c.s, "rp"), 1);
     Rules::count_event(c.s, "restore");
-    Rules::note(c.s, c.now, "河岸修复", "在" + as_text(get(reg, "name")) + "整理了水岸。", "leaf");
+    Rules::note(c.s, c.now, "河岸修复", text::fill_in("在%s整理了水岸。", as_text(get(reg, "name"))), "leaf");
     return result(true, "修复已记录  ·  +1 RP");
 }
 
@@ -106,8 +106,7 @@ json field_study(Context& c) {
     c.s["study_day"] = today;
     Rules::count_event(c.s, "field_study");
     Rules::note(c.s, c.now, "材料研究",
-                "使用 " + std::to_string(units) + " 份" + item_name(c.rules, c.id) + "和 " +
-                    std::to_string(fee) + " TC 完成研究，获得 2 RP。",
+                text::fill_in("使用 %d 份%s和 %d TC 完成研究，获得 2 RP。", units, item_name(c.rules, c.id), fee),
                 "book");
     return result(true, "材料研究完成  ·  +2 RP");
 }
@@ -122,7 +121,7 @@ json craft(Context& c) {
     const json& materials = get(recipe, "materials");
     if (materials.is_object()) {
         for (const auto& [m, need] : materials.items())
-            if (c.bag.count(m) < as_int(need)) return result(false, "缺少" + item_name(c.rules, m));
+            if (c.bag.count(m) < as_int(need)) return result(false, text::fill_in("缺少%s", item_name(c.rules, m)));
         for (const auto& [m, need] : materials.items()) c.bag.add(m, -as_int(need));
     }
     c.s["tc"] = sat_sub(int_at(c.s, "tc"), fee);
@@ -141,7 +140,7 @@ json shop(Context& c) {
     c.s["tc"] = sat_sub(int_at(c.s, "tc"), price);
     c.rules.market_signal(c.s, c.id, true, c.now);
     c.bag.add(c.id, 1);
-    return result(true, "已购入" + item_name(c.rules, c.id));
+    return result(true, text::fill_in("已购入%s", item_name(c.rules, c.id)));
 }
 
 json order(Context& c) {
@@ -152,7 +151,7 @@ json order(Context& c) {
     if (has(get(c.s, "orders"), key)) return result(false, "今天这项订单已经交付");
     const std::int64_t units = c.rules.economy_int("order_units");
     const std::string name = item_name(c.rules, c.id);
-    if (c.bag.count(c.id) < units) return result(false, "需要两份" + name);
+    if (c.bag.count(c.id) < units) return result(false, text::fill_in("需要两份%s", name));
     c.bag.add(c.id, -units);
     record_at(c.s, "orders")[key] = true;
     Rules::forget_past_days(c.s, Rules::day_of(c.now));
@@ -164,7 +163,7 @@ json order(Context& c) {
         harvest[raw] = std::max<std::int64_t>(0, sat_sub(int_at(harvest, raw), 4));
     }
     c.s["tc"] = sat_add(int_at(c.s, "tc"), reward);
-    Rules::note(c.s, c.now, "市集交货", "交付两份" + name + "，获得 " + std::to_string(reward) + " TC。",
+    Rules::note(c.s, c.now, "市集交货", text::fill_in("交付两份%s，获得 %d TC。", name, reward),
                 "coin");
     return result(true, "已保存");
 }
@@ -189,7 +188,7 @@ json claim(Context& c) {
     record_at(c.s, "claimed")[c.id] = true;
     c.s["tc"] = sat_add(int_at(c.s, "tc"), tc);
     c.s["rp"] = sat_add(int_at(c.s, "rp"), rp);
-    return result(true, "已领取 " + std::to_string(tc) + " TC 和 " + std::to_string(rp) + " RP");
+    return result(true, text::fill_in("已领取 %d TC 和 %d RP", tc, rp));
 }
 
 json photo(Context& c) {
@@ -204,7 +203,7 @@ json photo(Context& c) {
     json& photos = c.s["photos"];
     photos.insert(photos.begin(), std::move(record));
     while (photos.size() > 40) photos.erase(photos.end() - 1);
-    Rules::note(c.s, c.now, "影像手记", "为" + as_text(get(c.sp, "chinese_name")) + "留下了一张观察照片。",
+    Rules::note(c.s, c.now, "影像手记", text::fill_in("为%s留下了一张观察照片。", as_text(get(c.sp, "chinese_name"))),
                 "camera");
     return result(true, "已保存");
 }

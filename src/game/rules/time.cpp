@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/rules/rules.hpp"
+#include "game/text/text_template.hpp"
 
 namespace velmora {
 
@@ -195,7 +196,7 @@ void Rules::settle(json& s, std::int64_t now) const {
         Bag(s).add(id, 1);
         count_event(s, "craft");
         market_signal(s, id, false, now);
-        note(s, now, "工坊完工", as_text(get(item(id), "name"), id) + "已放入背包。", "craft");
+        note(s, now, "工坊完工", text::fill_in("%s已放入背包。", as_text(get(item(id), "name"), id)), "craft");
         json& jobs = s["jobs"];
         jobs.erase(jobs.begin() + static_cast<std::ptrdiff_t>(i));
     }
