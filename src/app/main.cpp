@@ -13,8 +13,10 @@
 #include "game/habitat_looks.hpp"
 #include "game/velmora.hpp"
 #include "kit/window.hpp"
+#include "platform/display.hpp"
 #include "platform/install_dirs.hpp"
 #include "platform/platform.hpp"
+#include "platform/stop_requests.hpp"
 #include "ui/main_shell.hpp"
 
 namespace {
@@ -113,6 +115,14 @@ int main(int argc, char** argv) {
     // Read before anything else: --help must not create the per-user data directory.
     const Command command = read_command(velmora::SdlPlatform::user_args(argc, argv));
     if (command.exit >= 0) return command.exit;
+    // From the start: a terminal closed while the save loads still gets an orderly stop.
+    velmora::catch_stop_signals();
+    // Before the session touches the save: without a display there is no game to play.
+    std::string display_error;
+    if (!velmora::open_display(&display_error)) {
+        std::fprintf(stderr, "velmora: no display could be opened (%s)\n", display_error.c_str());
+        return 1;
+    }
     velmora::Services services = velmora::game_services(argc, argv);
     const std::string platform = services.platform->name();
     const long frames = command.frames;
@@ -158,6 +168,12 @@ int main(int argc, char** argv) {
 
     window->textures().set_decoder(decoder);
     trace_start("window open");
+    velmora::Velmora& kept = *session;
+    velmora::on_display_lost([&kept] { kept.save_before_exit(); });
+    if (velmora::stop_requested()) {
+        session->on_pause();
+        return 0;
+    }
 
     kit::FrameLoop loop(*window);
     velmora::GameShell shell(*window, loop, *session, platform);

@@ -20,6 +20,7 @@
 #include "game/rules/json_parse.hpp"
 #include "platform/curl_transport.hpp"
 #include "platform/install_dirs.hpp"
+#include "platform/slow_files.hpp"
 
 #ifndef VELMORA_ENDPOINT
 #define VELMORA_ENDPOINT "http://127.0.0.1:8787"
@@ -37,6 +38,8 @@ const char* const PREFS_FILE = "preferences.cfg";
 const char* const SAVE_FILE = "field-v2.json";
 const char* const SILENT_SAVE_FILE = "field.json";
 const char* const AMBIENT_CLIP = "assets/stream.wav";
+// Held by the copy of the game that plays on the saves of its directory.
+const char* const LOCK_FILE = "velmora.lock";
 constexpr double AMBIENT_DB = -20.0;
 constexpr double JOB_CHECK_SECONDS = 3.0;
 // Saves that could not be read are kept beside the save under a name that says so; the oldest go
@@ -46,16 +49,30 @@ constexpr std::size_t KEPT_DAMAGED = 5;
 const char* const NO_DIRECTORY = "找不到存档目录，本局进度不会保存";
 const char* const SAVE_BLOCKED = "原档无法移开，本局进度不会保存";
 const char* const SAVE_RECOVERED = "存档恢复正常，进度已保存";
+const char* const CLOCK_MOVED = "设备时钟似乎被调整过，游戏已按当前时间继续";
 
-// Why a save could not be written, as the player is told it.
-std::string save_failure(std::error_code why) {
+// Why a file of the game could not be written, as the player is told it.
+std::string write_failure(std::error_code why) {
     const int e = why.value();
-    std::string reason = "写入出错";
     if (why.category() == std::generic_category() || why.category() == std::system_category()) {
-        if (e == ENOSPC || e == EDQUOT) reason = "磁盘已满";
-        if (e == EROFS || e == EACCES || e == EPERM) reason = "存档目录不可写";
+        if (e == ENOSPC || e == EDQUOT) return "磁盘已满";
+        if (e == EROFS || e == EACCES || e == EPERM) return "存档目录不可写";
     }
-    return "进度未能保存：" + reason + "，下次操作时再试";
+    return "写入出错";
+}
+
+std::string save_failure(std::error_code why) { return "进度未能保存：" + write_failure(why) + "，下次操作时再试"; }
+
+// Why a save could not be opened, as the player is told it.
+std::string open_failure(std::error_code why) {
+    const int e = why.value();
+    if (why.category() == std::generic_category() || why.category() == std::system_category()) {
+        if (e == EACCES || e == EPERM) return "没有读取权限";
+        if (e == EIO) return "磁盘读取出错";
+        if (e == EROFS) return "存档所在的磁盘只读";
+        if (e == ENOSPC || e == EDQUOT) return "磁盘已满";
+    }
+    return "读取出错";
 }
 
 // UTC, sortable, and safe in a file name on every platform.
@@ -77,6 +94,16 @@ fs::path utf8_path(const std::string& text) { return fs::path(std::u8string(text
 std::string path_text(const fs::path& path) {
     std::u8string u8 = path.u8string();
     return std::string(u8.begin(), u8.end());
+}
+
+// A path as the player is told it: under the home directory as "~/...", so it fits a toast.
+std::string shown_path(const fs::path& path) {
+    const std::string text = path_text(path);
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) return text;
+    std::string prefix = home;
+    if (prefix.back() != '/') prefix += '/';
+    return text.rfind(prefix, 0) == 0 ? "~/" + text.substr(prefix.size()) : text;
 }
 
 // Text the player typed may hold anything; a broken byte must not stop the request being written.
@@ -189,6 +216,10 @@ Services game_services(int argc, const char* const* argv) {
     // Without a per-user directory the root stays empty and nothing is saved: the working directory
     // may be shared or world-readable, and the preferences hold the session token.
     s.files = std::make_shared<DiskFiles>(user_data_dir());
+#if defined(VELMORA_DEV_BUILD)
+    if (const char* slow = std::getenv("VELMORA_SLOW_SAVE_MS"); slow && std::atoi(slow) > 0)
+        s.files = std::make_shared<SlowFiles>(s.files, std::chrono::milliseconds(std::atoi(slow)));
+#endif
     s.clock = system_clock();
     s.transport = std::make_shared<CurlTransport>();
     s.make_audio = [] { return std::make_unique<MixerAudio>(); };
@@ -244,6 +275,8 @@ void Velmora::start_up() {
     } else {
         session_file = path_text(root / SAVE_FILE);
     }
+    writer_tag_ = "." + std::to_string(services_.platform ? services_.platform->pid() : 0);
+    if (!session_file.empty()) hold_save_lock(utf8_path(session_file).parent_path());
 
     if (!silent && !root.empty()) read_prefs();
     if (!as_text(get(prefs, "token")).empty()) mode_ = Mode::Gate;
@@ -278,8 +311,8 @@ void Velmora::read_prefs() {
 
 void Velmora::save_prefs() {
     // Worker mode never read the file, so writing its defaults would destroy the stored token and
-    // any pending mutation.
-    if (silent || worker_ || services_.files->root().empty()) return;
+    // any pending mutation; a second copy of the game would write over the first one's.
+    if (silent || worker_ || second_copy_ || services_.files->root().empty()) return;
     json record = prefs;
     // The address the token belongs to, so a build for another server drops it at start.
     record["url"] = ENDPOINT;
@@ -288,17 +321,33 @@ void Velmora::save_prefs() {
     tmp += ".tmp";
     // Written beside and renamed into place: the file holds the pending mutation, which must survive
     // exactly the crash that cuts a write short.
-    if (!services_.files->write(tmp, to_text(record), {.owner_only = true, .durable = true})) {
-        services_.files->remove(tmp);
+    Files& files = *services_.files;
+    const bool written = files.write(tmp, to_text(record), {.owner_only = true, .durable = true}) &&
+                         files.rename(tmp, path) && files.sync_dir(path.parent_path());
+    if (written) {
+        prefs_failing_ = PrefsTold::nothing;
         return;
     }
-    services_.files->rename(tmp, path);
-    services_.files->sync_dir(path.parent_path());
+    const std::error_code why = files.last_error();
+    // The temporary file holds the session token: it never stays behind.
+    files.remove(tmp);
+    // Said once, and once more when what is lost is an online action waiting for the server's word.
+    const bool pending = get(prefs, "pending").is_object() && !prefs["pending"].empty();
+    const PrefsTold now_failing = pending ? PrefsTold::pending : PrefsTold::settings;
+    if (prefs_failing_ >= now_failing) return;
+    prefs_failing_ = now_failing;
+    std::fprintf(stderr, "velmora: the preferences %s could not be written: %s\n", path_text(path).c_str(),
+                 why.message().c_str());
+    tell_later(pending ? "设置未能保存：" + write_failure(why) + "\n未确认的线上操作重启后无法保留"
+                       : "设置未能保存：" + write_failure(why));
 }
 
-Velmora::Verdict Velmora::examine(const fs::path& path, std::int64_t now, json& out) {
+Velmora::Verdict Velmora::examine(const fs::path& path, std::int64_t now, json& out, std::error_code& why) {
     std::optional<std::string> text = services_.files->read(path);
-    if (!text) return Verdict::unreadable;
+    if (!text) {
+        why = services_.files->last_error();
+        return Verdict::unreadable;
+    }
     if (text->size() > Rules::MAX_SAVE_BYTES) return Verdict::oversized;
     json candidate = parse_or_null(*text);
     if (!candidate.is_object()) return Verdict::damaged;
@@ -309,6 +358,7 @@ Velmora::Verdict Velmora::examine(const fs::path& path, std::int64_t now, json& 
     if (!Rules::bring_into_range(candidate)) return Verdict::damaged;
     // A file that passes the checks but is damaged inside must not stop the game from starting.
     try {
+        if (Rules::rebase(candidate, now)) clock_moved_ = true;
         rules.settle(candidate, now);
     } catch (const std::exception&) {
         return Verdict::damaged;
@@ -337,10 +387,30 @@ std::optional<std::string> Velmora::keep_aside(const fs::path& path, Verdict why
     files.sync_dir(save.parent_path());
     std::fprintf(stderr, "velmora: the save %s could not be used (%s); kept as %s\n", path_text(path).c_str(),
                  tag.c_str(), path_text(save.parent_path() / utf8_path(name)).c_str());
-    // A newer game's save is a real player's progress and is never pruned.
-    if (why != Verdict::newer) prune_kept(tag);
     return name;
 }
+
+namespace {
+
+// How far a save's text had got: its "last", found even in a file cut short or broken after it.
+std::int64_t settled_until(const std::string& text) {
+    json whole = parse_or_null(text);
+    if (whole.is_object() && get(whole, "last").is_number()) return as_int(get(whole, "last"));
+    static const std::string key = "\"last\"";
+    for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+        std::size_t i = at + key.size();
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r')) ++i;
+        if (i >= text.size() || text[i] != ':') continue;
+        ++i;
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r')) ++i;
+        std::size_t end = i;
+        while (end < text.size() && end - i < 18 && text[end] >= '0' && text[end] <= '9') ++end;
+        if (end > i) return std::stoll(text.substr(i, end - i));
+    }
+    return 0;
+}
+
+}  // namespace
 
 void Velmora::prune_kept(const std::string& tag) {
     Files& files = *services_.files;
@@ -359,8 +429,17 @@ void Velmora::prune_kept(const std::string& tag) {
     }
     if (kept.size() <= KEPT_DAMAGED) return;
     std::sort(kept.begin(), kept.end());
-    for (std::size_t i = 0; i + KEPT_DAMAGED < kept.size(); ++i)
-        files.remove(save.parent_path() / utf8_path(kept[i].second));
+    // Beyond the newest few, a kept file goes only when the game in play has at least its progress:
+    // a file larger than the save in use, or settled later, may be the player's real game behind a
+    // fresh start, and is kept whatever its age.
+    const std::size_t in_use = to_text(state_).size();
+    const std::int64_t in_use_until = as_int(get(state_, "last"));
+    for (std::size_t i = 0; i + KEPT_DAMAGED < kept.size(); ++i) {
+        const fs::path path = save.parent_path() / utf8_path(kept[i].second);
+        std::optional<std::string> text = files.read(path);
+        if (!text || text->size() > in_use || settled_until(*text) > in_use_until) continue;
+        files.remove(path);
+    }
 }
 
 void Velmora::load_local() {
@@ -377,37 +456,65 @@ void Velmora::load_local() {
         Verdict why;
         bool backup;
         std::optional<std::string> kept;
+        std::error_code error;
+        fs::path path;
     };
     std::vector<Problem> problems;
     bool from_backup = false;
     for (const fs::path& path : {file, backup}) {
         if (session_file.empty() || !services_.files->exists(path)) continue;
         json candidate;
-        Verdict why = examine(path, t, candidate);
+        std::error_code error;
+        Verdict why = examine(path, t, candidate, error);
         if (why == Verdict::accepted) {
             state_ = std::move(candidate);
             from_backup = path == backup;
             main_is_save_ = !from_backup;
             break;
         }
+        if (why == Verdict::unreadable) {
+            // Not damaged: its bytes were never seen. It stays where it is, and nothing is saved
+            // over it until a later start can read it.
+            std::fprintf(stderr, "velmora: the save %s could not be opened (%s); nothing is saved this run\n",
+                         path_text(path).c_str(), error.message().c_str());
+            saves_blocked_ = true;
+            problems.push_back({why, path == backup, std::nullopt, error, path});
+            continue;
+        }
+        // The copy that holds the save sees to it; this one changes nothing on the disk.
+        if (second_copy_) continue;
         // Moved aside before anything is written, so no save or backup step can replace it.
         std::optional<std::string> kept = keep_aside(path, why, path == backup);
         if (!kept) saves_blocked_ = true;
-        problems.push_back({why, path == backup, kept});
+        problems.push_back({why, path == backup, kept, {}, path});
     }
     if (!has_state()) {
         state_ = rules.fresh(t);
         rules.settle(state_, t);
     }
+    if (clock_moved_) {
+        clock_moved_ = false;
+        std::fprintf(stderr, "velmora: the save's times did not fit the device's clock (set ahead and back, or "
+                             "started at 1970); they were moved to now\n");
+        tell_later(CLOCK_MOVED);
+    }
+    // A newer game's save is a real player's progress and is never pruned.
+    for (const Problem& p : problems)
+        if (p.kept && p.why != Verdict::newer) prune_kept(p.why == Verdict::oversized ? "oversized" : "damaged");
     if (!problems.empty()) {
         const Problem& first = problems.front();
-        std::string what = first.backup ? "备份存档" : "存档";
-        what += first.why == Verdict::newer       ? "来自更新版本的游戏"
-                : first.why == Verdict::oversized ? "大得异常"
-                                                  : "无法读取";
-        what += from_backup ? "，已改用备份继续" : "，已重新开始";
-        std::string where = first.kept ? "原档另存为同目录下的 " + *first.kept : SAVE_BLOCKED;
-        tell_later(what + "\n" + where);
+        if (first.why == Verdict::unreadable) {
+            tell_later("存档无法打开：" + open_failure(first.error) + "，能读取后重启游戏即可继续\n本局不会保存，原档仍在 " +
+                       shown_path(first.path));
+        } else {
+            std::string what = first.backup ? "备份存档" : "存档";
+            what += first.why == Verdict::newer       ? "来自更新版本的游戏"
+                    : first.why == Verdict::oversized ? "大得异常"
+                                                      : "无法读取";
+            what += from_backup ? "，已改用备份继续" : "，已重新开始";
+            std::string where = first.kept ? "原档另存为同目录下的 " + *first.kept : SAVE_BLOCKED;
+            tell_later(what + "\n" + where);
+        }
     }
     save_local();
 }
@@ -422,10 +529,14 @@ void Velmora::tell_later(const std::string& text) {
 bool Velmora::write_save(const std::string& text, std::error_code& why) {
     Files& files = *services_.files;
     const fs::path file = utf8_path(session_file);
-    fs::path tmp = file, backup = file, backup_tmp = file;
-    tmp += ".tmp";
+    // A save that is a link (to a synced folder, say) is written where the link points, so it stays
+    // a link; the new text is renamed into place in that directory, the only place a rename is atomic.
+    const fs::path target = files.resolve(file);
+    fs::path backup = file, backup_tmp = file;
     backup += ".bak";
-    backup_tmp += ".bak.tmp";
+    backup_tmp += ".bak" + writer_tag_ + ".tmp";
+    fs::path tmp = target;
+    tmp += writer_tag_ + ".tmp";
     // A write that fails part-way (a full disk) leaves the previous save and its backup untouched.
     if (!files.write(tmp, text, {.owner_only = false, .durable = true})) {
         why = files.last_error();
@@ -434,24 +545,52 @@ bool Velmora::write_save(const std::string& text, std::error_code& why) {
     }
     // The backup is replaced by a rename too, so ".bak" is at every instant a complete earlier save.
     // A second name for the current save costs nothing; a copy is the fallback where links are not
-    // supported. When neither works the older backup stays, still a complete save.
-    if (main_is_save_ && files.exists(file)) {
+    // supported (or the save lies on another disk). When neither works the older backup stays,
+    // still a complete save. The link is made to the file itself, never to a symbolic link.
+    if (main_is_save_ && files.exists(target)) {
         files.remove(backup_tmp);
-        const bool made = files.link(file, backup_tmp) || files.copy(file, backup_tmp);
+        const bool made = files.link(target, backup_tmp) || files.copy(target, backup_tmp);
         if (!made || !files.rename(backup_tmp, backup)) files.remove(backup_tmp);
     }
-    if (!files.rename(tmp, file)) {
+    if (!files.rename(tmp, target)) {
         why = files.last_error();
         files.remove(tmp);
         return false;
     }
     main_is_save_ = true;
     // The rename itself is only on disk once the directory is.
-    if (!files.sync_dir(file.parent_path())) {
+    if (!files.sync_dir(target.parent_path())) {
         why = files.last_error();
         return false;
     }
     return true;
+}
+
+void Velmora::hold_save_lock(const fs::path& dir) {
+    Files& files = *services_.files;
+    lock_ = files.lock(dir / LOCK_FILE);
+    if (!lock_) {
+        const std::error_code why = files.last_error();
+        if (why == std::errc::resource_unavailable_try_again || why == std::errc::operation_would_block) {
+            // Another copy plays on this save: this one may look, never write, or the two would
+            // overwrite each other's progress.
+            second_copy_ = true;
+            saves_blocked_ = true;
+            std::fprintf(stderr, "velmora: the game is already open on %s; this copy saves nothing\n",
+                         path_text(dir).c_str());
+        }
+        // A lock that cannot be made at all (a read-only directory) guards nothing worth stopping for:
+        // the saves themselves will say what is wrong.
+        return;
+    }
+    // Only the holder of the lock writes, so a temporary file of any writer that is not running is
+    // a leftover of one that was stopped mid-save.
+    const std::string stem = path_text(utf8_path(session_file).filename());
+    for (const std::string& name : files.list(dir)) {
+        const bool ours = name.rfind(stem + ".", 0) == 0 && name.size() > 4 &&
+                          name.compare(name.size() - 4, 4, ".tmp") == 0;
+        if (ours) files.remove(dir / utf8_path(name));
+    }
 }
 
 std::string Velmora::outcome(bool ok, std::error_code why, bool repeat) {
@@ -505,6 +644,11 @@ void Velmora::flush_save() {
     report_saves();
 }
 
+void Velmora::save_before_exit() {
+    if (has_state()) store_local(false);
+    if (writer_) writer_->flush();
+}
+
 void Velmora::save_local() {
     std::string told = store_local(false);
     if (!told.empty()) feedback.emit(told);
@@ -540,6 +684,12 @@ bool Velmora::update(double dt) {
         if (_clock >= JOB_CHECK_SECONDS) {
             // The excess is dropped: a long frame does not bring the next check forward.
             _clock = 0;
+            if (mode_ == Mode::Local && Rules::rebase(state_, now())) {
+                save_local();
+                feedback.emit(CLOCK_MOVED);
+                changed.emit();
+                ran = true;
+            }
             if (!busy && job_due()) {
                 action("sync", json::object(), false);
                 ran = true;
@@ -592,6 +742,8 @@ void Velmora::action(const std::string& op, const json& args, bool notify, Done 
     // Worker mode holds no state to act on.
     if (!has_state()) return answer(json{{"ok", false}});
 
+    // A clock set back while the game runs: the state follows it before the action is run at all.
+    if (Rules::rebase(state_, now())) feedback.emit(CLOCK_MOVED);
     json reply = rules.apply(state_, op, a, now());
     // What the save says wins over the action's own message: "已投下龟粮" over a save that failed
     // would tell the player the feeding was kept.
@@ -746,6 +898,13 @@ void Velmora::trial() {
     save_prefs();
     load_local();
     changed.emit();
+}
+
+void Velmora::sign_out_to_trial() {
+    if (android() || mode_ == Mode::Online || busy) return;
+    if (!as_text(get(prefs, "token")).empty()) request(protocol::path(Route::Logout), json::object(), Method::POST, {});
+    lock_account("");
+    trial();
 }
 
 void Velmora::lock_account(const std::string& reason) {

@@ -105,6 +105,9 @@ public:
     // Waits until every save handed to the writer is on disk or has failed, and tells the player
     // what came of them. The save writes itself; this is for the moments it must be done.
     void flush_save();
+    // The process is about to end at once (the display is gone): the state is written and on disk,
+    // without a word to the screens, which may not be drawn again.
+    void save_before_exit();
 
     std::int64_t now() const;
     // The monotonic millisecond clock of the session's services (timers that must not jump).
@@ -125,6 +128,10 @@ public:
     void logout();
     void open_gate();
     void trial();
+    // From the login screen with a stored sign-in whose server may be gone: signs out on this device
+    // (the server is told if it answers; nobody waits for it) and opens the local trial. The online
+    // progress stays on the server, and an unconfirmed mutation stays pending for that account.
+    void sign_out_to_trial();
     void lock_account(const std::string& reason = "");
     void set_audio(bool on);
     void save_prefs();
@@ -152,6 +159,9 @@ public:
     // was shown. Screens call these when they open or show the price, never while drawing.
     void record_tank();
     std::int64_t quote(const std::string& item);
+    // Another copy of the game holds this save: this one plays without saving anything, the local
+    // save and the preferences alike.
+    bool second_copy() const { return second_copy_; }
     // "preferences.cfg" in the per-user data directory.
     std::filesystem::path prefs_path() const;
 
@@ -170,13 +180,18 @@ private:
     bool job_due() const;
 
     enum class Verdict { accepted, damaged, newer, oversized, unreadable };
-    Verdict examine(const std::filesystem::path& path, std::int64_t now, json& out);
+    // `why` says what stopped the read of a file that is unreadable.
+    Verdict examine(const std::filesystem::path& path, std::int64_t now, json& out, std::error_code& why);
     std::optional<std::string> keep_aside(const std::filesystem::path& path, Verdict why, bool backup);
+    // Keeps the newest few files moved aside for `tag`, and any older one holding more progress than
+    // the state in use.
     void prune_kept(const std::string& tag);
     // One save attempt; the text to tell the player ("" for nothing new). `repeat`: say again that
     // saving still fails, not only the first time.
     std::string store_local(bool repeat);
     bool write_save(const std::string& text, std::error_code& why);
+    // Takes the lock of the save's directory for the whole run, or learns that another copy has it.
+    void hold_save_lock(const std::filesystem::path& dir);
     // What came of one write, as the player is told it.
     std::string outcome(bool ok, std::error_code why, bool repeat);
     // Tells the outcomes of the writes the writer finished since the last call; true when it told any.
@@ -197,6 +212,15 @@ private:
     // any write would destroy it); the player was told once.
     bool saves_blocked_ = false;
     std::error_code last_failure_;
+    bool second_copy_ = false;
+    bool clock_moved_ = false;  // the save just read was settled past the device's clock
+    // What the player was told of the preferences file failing, so each is said once.
+    enum class PrefsTold { nothing, settings, pending };
+    PrefsTold prefs_failing_ = PrefsTold::nothing;
+    std::unique_ptr<FileLock> lock_;
+    // Part of every temporary name this run writes (".<pid>"): no other writer ever finishes a file
+    // this one started.
+    std::string writer_tag_;
     class SaveWriter;
     // Declared after services_: destroyed first, so its last write still has the file service.
     std::unique_ptr<SaveWriter> writer_;

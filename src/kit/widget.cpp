@@ -140,6 +140,7 @@ void Ui::forget(Widget* w) {
         focused_ = nullptr;
         if (!destroying_) platform_.stop_text_input();
     }
+    if (first_stop_ == w) first_stop_ = nullptr;
     for (auto it = fingers_.begin(); it != fingers_.end();)
         it = it->second == w ? fingers_.erase(it) : std::next(it);
     // No recursion: widgets leaving the tree are each told (set_ui), and each dying one calls this.
@@ -325,6 +326,8 @@ void Ui::focus_next(bool backwards) {
     if (all.empty()) return;
     auto it = std::find(all.begin(), all.end(), focused_);
     std::size_t i;
+    if (it == all.end() && first_stop_ && std::find(all.begin(), all.end(), first_stop_) != all.end())
+        return focus(first_stop_);
     if (it == all.end())
         i = backwards ? all.size() - 1 : 0;
     else {

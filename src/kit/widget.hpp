@@ -241,7 +241,11 @@ public:
     Vec2 pointer() const { return pointer_; }
     Widget* focused() const { return focused_; }
     void focus(Widget* w);  // nullptr clears; non-focusable widgets are refused
+    // Tab from no focus goes to `first_stop` when it is set and can take the focus, else to the
+    // first focusable widget: the screen's main action comes first, not whatever was built first.
     void focus_next(bool backwards = false);
+    void set_first_stop(Widget* w) { first_stop_ = w; }
+    Widget* first_stop() const { return first_stop_; }
     const Widget* tooltip_owner() const { return tooltip_visible_ ? tooltip_for_ : nullptr; }
 
     // Keys no widget used (Escape, the back request, arrows...): the app's handler.
@@ -277,6 +281,7 @@ private:
     bool press_from_touch_ = false;
     bool mouse_over_window_ = false;  // a real mouse is somewhere over the window
     Widget* focused_ = nullptr;
+    Widget* first_stop_ = nullptr;
     std::unordered_map<std::int64_t, Widget*> fingers_;
     Widget* tooltip_for_ = nullptr;
     double hover_time_ = 0;

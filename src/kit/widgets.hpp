@@ -133,6 +133,7 @@ public:
     float icon_max_width = 0;  // 0: the icon's natural width
     bool toggle_mode = false;
     bool toggled = false;
+    bool main_action = false;  // the action a screen offers first (the keyboard may start here)
     std::function<void()> on_press;
 
     ButtonState state() const;

@@ -11,6 +11,7 @@
 
 #if !defined(_WIN32)
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -46,23 +47,62 @@ bool DiskFiles::exists(const fs::path& path) const {
     return fs::exists(path, ec);
 }
 
+#if !defined(_WIN32)
+
 std::optional<std::string> DiskFiles::read(const fs::path& path) const {
-    errno = 0;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // read(2) itself, not a stream: a stream takes an error in the middle of the file (EIO on a
+    // failing disk) for its end, and a save cut short that way would look damaged.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         failed_errno();
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        failed(std::make_error_code(std::errc::io_error));
-        return std::nullopt;
+    std::string text;
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            failed_errno();
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        text.append(buf, static_cast<std::size_t>(n));
     }
-    return std::move(text).str();
+    ::close(fd);
+    return text;
 }
 
-#if !defined(_WIN32)
+namespace {
+
+class FlockLock final : public FileLock {
+public:
+    explicit FlockLock(int fd) : fd_(fd) {}
+    ~FlockLock() override { ::close(fd_); }  // closing the last descriptor releases the lock
+
+private:
+    int fd_;
+};
+
+}  // namespace
+
+std::unique_ptr<FileLock> DiskFiles::lock(const fs::path& path) {
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        failed_errno();
+        return nullptr;
+    }
+    // flock, not fcntl: an fcntl lock is dropped when any descriptor of the file in this process is
+    // closed, and it is shared by every part of the process rather than tied to this one opening.
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        failed_errno();
+        ::close(fd);
+        return nullptr;
+    }
+    return std::make_unique<FlockLock>(fd);
+}
 
 bool DiskFiles::write(const fs::path& path, std::string_view data, WriteOptions options) {
     const mode_t mode = options.owner_only ? 0600 : 0666;
@@ -108,6 +148,25 @@ bool DiskFiles::sync_dir(const fs::path& path) {
 }
 
 #else
+
+std::optional<std::string> DiskFiles::read(const fs::path& path) const {
+    errno = 0;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        failed_errno();
+        return std::nullopt;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) {
+        failed(std::make_error_code(std::errc::io_error));
+        return std::nullopt;
+    }
+    return std::move(text).str();
+}
+
+// No lock yet on this platform (LockFileEx belongs here): every copy of the game plays as the only one.
+std::unique_ptr<FileLock> DiskFiles::lock(const fs::path&) { return std::make_unique<FileLock>(); }
 
 // Windows keeps no POSIX modes: the per-user directory is already private to the account there.
 bool DiskFiles::write(const fs::path& path, std::string_view data, WriteOptions) {
@@ -168,6 +227,19 @@ std::vector<std::string> DiskFiles::list(const fs::path& dir) const {
         names.emplace_back(name.begin(), name.end());
     }
     return names;
+}
+
+fs::path DiskFiles::resolve(const fs::path& path) const {
+    fs::path at = path;
+    // As many steps as the system itself follows before it calls a chain a loop (ELOOP).
+    for (int step = 0; step < 40; ++step) {
+        std::error_code ec;
+        if (!fs::is_symlink(at, ec)) return at;
+        fs::path next = fs::read_symlink(at, ec);
+        if (ec) return at;
+        at = next.is_absolute() ? next : at.parent_path() / next;
+    }
+    return at;
 }
 
 fs::path user_data_dir() {

@@ -18,12 +18,19 @@ struct WriteOptions {
     bool durable = false;     // on disk (fsync) before the write reports success
 };
 
+// Held for as long as the object lives; the system lets go of it when the process ends, however it
+// ends, so a crash never leaves a save locked.
+struct FileLock {
+    virtual ~FileLock() = default;
+};
+
 struct Files {
     virtual ~Files() = default;
     // The per-user data directory every other path of the game's own files lies in.
     virtual std::filesystem::path root() const = 0;
     virtual bool exists(const std::filesystem::path& path) const = 0;
-    // The whole file, or nothing when it cannot be read.
+    // The whole file, or nothing when it cannot be opened or read to its end; last_error() then says
+    // why (EACCES, EIO...). A read cut short is a failure, never a shorter file.
     virtual std::optional<std::string> read(const std::filesystem::path& path) const = 0;
     // Replaces the file's content. False when the file could not be opened or any part of the
     // writing, flushing or closing failed; the caller must then not rely on the content.
@@ -42,6 +49,12 @@ struct Files {
     virtual bool sync_dir(const std::filesystem::path& path) = 0;
     // The names of the entries of a directory, in no particular order; empty when it cannot be read.
     virtual std::vector<std::string> list(const std::filesystem::path& dir) const = 0;
+    // The file a symbolic link (or a chain of them) finally names; the path itself when it is no
+    // link. A write meant for the file goes there, so the link stays a link.
+    virtual std::filesystem::path resolve(const std::filesystem::path& path) const = 0;
+    // An exclusive lock on `path` (created when missing), or null when another process holds it
+    // (last_error() is then EWOULDBLOCK) or it cannot be made.
+    virtual std::unique_ptr<FileLock> lock(const std::filesystem::path& path) = 0;
     // Why the last failed step of this thread failed (ENOSPC for a full disk, EROFS or EACCES for a
     // directory that cannot be written).
     virtual std::error_code last_error() const = 0;
@@ -64,6 +77,8 @@ public:
     bool make_dirs(const std::filesystem::path& path) override;
     bool sync_dir(const std::filesystem::path& path) override;
     std::vector<std::string> list(const std::filesystem::path& dir) const override;
+    std::filesystem::path resolve(const std::filesystem::path& path) const override;
+    std::unique_ptr<FileLock> lock(const std::filesystem::path& path) override;
     std::error_code last_error() const override;
 
 private:

@@ -260,12 +260,24 @@ void Entry::draw_login(MainScreen& host) {
     }
 
     constexpr float FOOT_Y = 492, FOOT_H = 40;
+    // Typing starts the card: the account name, or the password once the name is there.
+    host.built.main_action = last_handle.empty() ? static_cast<kit::Widget*>(handle) : secret;
     if (!as_text(get(v.prefs, "token")).empty()) {
+        // Beside the reconnect, a way back to the local save for a player whose server is gone.
         const std::string text = "重新连接上次账号";
+        const std::string leave = "退出并改玩本地试玩";
+        const bool trial_too = host.device.platform_name() != "Android";
+        constexpr float GAP = 12;
         const float bw = icon_button_width(host, text, 15, 6);
+        const float lw = trial_too ? icon_button_width(host, leave, 15, 6) : 0;
+        const float x = (CARD_W - bw - (trial_too ? GAP + lw : 0)) / 2;
         style::button(
-            card, text, "rotate", {(CARD_W - bw) / 2, FOOT_Y, bw, FOOT_H}, [&v] { v.resume_account(); },
+            card, text, "rotate", {x, FOOT_Y, bw, FOOT_H}, [&v] { v.resume_account(); },
             style::ButtonKind::Plain, 15);
+        if (trial_too)
+            style::button(
+                card, leave, "back", {x + bw + GAP, FOOT_Y, lw, FOOT_H},
+                [&host, &v] { host.ask(trial_question(v)); }, style::ButtonKind::Plain, 15);
     } else if (host.device.platform_name() != "Android") {
         const std::string text = "返回本地试玩";
         const float bw = icon_button_width(host, text, 15, 6);
@@ -283,6 +295,35 @@ void Entry::draw_login(MainScreen& host) {
 
     card_build_ = host.builds();
     card_drawn_ = true;
+}
+
+Confirmation Entry::sign_out_question(Velmora& v) {
+    Confirmation c;
+    c.title = "退出登录？";
+    c.text = "在线进度保存在服务器上，重新登录即可继续。";
+    c.yes = "退出登录";
+    c.act = [&v] { v.logout(); };
+    return c;
+}
+
+Confirmation Entry::trial_question(Velmora& v) {
+    Confirmation c;
+    c.title = "退出登录，改玩本地试玩？";
+    c.text = "在线进度仍保存在服务器上，重新登录即可继续；尚未确认的操作会在重新登录后核对。";
+    c.yes = "退出并试玩";
+    c.act = [&v] { v.sign_out_to_trial(); };
+    return c;
+}
+
+bool Entry::escape(MainScreen& host) {
+    Velmora& v = host.velmora;
+    if (host.device.platform_name() == "Android") return false;
+    if (v.busy) return true;
+    if (as_text(get(v.prefs, "token")).empty())
+        v.trial();
+    else
+        host.ask(trial_question(v));
+    return true;
 }
 
 void Entry::select_tab(MainScreen& host, bool create) {
@@ -348,7 +389,7 @@ void Entry::draw_intro(MainScreen& host) {
     style::button(
         card, "退出登录", "",
         {bars_x - LOGOUT_GAP - LOGOUT_W, BAR_Y + BAR_H / 2 - LOGOUT_H / 2, LOGOUT_W, LOGOUT_H},
-        [&v] { v.logout(); }, style::ButtonKind::Plain, 14);
+        [&host, &v] { host.ask(sign_out_question(v)); }, style::ButtonKind::Plain, 14);
 
     style::label(card, STEPS[step].title, {INTRO_PAD, STEP_TITLE_Y, INTRO_TEXT_W, STEP_TITLE_H},
                  style::text::name.sized(34));

@@ -10,10 +10,12 @@
 
 #include "game/rules/json.hpp"
 #include "kit/widgets.hpp"
+#include "ui/confirmation.hpp"
 
 namespace velmora {
 
 class MainScreen;
+class Velmora;
 
 class Entry {
 public:
@@ -41,6 +43,12 @@ public:
     // Shows a status text and makes the submit button usable again; nothing when no card is drawn.
     void status(const std::string& text);
     void submit();
+    // Escape on the login card: back to the local trial (asking first when a sign-in is stored);
+    // true when the key was used.
+    bool escape(MainScreen& host);
+    // The questions asked before signing out.
+    static Confirmation sign_out_question(Velmora& v);
+    static Confirmation trial_question(Velmora& v);
 
     // ---- the first meeting ----
     void draw_intro(MainScreen& host);

@@ -2,6 +2,7 @@
 # (their sources join from the .cmake files beside this one), and the shell that wires it and the
 # session object into a window.
 add_library(velmora_main STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/confirmation.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_pages.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_shell.cpp)

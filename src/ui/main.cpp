@@ -185,6 +185,16 @@ MainScreen::MainScreen(Velmora& v, kit::Ui& u, Device& d) : velmora(v), ui(u), d
     feedback_id_ = velmora.feedback.subscribe([this](const std::string& text) { message(text); });
     connection_id_ = velmora.connection_result.subscribe(
         [this](bool ok, const std::string& text) { on_connected(ok, text); });
+    if (velmora.second_copy()) {
+        Confirmation c;
+        c.title = "苔湾已在另一个窗口中打开";
+        c.text = "同一份存档一次只能由一个游戏使用。留在这里只能浏览，不会保存任何进度。";
+        c.yes = "退出";
+        c.no = "仅浏览，不保存";
+        c.act = [this] { device.quit(); };
+        c.start_on_yes = true;
+        asking_ = std::move(c);
+    }
     build();
 }
 
@@ -263,6 +273,7 @@ void MainScreen::build() {
         sheets = std::make_unique<Sheets>(*this);
         toast_clock = 0;
         entry->draw_login(*this);
+        finish_build();
         release_docked_habitat();
         bring_back(ui, frame, carried);
         return;
@@ -286,6 +297,7 @@ void MainScreen::build() {
             pages::journal(*this);
     }
     if (view_.opened) sheets->draw(*view_.opened);
+    finish_build();
     draw_toast();
     release_docked_habitat();
     bring_back(ui, frame, carried);
@@ -301,6 +313,44 @@ kit::Vec2 toast_size(const std::string& text) {
 }
 
 }  // namespace
+
+namespace {
+
+// The first primary button under `w`, in the order Tab visits.
+kit::Widget* first_primary(kit::Widget* w) {
+    if (!w || !w->visible) return nullptr;
+    if (auto* b = dynamic_cast<kit::Button*>(w); b && b->main_action && b->enabled) return b;
+    for (const auto& c : w->children())
+        if (kit::Widget* found = first_primary(c.get())) return found;
+    return nullptr;
+}
+
+}  // namespace
+
+void MainScreen::finish_build() {
+    if (asking_) built.main_action = draw_confirmation(*this, *asking_);
+    kit::Widget* start = built.main_action;
+    if (!start && built.overlay) start = first_primary(built.overlay);
+    if (!start) start = first_primary(frame);
+    ui.set_first_stop(start);
+}
+
+void MainScreen::ask(Confirmation question) {
+    asking_ = std::move(question);
+    // The keyboard starts afresh on the card: Enter must not reach what had the focus beneath it.
+    ui.focus(nullptr);
+    schedule();
+}
+
+void MainScreen::answer(bool yes) {
+    if (!asking_) return;
+    Confirmation asked = std::move(*asking_);
+    asking_.reset();
+    ui.focus(nullptr);
+    schedule();
+    if (yes && asked.act) asked.act();
+    if (!yes && asked.decline) asked.decline();
+}
 
 void MainScreen::draw_toast() {
     const kit::Vec2 size = toast_size(last_message);
@@ -485,7 +535,12 @@ void MainScreen::back() {
 
 bool MainScreen::key(const kit::KeyEvent& e) {
     if (e.key != kit::Key::Escape && e.key != kit::Key::Back) return false;
-    if (velmora.mode() == Velmora::Mode::Gate) return false;
+    if (asking_) {
+        answer(false);
+        return true;
+    }
+    // The login card has no back chain: Escape there is the card's own way out.
+    if (velmora.mode() == Velmora::Mode::Gate) return e.key == kit::Key::Escape && entry->escape(*this);
     if (e.key == kit::Key::Back && !frame) return false;
     back();
     return true;

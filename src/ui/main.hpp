@@ -13,6 +13,7 @@
 
 #include "game/velmora.hpp"
 #include "kit/widgets.hpp"
+#include "ui/confirmation.hpp"
 #include "ui/sheets/sheet.hpp"
 
 namespace velmora {
@@ -37,6 +38,8 @@ public:
     virtual void at_frame_end(std::function<void()> work) = 0;
     // Hands over the image of the next frame as drawn (nullopt when it cannot be read).
     virtual void capture_next_frame(std::function<void(std::optional<kit::Image>)> done) = 0;
+    // Ends the game as a closed window does (the second copy's "退出"); nothing where no loop runs.
+    virtual void quit() {}
 };
 
 // The design frame's placement in a usable rectangle: its scale (window units per design unit), its
@@ -87,6 +90,9 @@ struct BuiltWidgets {
     kit::Widget* dialog = nullptr;      // rises above the on-screen keyboard on Android
     kit::Widget* overlay = nullptr;     // the open sheet's veil
     kit::Widget* modal_body = nullptr;  // the open sheet's body area
+    // Where Tab starts: the main action of the card or page; when no builder names one, the first
+    // primary button of the open sheet, else of the page.
+    kit::Widget* main_action = nullptr;
 };
 
 class MainScreen {
@@ -149,6 +155,10 @@ public:
     void build();     // the rebuild itself; normally run by schedule
     void message(const std::string& text);
     void on_connected(bool ok, const std::string& text);
+    // Puts a question over the screen (one at a time: a newer one replaces it) and takes its answer.
+    void ask(Confirmation question);
+    void answer(bool yes);
+    bool asking() const { return asking_.has_value(); }
     // The home page's adoption flow, photo capture and water readings, for the sheets.
     void adopt(const std::string& id);
     void snap_photo();
@@ -183,6 +193,9 @@ public:
 
 private:
     ViewState view_;
+    std::optional<Confirmation> asking_;
+    // Draws the question asked, if any, and sets where Tab starts.
+    void finish_build();
     void dock_habitat();
     void release_docked_habitat();
     void draw_toast();

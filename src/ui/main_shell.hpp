@@ -30,6 +30,7 @@ public:
     void capture_next_frame(std::function<void(std::optional<kit::Image>)> done) override {
         loop_.capture_next_frame(std::move(done));
     }
+    void quit() override { loop_.quit(); }
 
 private:
     kit::Window& window_;

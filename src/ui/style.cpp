@@ -164,6 +164,7 @@ kit::Button* button(kit::Widget* parent, const std::string& text, const std::str
     b->icon_gap = 8;
     b->icon_max_width = text.empty() ? 22.f : 20.f;
     b->on_press = std::move(action);
+    b->main_action = kind == ButtonKind::Primary;
     kit::Button* raw = at(parent, std::move(b), place);
     if (!icon_id.empty()) {
         raw->icon_path = tex(icon_id).path;

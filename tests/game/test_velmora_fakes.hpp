@@ -218,11 +218,23 @@ public:
     std::function<void(const fs::path&, const fs::path&)> on_rename;  // runs before each rename
     std::function<bool(const fs::path&)> fail_rename;         // true: renaming this file fails (EROFS)
     bool no_links = false;                                    // a file system without hard links
+    // When it gives a reason, reading this file fails with it (EACCES, EIO...) and nothing is read.
+    std::function<std::optional<std::error_code>(const fs::path&)> fail_read;
     int writes = 0, copies = 0, links = 0;
 
     fs::path root() const override { return disk_.root(); }
     bool exists(const fs::path& p) const override { return disk_.exists(p); }
-    std::optional<std::string> read(const fs::path& p) const override { return disk_.read(p); }
+    std::optional<std::string> read(const fs::path& p) const override {
+        if (fail_read) {
+            if (std::optional<std::error_code> why = fail_read(p)) {
+                error_ = *why;
+                return std::nullopt;
+            }
+        }
+        auto text = disk_.read(p);
+        if (!text) error_ = disk_.last_error();
+        return text;
+    }
     bool write(const fs::path& p, std::string_view data, WriteOptions o) override {
         ++writes;
         if (fail_write && fail_write(p)) {
@@ -260,6 +272,12 @@ public:
     bool make_dirs(const fs::path& p) override { return track(disk_.make_dirs(p)); }
     bool sync_dir(const fs::path& p) override { return track(disk_.sync_dir(p)); }
     std::vector<std::string> list(const fs::path& dir) const override { return disk_.list(dir); }
+    fs::path resolve(const fs::path& p) const override { return disk_.resolve(p); }
+    std::unique_ptr<FileLock> lock(const fs::path& p) override {
+        auto held = disk_.lock(p);
+        if (!held) error_ = disk_.last_error();
+        return held;
+    }
     std::error_code last_error() const override { return error_; }
 
 private:
@@ -268,7 +286,7 @@ private:
         return ok;
     }
     DiskFiles disk_;
-    std::error_code error_;
+    mutable std::error_code error_;
 };
 
 inline fs::path fixture_data() { return fs::path(VELMORA_SOURCE_DIR) / "tests/game/rules/fixture"; }

@@ -346,10 +346,10 @@ TEST(VelmoraSave, BackupIsReplacedAtomicallyByLinkOrByCopy) {
         // no half-made backup lies about.
         int checked = 0;
         rig.files->on_rename = [&](const fs::path& from, const fs::path&) {
-            if (from.filename() != "field-v2.json.tmp") return;
+            if (from.filename() != "field-v2.json.4242.tmp") return;
             ++checked;
             EXPECT_NO_THROW(json::parse(slurp(rig.dir.path() / "field-v2.json.bak")));
-            EXPECT_FALSE(fs::exists(rig.dir.path() / "field-v2.json.bak.tmp"));
+            EXPECT_FALSE(fs::exists(rig.dir.path() / "field-v2.json.bak.4242.tmp"));
         };
         const std::string before = slurp(rig.save_file());
         const int copies = rig.files->copies;
@@ -367,11 +367,11 @@ TEST(VelmoraSave, AFailedBackupStepKeepsTheOlderBackupAndSavesAllTheSame) {
     auto v = rig.start();
     v->action("adopt", {{"id", "N01"}});
     const std::string old_bak = slurp(rig.dir.path() / "field-v2.json.bak");
-    rig.files->fail_write = [](const fs::path& p) { return p.filename() == "field-v2.json.bak.tmp"; };
+    rig.files->fail_write = [](const fs::path& p) { return p.filename() == "field-v2.json.bak.4242.tmp"; };
     rig.clock->advance_ms(60'000);
     v->action("feed");
     EXPECT_EQ(slurp(rig.dir.path() / "field-v2.json.bak"), old_bak);
-    EXPECT_FALSE(fs::exists(rig.dir.path() / "field-v2.json.bak.tmp"));
+    EXPECT_FALSE(fs::exists(rig.dir.path() / "field-v2.json.bak.4242.tmp"));
     EXPECT_TRUE(has_journal_title(json::parse(slurp(rig.save_file())), "水边投喂"));
 }
 
@@ -404,7 +404,7 @@ TEST(VelmoraSave, AnUnreadableSaveThatCannotBeMovedIsNeverWrittenOver) {
     v.on_pause();
     EXPECT_EQ(slurp(rig.save_file()), "damaged");
     EXPECT_EQ(slurp(rig.dir.path() / "field-v2.json.bak"), good_bak);
-    EXPECT_FALSE(fs::exists(rig.dir.path() / "field-v2.json.tmp"));
+    EXPECT_FALSE(fs::exists(rig.dir.path() / "field-v2.json.4242.tmp"));
     v.update(0);
     EXPECT_NE(std::find(rig.events.begin(), rig.events.end(),
                         "feedback:存档无法读取，已改用备份继续\n原档无法移开，本局进度不会保存"),
@@ -430,7 +430,7 @@ TEST(VelmoraSave, EachSaveKeepsThePreviousAsBackup) {
     EXPECT_NE(first, second);
     EXPECT_EQ(slurp(rig.dir.path() / "field-v2.json.bak"), first);
     EXPECT_TRUE(json::parse(second)["turtles"].contains("N01"));
-    EXPECT_FALSE(fs::exists(rig.dir.path() / "field-v2.json.tmp"));
+    EXPECT_FALSE(fs::exists(rig.dir.path() / "field-v2.json.4242.tmp"));
 }
 
 TEST(VelmoraSave, FailedSaveLeavesPreviousFilesAndTheGameRunning) {
@@ -456,9 +456,9 @@ TEST(VelmoraSave, FailedSaveLeavesPreviousFilesAndTheGameRunning) {
         const std::string bak = slurp(rig.dir.path() / "field-v2.json.bak");
         if (c.cannot_open) {
             // A directory cannot be opened as a file, and one that is not empty is not removed either.
-            spill(rig.dir.path() / "field-v2.json.tmp" / "in the way", "");
+            spill(rig.dir.path() / "field-v2.json.4242.tmp" / "in the way", "");
         } else {
-            rig.files->fail_write = [](const fs::path& p) { return p.filename() == "field-v2.json.tmp"; };
+            rig.files->fail_write = [](const fs::path& p) { return p.filename() == "field-v2.json.4242.tmp"; };
             rig.files->write_error = c.error;
         }
         rig.clock->advance_ms(60'000);
@@ -472,7 +472,7 @@ TEST(VelmoraSave, FailedSaveLeavesPreviousFilesAndTheGameRunning) {
         EXPECT_EQ(slurp(rig.save_file()), main);
         EXPECT_EQ(slurp(rig.dir.path() / "field-v2.json.bak"), bak);
         if (!c.cannot_open) {
-            EXPECT_FALSE(fs::exists(rig.dir.path() / "field-v2.json.tmp"));
+            EXPECT_FALSE(fs::exists(rig.dir.path() / "field-v2.json.4242.tmp"));
         }
         // Retried at the next action and on pause; a silent action (the job check) does not repeat it.
         rig.events.clear();
@@ -483,7 +483,7 @@ TEST(VelmoraSave, FailedSaveLeavesPreviousFilesAndTheGameRunning) {
 
         // The game goes on, and the next save that can be written carries everything and says so once.
         rig.files->fail_write = nullptr;
-        fs::remove_all(rig.dir.path() / "field-v2.json.tmp");
+        fs::remove_all(rig.dir.path() / "field-v2.json.4242.tmp");
         rig.events.clear();
         v->action("sync", json::object(), false);
         EXPECT_TRUE(has_journal_title(json::parse(slurp(rig.save_file())), "水边投喂"));
@@ -499,7 +499,7 @@ TEST(VelmoraSave, FailedSaveOnPauseIsToldAndRetried) {
     Rig rig;
     auto v = rig.start();
     test_state(*v)["tc"] = 4321;
-    rig.files->fail_write = [](const fs::path& p) { return p.filename() == "field-v2.json.tmp"; };
+    rig.files->fail_write = [](const fs::path& p) { return p.filename() == "field-v2.json.4242.tmp"; };
     rig.events.clear();
     v->on_pause();
     EXPECT_EQ(rig.events, (std::vector<std::string>{"feedback:进度未能保存：磁盘已满，下次操作时再试"}));
@@ -559,7 +559,7 @@ TEST(VelmoraSaveDeathTest, KilledBetweenTmpAndRenameLosesOnlyTheLastAction) {
             v->action("adopt", {{"id", "N01"}});
             rig.clock->advance_ms(60'000);
             rig.files->on_rename = [](const fs::path& from, const fs::path&) {
-                if (from.filename() == "field-v2.json.tmp") raise(SIGKILL);
+                if (from.filename() == "field-v2.json.4242.tmp") raise(SIGKILL);
             };
             v->action("feed");
             std::exit(0);
@@ -569,7 +569,7 @@ TEST(VelmoraSaveDeathTest, KilledBetweenTmpAndRenameLosesOnlyTheLastAction) {
     json saved = json::parse(slurp(rig.save_file()));
     EXPECT_TRUE(saved["turtles"].contains("N01"));
     EXPECT_FALSE(has_journal_title(saved, "水边投喂"));
-    EXPECT_TRUE(has_journal_title(json::parse(slurp(rig.dir.path() / "field-v2.json.tmp")), "水边投喂"));
+    EXPECT_TRUE(has_journal_title(json::parse(slurp(rig.dir.path() / "field-v2.json.4242.tmp")), "水边投喂"));
     auto v = rig.start();
     EXPECT_TRUE(test_state(*v)["turtles"].contains("N01"));
     EXPECT_FALSE(has_journal_title(test_state(*v), "水边投喂"));

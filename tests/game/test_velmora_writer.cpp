@@ -49,7 +49,7 @@ TEST(VelmoraWriter, TheFrameGoesOnWhileTheDiskIsBusyAndTheNewestSaveWins) {
     Gate gate;
     int renames = 0;
     rig.files->on_rename = [&](const fs::path& from, const fs::path&) {
-        if (from.filename() != "field-v2.json.tmp") return;
+        if (from.filename() != "field-v2.json.4242.tmp") return;
         ++renames;
         if (renames == 1) gate.hold();
     };
@@ -97,7 +97,7 @@ TEST(VelmoraWriter, AFailedWriteIsToldOnTheFrameThreadAndSoIsTheRecovery) {
     v->action("adopt", {{"id", "N01"}});
     v->flush_save();
     const std::string main = slurp(rig.save_file());
-    rig.files->fail_write = [](const fs::path& p) { return p.filename() == "field-v2.json.tmp"; };
+    rig.files->fail_write = [](const fs::path& p) { return p.filename() == "field-v2.json.4242.tmp"; };
     rig.events.clear();
     rig.clock->advance_ms(60'000);
     v->action("feed");

@@ -127,6 +127,32 @@ TEST(Cli, SettlePrintsTheSettledState) {
     EXPECT_EQ(out, (json{{"state", expected}}));
 }
 
+// A save played ten years ahead and read again with the clock set right, and a save first made with
+// the clock at 1970: both come back to the present, and a study done on the wrong clock's day is
+// not offered again today.
+TEST(Cli, RebaseBringsASaveOfAWrongClockBackToThePresent) {
+    Rules rules = fixture_rules();
+    const std::int64_t ahead = T0 + 3650 * DAY;
+    json s = rules.fresh(ahead);
+    s["bag"]["plant0"] = 10;
+    json in = {{"state", s}, {"op", "field_study"}, {"args", {{"id", "plant0"}}}, {"now", ahead}};
+    s = output(cli({"--data", FIXTURE, "apply"}, in.dump()))["state"];
+
+    json back = output(cli({"--data", FIXTURE, "rebase"}, json{{"state", s}, {"now", T0}}.dump()));
+    EXPECT_EQ(back["rebased"], true);
+    EXPECT_EQ(back["state"]["last"], T0);
+    EXPECT_EQ(back["state"]["created"], T0);
+    in = {{"state", back["state"]}, {"op", "field_study"}, {"args", {{"id", "plant0"}}}, {"now", T0 + 60}};
+    EXPECT_EQ(output(cli({"--data", FIXTURE, "apply"}, in.dump()))["reply"]["message"], "今天已完成一次材料研究");
+
+    json early = output(cli({"--data", FIXTURE, "rebase"}, json{{"state", rules.fresh(3600)}, {"now", T0}}.dump()));
+    EXPECT_EQ(early["rebased"], true);
+    EXPECT_EQ(early["state"]["created"], T0);
+    json fine = output(cli({"--data", FIXTURE, "rebase"}, json{{"state", rules.fresh(T0 - DAY)}, {"now", T0}}.dump()));
+    EXPECT_EQ(fine["rebased"], false);
+    EXPECT_EQ(fine["state"]["last"], T0) << "settled all the same";
+}
+
 TEST(Cli, EvalCallsEachFunctionWithItsArgumentsInOrder) {
     Rules rules = fixture_rules();
     json base = rules.fresh(T0 - 21 * DAY);

@@ -93,10 +93,11 @@ protected:
         click(w->window_rect().centre());
         frame();
     }
+    // A key as the game shell hands it on: to the focused widget, then to the main screen.
     void press_key(kit::Key k) {
         kit::KeyEvent e;
         e.key = k;
-        ui.key(e);
+        if (!ui.key(e)) main->key(e);
         frame();
     }
     void type_into(kit::TextField* f, const std::string& s) {
@@ -752,7 +753,7 @@ TEST_F(EntryScreens, TheGiftNamesTheVoucherAndWelcomeEndsTheFirstMeeting) {
     EXPECT_EQ(text("送给你的水岸见面礼"), nullptr) << "the card gives way to the home tab";
 }
 
-TEST_F(EntryScreens, LogOutFromTheFirstMeetingAsksTheServer) {
+TEST_F(EntryScreens, LogOutFromTheFirstMeetingAsksThePlayerThenTheServer) {
     start();
     open_gate();
     type_into(account(), "alice");
@@ -760,13 +761,95 @@ TEST_F(EntryScreens, LogOutFromTheFirstMeetingAsksTheServer) {
     tap(button("登 录"));
     server->answer(200, signed_in(state_at(1)));
     frame();
+    const std::size_t sent = server->sent.size();
     ASSERT_NE(button("退出登录"), nullptr);
+
+    // By mouse: the question first; Escape, and "取消", leave everything as it was.
     tap(button("退出登录"));
+    EXPECT_NE(text("退出登录？"), nullptr);
+    EXPECT_EQ(server->sent.size(), sent);
+    press_key(kit::Key::Escape);
+    EXPECT_EQ(text("退出登录？"), nullptr);
+    tap(button("退出登录"));
+    tap(button("取消"));
+    EXPECT_EQ(text("退出登录？"), nullptr);
+    EXPECT_EQ(server->sent.size(), sent);
+
+    // By keyboard: Tab starts on the quiet answer, so Enter, Enter does not sign out.
+    ui.focus(button("退出登录"));
+    press_key(kit::Key::Enter);
+    ASSERT_NE(text("退出登录？"), nullptr);
+    press_key(kit::Key::Tab);
+    EXPECT_EQ(ui.focused(), button("取消"));
+    press_key(kit::Key::Enter);
+    EXPECT_EQ(text("退出登录？"), nullptr);
+    EXPECT_EQ(server->sent.size(), sent);
+
+    tap(button("退出登录"));
+    tap(button("退出登录"));  // the question's own answer, drawn over the card
     EXPECT_EQ(last_path(), "/account/logout");
     server->answer(200, {{"ok", true}, {"message", ""}});
     frame();
     EXPECT_EQ(session->mode(), Velmora::Mode::Gate);
     EXPECT_NE(button("登 录"), nullptr);
+}
+
+TEST_F(EntryScreens, TabStartsOnTheMainActionOfEachCard) {
+    struct Case {
+        int intro;
+        const char* main_action;
+    };
+    start();
+    for (const Case c : {Case{0, "领养中华草龟"}, Case{1, "返回伙伴的生态缸"}, Case{2, "领取礼包，进入龟房"}}) {
+        SCOPED_TRACE(c.intro);
+        test_state(*session) = state_at(c.intro);
+        ui.focus(nullptr);
+        main->schedule();
+        frame();
+        press_key(kit::Key::Tab);
+        ASSERT_NE(ui.focused(), nullptr);
+        EXPECT_EQ(ui.focused()->text(), c.main_action) << "not 退出登录, drawn first";
+    }
+
+    // The login card starts where typing starts: the name, or the password once a name is there.
+    TearDown();
+    start();
+    open_gate();
+    press_key(kit::Key::Tab);
+    EXPECT_EQ(ui.focused(), account());
+    type_into(account(), "alice");
+    ui.focus(nullptr);
+    main->schedule();
+    frame();
+    press_key(kit::Key::Tab);
+    EXPECT_EQ(ui.focused(), password());
+}
+
+TEST_F(EntryScreens, AStoredSignInWhoseServerIsGoneCanBeLeftForTheLocalTrial) {
+    const json pending = {{ENDPOINT + std::string("|alice"), {{"route", "/action"}, {"body", {{"op", "feed"}, {"key", "k1"}}}}}};
+    write_file("preferences.cfg", json{{"token", "tok-1"}, {"url", ENDPOINT}, {"pending", pending}}.dump());
+    start("Linux");
+    frame();
+    server->fail_connection();
+    frame();
+    ASSERT_NE(button("重新连接上次账号"), nullptr);
+
+    // Escape asks the same question as the button.
+    press_key(kit::Key::Escape);
+    EXPECT_NE(text("退出登录，改玩本地试玩？"), nullptr);
+    press_key(kit::Key::Escape);
+    EXPECT_EQ(text("退出登录，改玩本地试玩？"), nullptr);
+    EXPECT_EQ(session->mode(), Velmora::Mode::Gate);
+
+    tap(button("退出并改玩本地试玩"));
+    EXPECT_NE(text("在线进度仍保存在服务器上，重新登录即可继续；尚未确认的操作会在重新登录后核对。"), nullptr);
+    tap(button("退出并试玩"));
+    EXPECT_EQ(session->mode(), Velmora::Mode::Local);
+    EXPECT_TRUE(session->has_state());
+    const json stored = json::parse(std::ifstream(dir.path() / "preferences.cfg"));
+    EXPECT_EQ(stored["token"], "");
+    EXPECT_EQ(stored["pending"], pending) << "the unconfirmed action waits for the same account";
+    EXPECT_EQ(last_path(), "/account/logout") << "the server is told, should it answer after all";
 }
 
 TEST_F(EntryScreens, AnOnlineAccountWalksTheThreeStepsOnTheServersStates) {

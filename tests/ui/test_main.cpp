@@ -352,7 +352,7 @@ TEST_F(Main, EscapeClosesTheSheetThenLeavesTheFocusViewThenGoesHome) {
     EXPECT_FALSE(main->key(other));
 }
 
-TEST_F(Main, TheGateForgetsTheViewStateAndIgnoresEscape) {
+TEST_F(Main, TheGateForgetsTheViewStateAndEscapeLeadsBackToTheTrial) {
     start();
     main->go("图鉴");
     frame();
@@ -383,11 +383,6 @@ TEST_F(Main, TheGateForgetsTheViewStateAndIgnoresEscape) {
     EXPECT_NE(main->built.dialog, nullptr) << "the login card is the dialog";
     EXPECT_TRUE(with_text("龟房").empty()) << "no header in gate mode";
 
-    const auto builds = main->builds();
-    EXPECT_FALSE(escape());
-    frame();
-    EXPECT_EQ(main->builds(), builds);
-
     // The way back to the local trial, and a failed login's message on the card.
     main->on_connected(false, "账号或密码不正确");
     EXPECT_FALSE(with_text("账号或密码不正确").empty());
@@ -396,6 +391,14 @@ TEST_F(Main, TheGateForgetsTheViewStateAndIgnoresEscape) {
     EXPECT_NE(session->mode(), Velmora::Mode::Gate);
     EXPECT_FALSE(main->entry_art->visible);
     EXPECT_FALSE(with_text("我的龟房").empty());
+
+    // Without a stored sign-in, Escape on the card is the same way back.
+    session->open_gate();
+    frame();
+    ASSERT_EQ(session->mode(), Velmora::Mode::Gate);
+    EXPECT_TRUE(escape());
+    frame();
+    EXPECT_EQ(session->mode(), Velmora::Mode::Local);
 }
 
 TEST_F(Main, ASuccessfulConnectionReplacesTheEntryScreensAndClosesTheSheet) {

@@ -101,6 +101,10 @@ TEST_F(Preferences, SignedInTheAccountColumnCarriesTheNameAndSignsOut) {
     EXPECT_EQ(kind(out), "outlined");
     EXPECT_EQ(out->icon_id, "back");
     tap(out);
+    EXPECT_NE(server->paths().back(), "/account/logout") << "the player is asked first";
+    const auto answers = with_text("退出登录", main->frame);  // the question's answer lies over the sheet
+    ASSERT_FALSE(answers.empty());
+    tap(answers.back());
     EXPECT_EQ(server->paths().back(), "/account/logout");
 }
 

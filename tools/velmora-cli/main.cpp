@@ -3,6 +3,7 @@
 //   velmora-cli [--data DIR] [--seed N] fresh NOW
 //   velmora-cli [--data DIR] [--seed N] apply     stdin {"state", "op", "args", "now", "economy"}
 //   velmora-cli [--data DIR] settle               stdin {"state", "now"}
+//   velmora-cli [--data DIR] rebase               stdin {"state", "now"}: a local save after a wrong clock
 //   velmora-cli [--data DIR] eval                 stdin {"fn", "state", "args": [...], "economy"}
 //
 // Results go to standard output as one line of JSON. Bad input or data that does not load gives one
@@ -125,6 +126,17 @@ json run_settle(Rules& rules, const json& in) {
     return json{{"state", std::move(state)}};
 }
 
+// What the game does to a local save read with a device clock that went wrong, before it settles it.
+json run_rebase(Rules& rules, const json& in) {
+    use_economy(rules, in);
+    std::int64_t now = whole(field(in, "now"), "now");
+    json state = record(field(in, "state"), "state");
+    Rules::bring_into_range(state);
+    const bool moved = Rules::rebase(state, now);
+    rules.settle(state, now);
+    return json{{"state", std::move(state)}, {"rebased", moved}};
+}
+
 // The functions eval can call: how many arguments each takes, whether it needs a state, and the call.
 struct Function {
     std::size_t arity;
@@ -217,7 +229,7 @@ json run_eval(Rules& rules, const json& in) {
     return json{{"result", std::move(result)}, {"state", std::move(state)}};
 }
 
-const char* const SYNOPSIS = "velmora-cli [--data DIR] [--seed N] fresh NOW | apply | settle | eval";
+const char* const SYNOPSIS = "velmora-cli [--data DIR] [--seed N] fresh NOW | apply | settle | rebase | eval";
 
 void print_usage() {
     std::cout << "usage: " << SYNOPSIS << "\n\n"
@@ -226,6 +238,8 @@ void print_usage() {
                  "  fresh NOW   a new game state at time NOW (seconds since 1970)\n"
                  "  apply       stdin {\"state\", \"op\", \"args\", \"now\", \"economy\"}: run one action\n"
                  "  settle      stdin {\"state\", \"now\"}: let time pass up to NOW\n"
+                 "  rebase      stdin {\"state\", \"now\"}: as the game reads a local save after a device clock\n"
+                 "              that ran ahead (or started at 1970), then settle; adds \"rebased\"\n"
                  "  eval        stdin {\"fn\", \"state\", \"args\": [...], \"economy\"}: one rules function\n\n"
                  "  --data DIR  the catalog and species data (default: the packaged data)\n"
                  "  --seed N    fixed random numbers, for repeatable runs\n"
@@ -260,15 +274,15 @@ int run(int argc, char** argv) {
             seed = static_cast<std::uint64_t>(n);
         }
     }
-    if (i >= words.size()) throw BadInput("missing command (fresh NOW, apply, settle or eval)");
+    if (i >= words.size()) throw BadInput("missing command (fresh NOW, apply, settle, rebase or eval)");
     std::string command = words[i++];
     std::vector<std::string> rest(words.begin() + static_cast<std::ptrdiff_t>(i), words.end());
 
     static const std::map<std::string, std::size_t> ARITY = {
-        {"fresh", 1}, {"apply", 0}, {"settle", 0}, {"eval", 0}};
+        {"fresh", 1}, {"apply", 0}, {"settle", 0}, {"rebase", 0}, {"eval", 0}};
     auto arity = ARITY.find(command);
     if (arity == ARITY.end())
-        throw BadInput("unknown command \"" + command + "\" (fresh NOW, apply, settle or eval)");
+        throw BadInput("unknown command \"" + command + "\" (fresh NOW, apply, settle, rebase or eval)");
     if (rest.size() != arity->second)
         throw BadInput(command == "fresh" ? "fresh takes one argument, the time NOW"
                                           : command + " takes no arguments");
@@ -287,6 +301,8 @@ int run(int argc, char** argv) {
             out = run_apply(rules, in);
         else if (command == "settle")
             out = run_settle(rules, in);
+        else if (command == "rebase")
+            out = run_rebase(rules, in);
         else
             out = run_eval(rules, in);
     }

@@ -104,6 +104,18 @@ public:
     std::string winter_plan(const json& s) const;
     std::int64_t craft_seconds(const json& s, const std::string& id, std::int64_t now) const;
     void settle(json& s, std::int64_t now) const;
+    // When the device's clock plainly went wrong, moves every time and day of the state by one
+    // amount so that `last` becomes `now`: nothing elapses, nothing finishes, and nothing done on a
+    // day of the wrong clock can be done again on today. Wrong means `last` more than a day ahead of
+    // `now` (a clock that ran ahead and came back), or a state made and last settled before
+    // CLOCK_FLOOR while `now` is past it (a first start with the clock at 1970); and a clock that
+    // swings forward again, within 30 days, to where it had run ahead moves the state back there.
+    // True when it moved the state. Local trial only: online the server's clock rules.
+    static bool rebase(json& s, std::int64_t now);
+    static constexpr std::int64_t CLOCK_FLOOR = 1'577'836'800;  // 2020-01-01 00:00 UTC
+    // The state's note of the last move back: {"ahead_at": the time the clock had run ahead to,
+    // "by": the seconds the state was moved}; local saves only.
+    static constexpr const char* REBASED = "rebased";
 
     // Actions
     // The ops apply knows, in no particular order (the game's table of ops is held to them by a test).

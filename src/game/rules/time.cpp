@@ -204,4 +204,101 @@ void Rules::settle(json& s, std::int64_t now) const {
     s["last"] = now;
 }
 
+namespace {
+
+void shift_time(json& record, const char* key, std::int64_t by) {
+    auto it = record.find(key);
+    if (it != record.end() && it->is_number()) *it = Rules::later(as_int(*it), by);
+}
+
+// A set whose keys carry a day number: "<day>-<item>" (orders) or "<species>-<day>" (study).
+void shift_key_days(json& s, const char* key, bool day_first, std::int64_t days) {
+    auto it = s.find(key);
+    if (it == s.end() || !it->is_object()) return;
+    json moved = json::object();
+    for (auto e = it->begin(); e != it->end(); ++e) {
+        const std::string& k = e.key();
+        const std::size_t dash = day_first ? k.find('-') : k.rfind('-');
+        const std::string day = dash == std::string::npos ? "" : day_first ? k.substr(0, dash) : k.substr(dash + 1);
+        const bool plain = !day.empty() && day.size() <= 18 &&
+                           std::all_of(day.begin(), day.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (!plain) {
+            moved[k] = e.value();
+            continue;
+        }
+        const std::string shifted = std::to_string(std::max<std::int64_t>(0, Rules::later(std::stoll(day), days)));
+        moved[day_first ? shifted + k.substr(dash) : k.substr(0, dash + 1) + shifted] = e.value();
+    }
+    *it = std::move(moved);
+}
+
+}  // namespace
+
+bool Rules::rebase(json& s, std::int64_t now) {
+    if (!s.is_object()) return false;
+    const std::int64_t last = as_int(get(s, "last"));
+    const std::int64_t created = as_int(get(s, "created"));
+    const bool ran_ahead = last > later(now, DAY);
+    const bool from_1970 = created < CLOCK_FLOOR && last < CLOCK_FLOOR && now >= CLOCK_FLOOR;
+    // A clock that comes back to the time it had run ahead to, soon after it was set right, brings
+    // the state back there too: otherwise every swing forward would count as time waited, and
+    // swinging the clock to and fro would hand out a new day (a study, orders, full gathering
+    // spots) each time.
+    const json back = get(s, REBASED);
+    bool swung_back = false;
+    if (back.is_object()) {
+        const std::int64_t ahead_at = as_int(get(back, "ahead_at")), by = as_int(get(back, "by"));
+        const bool played_on = last > later(later(ahead_at, by), 30 * DAY) || now > ahead_at + 30 * DAY;
+        if (played_on) {
+            s.erase(REBASED);
+        } else if (!ran_ahead && !from_1970 && by < 0) {
+            // A jump of about the size of the move, landing no later than where the state would be
+            // put: time that simply passed since is no swing.
+            const std::int64_t jump = span(last, now);
+            swung_back = jump >= -by - DAY && later(last, -by) <= later(now, DAY);
+        }
+    }
+    if (!ran_ahead && !from_1970 && !swung_back) return false;
+    const std::int64_t by = swung_back ? -as_int(get(back, "by")) : now - last;
+    const std::int64_t days = day_of(later(last, by)) - day_of(last);
+    if (swung_back)
+        s.erase(REBASED);
+    else if (ran_ahead)
+        s[REBASED] = json{{"ahead_at", last}, {"by", by}};
+    shift_time(s, "created", by);
+    shift_time(s, "last", by);
+    if (auto ts = s.find("turtles"); ts != s.end() && ts->is_object()) {
+        for (auto& t : *ts) {
+            if (!t.is_object()) continue;
+            for (const char* key : {"birth", "adopted", "recovery_until"}) shift_time(t, key, by);
+            // 0 is "never fed", not a time.
+            if (as_int(get(t, "last_feed")) > 0) shift_time(t, "last_feed", by);
+            if (auto h = t.find("history"); h != t.end() && h->is_array())
+                for (auto& m : *h)
+                    if (m.is_object()) shift_time(m, "day", days);
+        }
+    }
+    if (auto env = s.find("env"); env != s.end() && env->is_object()) shift_time(*env, "maintained", by);
+    if (auto all = s.find("environments"); all != s.end() && all->is_object())
+        for (auto& e : *all)
+            if (e.is_object()) shift_time(e, "maintained", by);
+    for (const char* list : {"journal", "photos"})
+        if (auto l = s.find(list); l != s.end() && l->is_array())
+            for (auto& e : *l)
+                if (e.is_object()) shift_time(e, "at", by);
+    if (auto jobs = s.find("jobs"); jobs != s.end() && jobs->is_array())
+        for (auto& j : *jobs)
+            if (j.is_object()) shift_time(j, "ready", by);
+    if (auto res = s.find("resources"); res != s.end() && res->is_object())
+        for (auto& r : *res)
+            if (r.is_object()) shift_time(r, "time", by);
+    if (auto market = s.find("market"); market != s.end() && market->is_object())
+        for (auto& q : *market)
+            if (q.is_object()) shift_time(q, "day", days);
+    shift_time(s, "study_day", days);
+    shift_key_days(s, "orders", true, days);
+    shift_key_days(s, "study", false, days);
+    return true;
+}
+
 }  // namespace velmora

@@ -1,6 +1,7 @@
 #include "ui/sheets/settings.hpp"
 
 #include "game/velmora.hpp"
+#include "ui/entry.hpp"
 #include "ui/main.hpp"
 #include "ui/sheets/community.hpp"
 #include "ui/sheets/parts.hpp"
@@ -70,7 +71,8 @@ void SettingsSheet::draw(const SheetContext& c, kit::Widget* body) {
         style::button(body, "进入好友与展览", "users", {RIGHT_X, 160, ACCOUNT_BUTTON_W, 46}, community,
                       style::ButtonKind::Primary);
         style::button(
-            body, "退出登录", "back", {RIGHT_X, 218, ACCOUNT_BUTTON_W, 42}, [h] { h->velmora.logout(); },
+            body, "退出登录", "back", {RIGHT_X, 218, ACCOUNT_BUTTON_W, 42},
+            [h] { h->ask(Entry::sign_out_question(h->velmora)); },
             style::ButtonKind::Outlined);
     } else {
         style::para(body, "登录后可同步在线进度。试玩和在线龟房的物资独立保存。", OFFLINE_NOTE,

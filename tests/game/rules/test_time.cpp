@@ -404,3 +404,76 @@ TEST(Settle, OnlyTheCurrentTanksWaterClears) {
     EXPECT_EQ(s["environments"]["mud"]["waste"], 0.6);
     EXPECT_LT(s["environments"]["pond"]["waste"].get<double>(), 0.6);
 }
+
+// ---------------------------------------------------------------- a device clock that went wrong
+
+namespace {
+
+// A state with something in every time and day it holds, settled up to `at`.
+json lived_in(Rules& rules, std::int64_t at) {
+    json s = rules.fresh(at - 3 * DAY);
+    add_turtle(s, "N01", at - 2 * DAY);
+    s["turtles"]["N01"]["last_feed"] = at - 600;
+    s["turtles"]["N01"]["recovery_until"] = at + 60;
+    s["turtles"]["N01"]["history"] = json::array({{{"day", Rules::day_of(at)}, {"length", 1.0}, {"weight", 1.0}}});
+    s["environments"]["pond"] = {{"waste", 0.2}, {"maintained", at - 100}, {"light", true}};
+    s["journal"] = json::array({{{"at", at - 5}, {"title", "t"}, {"body", "b"}, {"icon", "leaf"}}});
+    s["photos"] = json::array({{{"species", "N01"}, {"at", at - 7}, {"uid", "0123456789abcdef"}, {"region", "龟房"}}});
+    s["jobs"] = json::array({{{"item", "plant3"}, {"ready", at + 500}}});
+    s["resources"]["gather0"] = {{"left", 1}, {"time", at - 900}};
+    s["market"]["plant0"] = {{"price", 9}, {"day", Rules::day_of(at)}, {"demand", 1}, {"supply", 0}, {"ema", 1.0}};
+    s["study_day"] = Rules::day_of(at);
+    s["orders"] = {{std::to_string(Rules::day_of(at)) + "-plant0", true}};
+    s["study"] = {{"N01-" + std::to_string(Rules::day_of(at)), true}};
+    s["last"] = at;
+    return s;
+}
+
+}  // namespace
+
+TEST(Rebase, AClockThatRanAheadMovesEveryTimeAndDayOfTheStateBackToNow) {
+    auto rules = make_rules();
+    const std::int64_t ahead = T0 + 3650 * DAY + 4321;
+    const json before = lived_in(rules, ahead);
+    json s = before;
+    ASSERT_TRUE(Rules::rebase(s, T0));
+    const std::int64_t by = T0 - ahead;
+    const std::int64_t days = Rules::day_of(T0) - Rules::day_of(ahead);
+    EXPECT_EQ(s["last"], T0);
+    EXPECT_EQ(s["created"], before["created"].get<std::int64_t>() + by);
+    const json& t = s["turtles"]["N01"];
+    const json& t0 = before["turtles"]["N01"];
+    for (const char* key : {"birth", "adopted", "last_feed", "recovery_until"})
+        EXPECT_EQ(t[key], t0[key].get<std::int64_t>() + by) << key;
+    EXPECT_EQ(t["history"][0]["day"], Rules::day_of(T0));
+    EXPECT_EQ(s["environments"]["pond"]["maintained"], ahead - 100 + by);
+    EXPECT_EQ(s["env"]["maintained"], before["env"]["maintained"].get<std::int64_t>() + by);
+    EXPECT_EQ(s["journal"][0]["at"], T0 - 5);
+    EXPECT_EQ(s["photos"][0]["at"], T0 - 7);
+    EXPECT_EQ(s["jobs"][0]["ready"], T0 + 500) << "a job keeps the time it had left";
+    EXPECT_EQ(s["resources"]["gather0"]["time"], T0 - 900);
+    EXPECT_EQ(s["market"]["plant0"]["day"], Rules::day_of(ahead) + days);
+    EXPECT_EQ(s["study_day"], Rules::day_of(T0));
+    EXPECT_TRUE(s["orders"].contains(std::to_string(Rules::day_of(T0)) + "-plant0"));
+    EXPECT_TRUE(s["study"].contains("N01-" + std::to_string(Rules::day_of(T0))));
+    EXPECT_EQ(s["turtles"]["N01"]["uuid"], t0["uuid"]) << "identities stay";
+
+    // Within a day of the clock is no wrong clock; neither is a state simply settled earlier.
+    for (std::int64_t at : {T0 + DAY, T0 - 400 * DAY}) {
+        json ok = lived_in(rules, at);
+        EXPECT_FALSE(Rules::rebase(ok, T0)) << at - T0;
+        EXPECT_EQ(ok, lived_in(rules, at));
+    }
+}
+
+TEST(Rebase, AStateMadeWithTheClockAt1970MovesToNowOnceTheClockIsRight) {
+    auto rules = make_rules();
+    json s = lived_in(rules, 5 * DAY);
+    ASSERT_TRUE(Rules::rebase(s, T0));
+    EXPECT_EQ(s["last"], T0);
+    EXPECT_EQ(s["created"], T0 - 3 * DAY);
+    EXPECT_EQ(s["turtles"]["N01"]["birth"], T0 - 4 * DAY);
+    // Still at 1970: nothing to mend yet.
+    json early = lived_in(rules, 5 * DAY);
+    EXPECT_FALSE(Rules::rebase(early, 6 * DAY));
+}
