@@ -234,7 +234,6 @@ Velmora::Velmora(Services services)
     : rules(DataDir(services.data_dir.empty() ? packaged_data_dir() : services.data_dir),
             services.uniform ? services.uniform : system_uniform(),
             services.crypto ? services.crypto : system_crypto()),
-      prefs({{"motion", true}, {"sound", false}, {"token", ""}}),
       ENDPOINT(services.endpoint.empty() ? default_endpoint() : services.endpoint),
       services_(std::move(services)) {
     mode_ = android() ? Mode::Gate : Mode::Local;
@@ -279,7 +278,7 @@ void Velmora::start_up() {
     if (!session_file.empty()) hold_save_lock(utf8_path(session_file).parent_path());
 
     if (!silent && !root.empty()) read_prefs();
-    if (!as_text(get(prefs, "token")).empty()) mode_ = Mode::Gate;
+    if (!as_text(get(prefs_, "token")).empty()) mode_ = Mode::Gate;
     if (mode_ == Mode::Local) load_local();
 
     if (services_.make_audio) {
@@ -289,9 +288,9 @@ void Velmora::start_up() {
             audio->load(services_.ambient_clip.empty() ? packaged_file(AMBIENT_CLIP) : services_.ambient_clip);
         }
     }
-    set_audio(is_true(get(prefs, "sound")));
+    set_audio(is_true(get(prefs_, "sound")));
 
-    if (!silent && !as_text(get(prefs, "token")).empty()) end_of_frame_.push_back([this] { resume_account(); });
+    if (!silent && !as_text(get(prefs_, "token")).empty()) end_of_frame_.push_back([this] { resume_account(); });
 }
 
 void Velmora::read_prefs() {
@@ -302,18 +301,18 @@ void Velmora::read_prefs() {
     // A value of the wrong kind (a hand-edited file) keeps the default rather than reaching screens
     // that read these keys as a boolean or a text.
     for (const char* key : {"motion", "sound"})
-        if (get(stored, key).is_boolean()) prefs[key] = stored[key];
-    if (get(stored, "token").is_string()) prefs["token"] = stored["token"];
-    if (get(stored, "pending").is_object()) prefs["pending"] = stored["pending"];
+        if (get(stored, key).is_boolean()) prefs_[key] = stored[key];
+    if (get(stored, "token").is_string()) prefs_["token"] = stored["token"];
+    if (get(stored, "pending").is_object()) prefs_["pending"] = stored["pending"];
     // A token issued by another server is never sent to this one.
-    if (has(stored, "url") && stored["url"] != json(ENDPOINT)) prefs["token"] = "";
+    if (has(stored, "url") && stored["url"] != json(ENDPOINT)) prefs_["token"] = "";
 }
 
 void Velmora::save_prefs() {
     // Worker mode never read the file, so writing its defaults would destroy the stored token and
     // any pending mutation; a second copy of the game would write over the first one's.
     if (silent || worker_ || second_copy_ || services_.files->root().empty()) return;
-    json record = prefs;
+    json record = prefs_;
     // The address the token belongs to, so a build for another server drops it at start.
     record["url"] = ENDPOINT;
     const fs::path path = prefs_path();
@@ -332,7 +331,7 @@ void Velmora::save_prefs() {
     // The temporary file holds the session token: it never stays behind.
     files.remove(tmp);
     // Said once, and once more when what is lost is an online action waiting for the server's word.
-    const bool pending = get(prefs, "pending").is_object() && !prefs["pending"].empty();
+    const bool pending = get(prefs_, "pending").is_object() && !prefs_["pending"].empty();
     const PrefsTold now_failing = pending ? PrefsTold::pending : PrefsTold::settings;
     if (prefs_failing_ >= now_failing) return;
     prefs_failing_ = now_failing;
@@ -655,13 +654,28 @@ void Velmora::save_local() {
 }
 
 void Velmora::set_audio(bool on) {
-    prefs["sound"] = on;
+    prefs_["sound"] = on;
     if (audio) {
         if (on && audio->loaded())
             audio->play();
         else
             audio->stop();
     }
+    save_prefs();
+}
+
+bool Velmora::motion() const {
+    // Only an explicit false turns the water and limb animation off.
+    const json& m = get(prefs_, "motion");
+    return !(m.is_boolean() && !m.get<bool>());
+}
+
+bool Velmora::sound() const { return is_true(get(prefs_, "sound")); }
+
+bool Velmora::signed_in() const { return !as_text(get(prefs_, "token")).empty(); }
+
+void Velmora::set_motion(bool on) {
+    prefs_["motion"] = on;
     save_prefs();
 }
 
@@ -760,7 +774,7 @@ void Velmora::action(const std::string& op, const json& args, bool notify, Done 
 
 void Velmora::request(const std::string& path, const json& body, Method method, Done done) {
     const std::string bare = path.substr(0, path.find('?'));
-    const std::string token = as_text(get(prefs, "token"));
+    const std::string token = as_text(get(prefs_, "token"));
     HttpRequest r;
     r.method = method == Method::GET ? "GET" : "POST";
     r.url = ENDPOINT + path;
@@ -797,7 +811,7 @@ json Velmora::map_response(const HttpResponse& response, const std::string& path
         // Only the sign-in that made the request ends: a player who has meanwhile signed in afresh
         // keeps that new session, and a request made without any sign-in has none to end.
         const bool signed_in_then = !token_sent.empty() || online_at_send;
-        if (signed_in_then && as_text(get(prefs, "token")) == token_sent) lock_account(expired);
+        if (signed_in_then && as_text(get(prefs_, "token")) == token_sent) lock_account(expired);
         return failure(expired, false);
     }
     if (response.status >= 500) return failure("服务暂时不可用，请稍后重试", true);
@@ -813,7 +827,7 @@ void Velmora::login(const std::string& handle, const std::string& password, bool
     json body = {{"handle", protocol::trim_text(handle)}, {"password", password}};
     request(create ? protocol::path(Route::Register) : protocol::path(Route::Login), body, Method::POST, [this](const json& reply) {
         busy = false;
-        if (is_true(get(reply, "ok"))) prefs["token"] = as_text(get(reply, "token"));
+        if (is_true(get(reply, "ok"))) prefs_["token"] = as_text(get(reply, "token"));
         authenticate(reply);
     });
 }
@@ -894,7 +908,7 @@ void Velmora::open_gate() {
 void Velmora::trial() {
     if (android() || mode_ == Mode::Online || busy) return;
     mode_ = Mode::Local;
-    prefs["token"] = "";
+    prefs_["token"] = "";
     save_prefs();
     load_local();
     changed.emit();
@@ -902,14 +916,14 @@ void Velmora::trial() {
 
 void Velmora::sign_out_to_trial() {
     if (android() || mode_ == Mode::Online || busy) return;
-    if (!as_text(get(prefs, "token")).empty()) request(protocol::path(Route::Logout), json::object(), Method::POST, {});
+    if (!as_text(get(prefs_, "token")).empty()) request(protocol::path(Route::Logout), json::object(), Method::POST, {});
     lock_account("");
     trial();
 }
 
 void Velmora::lock_account(const std::string& reason) {
     mode_ = Mode::Gate;
-    prefs["token"] = "";
+    prefs_["token"] = "";
     account = "";
     state_ = json::object();
     held_ = json::object();
@@ -974,9 +988,9 @@ void Velmora::mutate(const std::string& route, const json& payload, bool notify,
     }
     busy = true;
     const std::string channel = ENDPOINT + "|" + account;
-    if (!prefs.contains("pending") || !prefs["pending"].is_object()) prefs["pending"] = json::object();
+    if (!prefs_.contains("pending") || !prefs_["pending"].is_object()) prefs_["pending"] = json::object();
 
-    const json& pending = prefs["pending"];
+    const json& pending = prefs_["pending"];
     if (!pending.contains(channel)) return send_new_mutation(route, payload, notify, channel, std::move(done));
 
     const json entry = pending[channel];
@@ -991,7 +1005,7 @@ void Velmora::mutate(const std::string& route, const json& payload, bool notify,
             if (done) done(answer);
             return;
         }
-        prefs["pending"].erase(channel);
+        prefs_["pending"].erase(channel);
         save_prefs();
         if (has(answer, "state") || has(answer, protocol::PATCH)) receive_state(answer);
         busy = false;
@@ -1012,11 +1026,11 @@ void Velmora::send_new_mutation(const std::string& route, const json& payload, b
     json body = payload.is_object() ? payload : json::object();
     body["key"] = random_hex(rules.crypto(), 16);
     // On disk before the request leaves: a crash or a lost answer from here on leaves it for a replay.
-    prefs["pending"][channel] = json{{"route", route}, {"body", body}};
+    prefs_["pending"][channel] = json{{"route", route}, {"body", body}};
     save_prefs();
     send_mutation(route, body, [this, notify, channel, done = std::move(done)](const json& response) {
         if (mode_ == Mode::Online && !is_true(get(response, "network"))) {
-            prefs["pending"].erase(channel);
+            prefs_["pending"].erase(channel);
             save_prefs();
         }
         busy = false;

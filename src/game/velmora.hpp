@@ -76,7 +76,6 @@ public:
     static std::string default_endpoint();
 
     Rules rules;
-    json prefs;                   // motion, sound, token; pending once a mutation was made
     bool busy = false;
     std::string account;
     std::string auth_message;
@@ -133,6 +132,11 @@ public:
     // progress stays on the server, and an unconfirmed mutation stays pending for that account.
     void sign_out_to_trial();
     void lock_account(const std::string& reason = "");
+    // The preferences, as the screens read and change them; each change is written at once.
+    bool motion() const;     // "水纹与肢体动画"; on unless turned off
+    bool sound() const;      // the ambient sound
+    bool signed_in() const;  // a session token is stored
+    void set_motion(bool on);
     void set_audio(bool on);
     void save_prefs();
     void load_local();
@@ -166,7 +170,7 @@ public:
     std::filesystem::path prefs_path() const;
 
 private:
-    friend struct SessionProbe;  // the tests' set-up of a state in place
+    friend struct SessionProbe;  // the tests' set-up of a state and preferences in place
     void start_up();
     void read_prefs();
     void send_mutation(const std::string& path, const json& body, Done done);
@@ -201,6 +205,8 @@ private:
 
     Services services_;
     json state_ = json::object();
+    // motion, sound, token; pending (unconfirmed mutations by channel) once a mutation was made.
+    json prefs_ = json{{"motion", true}, {"sound", false}, {"token", ""}};
     Mode mode_ = Mode::Local;
     bool worker_ = false;
     double _clock = 0;  // time gathered toward the next job check

@@ -262,7 +262,7 @@ void Entry::draw_login(MainScreen& host) {
     constexpr float FOOT_Y = 492, FOOT_H = 40;
     // Typing starts the card: the account name, or the password once the name is there.
     host.built.main_action = last_handle.empty() ? static_cast<kit::Widget*>(handle) : secret;
-    if (!as_text(get(v.prefs, "token")).empty()) {
+    if (v.signed_in()) {
         // Beside the reconnect, a way back to the local save for a player whose server is gone.
         const std::string text = "重新连接上次账号";
         const std::string leave = "退出并改玩本地试玩";
@@ -319,7 +319,7 @@ bool Entry::escape(MainScreen& host) {
     Velmora& v = host.velmora;
     if (host.device.platform_name() == "Android") return false;
     if (v.busy) return true;
-    if (as_text(get(v.prefs, "token")).empty())
+    if (!v.signed_in())
         v.trial();
     else
         host.ask(trial_question(v));

@@ -389,8 +389,8 @@ TEST(VelmoraPrefsFailure, NoTemporaryFileWithTheTokenStaysAndThePlayerIsToldOnce
     EXPECT_FALSE(told(rig, "设置未能保存")) << "said once";
 
     // An online action waiting for the server's word is lost with the file: that is said too, once.
-    v->prefs["token"] = "secret-token";
-    v->prefs["pending"] = {{rig.channel("river_keeper"), {{"route", "/action"}, {"body", {{"op", "feed"}}}}}};
+    test_prefs(*v)["token"] = "secret-token";
+    test_prefs(*v)["pending"] = {{rig.channel("river_keeper"), {{"route", "/action"}, {"body", {{"op", "feed"}}}}}};
     v->save_prefs();
     v->save_prefs();
     v->update(0);

@@ -246,7 +246,7 @@ TEST(VelmoraAccount, ResumeLeadsOnline) {
     rig.net->answer(200, reply);
     v->update(0.016);
     EXPECT_EQ(v->mode(), Velmora::Mode::Online);
-    EXPECT_EQ(v->prefs["token"], "tok-river_keeper");
+    EXPECT_EQ(test_prefs(*v)["token"], "tok-river_keeper");
     EXPECT_EQ(rig.events.back(), "result:true:");
 }
 

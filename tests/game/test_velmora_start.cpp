@@ -122,9 +122,9 @@ TEST(VelmoraPrefs, StoredValuesAreTakenAndUnknownKeysDropped) {
     const json pending = {{"x|y", {{"route", "/action"}, {"body", {{"op", "feed"}, {"key", "k"}}}}}};
     rig.store_prefs({{"motion", false}, {"sound", true}, {"token", ""}, {"pending", pending}, {"color", "red"}});
     auto v = rig.start();
-    EXPECT_EQ(v->prefs["motion"], false);
-    EXPECT_EQ(v->prefs["sound"], true);
-    EXPECT_EQ(v->prefs["pending"], pending);
+    EXPECT_EQ(test_prefs(*v)["motion"], false);
+    EXPECT_EQ(test_prefs(*v)["sound"], true);
+    EXPECT_EQ(test_prefs(*v)["pending"], pending);
     json disk = rig.prefs_on_disk();
     EXPECT_FALSE(disk.contains("color"));
     EXPECT_EQ(disk["pending"], pending);
@@ -137,9 +137,9 @@ TEST(VelmoraPrefs, FileThatIsNoRecordLeavesDefaults) {
         Rig rig;
         spill(rig.prefs_file(), text);
         auto v = rig.start();
-        EXPECT_EQ(v->prefs["motion"], true);
-        EXPECT_EQ(v->prefs["sound"], false);
-        EXPECT_EQ(v->prefs["token"], "");
+        EXPECT_EQ(test_prefs(*v)["motion"], true);
+        EXPECT_EQ(test_prefs(*v)["sound"], false);
+        EXPECT_EQ(test_prefs(*v)["token"], "");
         EXPECT_NE(v->mode(), Velmora::Mode::Gate);
         EXPECT_EQ(rig.prefs_on_disk()["motion"], true);
     }
@@ -157,9 +157,9 @@ TEST(VelmoraPrefs, TokenOfAnotherServerIsDroppedButPendingKept) {
         if (!url.is_null()) stored["url"] = url;
         rig.store_prefs(stored);
         auto v = rig.start();
-        EXPECT_EQ(v->prefs["token"], keeps ? "secret-token" : "");
+        EXPECT_EQ(test_prefs(*v)["token"], keeps ? "secret-token" : "");
         EXPECT_EQ(v->mode() == Velmora::Mode::Gate, keeps);
-        EXPECT_EQ(v->prefs["pending"], pending);
+        EXPECT_EQ(test_prefs(*v)["pending"], pending);
         EXPECT_EQ(rig.prefs_on_disk()["pending"], pending);
     }
 }
@@ -172,7 +172,7 @@ TEST(VelmoraPrefs, FileIsOwnerOnlyAndStaysSoWhenRewritten) {
     ASSERT_EQ(file_mode(rig.prefs_file()), 0644u);
     auto v = rig.start();
     EXPECT_EQ(file_mode(rig.prefs_file()), 0600u);
-    v->prefs["motion"] = false;
+    test_prefs(*v)["motion"] = false;
     v->save_prefs();
     EXPECT_EQ(file_mode(rig.prefs_file()), 0600u);
     EXPECT_FALSE(fs::exists(rig.dir.path() / "preferences.cfg.tmp"));
@@ -711,7 +711,7 @@ TEST(VelmoraModes, OpenGateSavesAndTrialReloads) {
     v->action("feed", json::object(), true, [&](const json& r) { reply = r; });
     EXPECT_EQ(reply["message"], "请先登录");
 
-    v->prefs["token"] = "stale";
+    test_prefs(*v)["token"] = "stale";
     v->trial();
     EXPECT_NE(v->mode(), Velmora::Mode::Gate);
     EXPECT_EQ(test_state(*v)["tc"], 7);

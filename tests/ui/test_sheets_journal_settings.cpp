@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "online_fixture.hpp"
+#include "support/session_probe.hpp"
 
 namespace velmora::sheets_test {
 namespace {
@@ -46,7 +47,7 @@ TEST_F(Preferences, TheSoundSwitchReadsItsStateAndStoresTheChoice) {
 
 TEST_F(Preferences, TheAnimationSwitchChangesOnlyMotionAndSurvivesARestart) {
     open("设置");
-    const bool sound = is_true(get(session->prefs, "sound"));
+    const bool sound = is_true(get(test_prefs(*session), "sound"));
     kit::Button* motion = switch_after("水纹与肢体动画");
     ASSERT_NE(motion, nullptr);
     ASSERT_EQ(motion->label, "已开启");
@@ -56,13 +57,13 @@ TEST_F(Preferences, TheAnimationSwitchChangesOnlyMotionAndSurvivesARestart) {
     EXPECT_EQ(motion->label, "已关闭");
     EXPECT_EQ(motion->icon_id, "wave");
     EXPECT_EQ(kind(motion), "outlined");
-    EXPECT_EQ(is_true(get(session->prefs, "sound")), sound);
+    EXPECT_EQ(is_true(get(test_prefs(*session), "sound")), sound);
 
     main.reset();
     session.reset();
     start();
-    EXPECT_FALSE(is_true(get(session->prefs, "motion")));
-    EXPECT_EQ(is_true(get(session->prefs, "sound")), sound);
+    EXPECT_FALSE(is_true(get(test_prefs(*session), "motion")));
+    EXPECT_EQ(is_true(get(test_prefs(*session), "sound")), sound);
     open("设置");
     EXPECT_EQ(switch_after("水纹与肢体动画")->label, "已关闭");
 }

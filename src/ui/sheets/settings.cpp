@@ -39,17 +39,16 @@ void SettingsSheet::draw(const SheetContext& c, kit::Widget* body) {
     MainScreen* h = &c.host;
     Sheets* sheets = &c.sheets;
     auto community = [sheets] { CommunitySheet::open(sheets->context()); };
-    const bool sound = is_true(get(v.prefs, "sound"));
-    const bool motion = is_true(get(v.prefs, "motion"));
+    const bool sound = v.sound();
+    const bool motion = v.motion();
 
     style::label(body, "画面与声音", {0, 0, COLUMN_W, HEADING_H}, style::text::heading);
     setting_row(body, SOUND_Y, "环境水声", sound, sound ? "volume" : "mute", [h] {
-        h->velmora.set_audio(!is_true(get(h->velmora.prefs, "sound")));
+        h->velmora.set_audio(!h->velmora.sound());
         h->schedule();
     });
     setting_row(body, MOTION_Y, "水纹与肢体动画", motion, "wave", [h] {
-        h->velmora.prefs["motion"] = !is_true(get(h->velmora.prefs, "motion"));
-        h->velmora.save_prefs();
+        h->velmora.set_motion(!h->velmora.motion());
         h->schedule();
     });
     style::button(
