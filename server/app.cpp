@@ -8,7 +8,7 @@
 
 namespace velmora::server {
 
-json read_economy(const std::string& path) {
+json read_economy(const std::string& path, const json& known) {
     if (path.empty()) return json::object();
     std::ifstream in(path, std::ios::binary);
     if (!in) throw ConfigError("cannot read the economy file " + path);
@@ -17,17 +17,26 @@ json read_economy(const std::string& path) {
     json values = json::parse(text.str(), nullptr, false);
     if (values.is_discarded()) throw ConfigError("the economy file " + path + " is not JSON");
     if (!values.is_object()) throw ConfigError("the economy file " + path + " must hold one record of economy values");
-    for (auto it = values.begin(); it != values.end(); ++it)
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        // A misspelt key would otherwise be ignored silently and the packaged value stay in force.
+        if (known.is_object() && !known.contains(it.key())) {
+            std::string names;
+            for (auto k = known.begin(); k != known.end(); ++k) names += (names.empty() ? "" : ", ") + k.key();
+            throw ConfigError("the economy file " + path + ": unknown key \"" + it.key() + "\" (the keys are " + names + ")");
+        }
         if (!it.value().is_number())
             throw ConfigError("the economy file " + path + ": \"" + it.key() + "\" must be a number");
+    }
     return values;
 }
 
 ServerApp::ServerApp(Config config, const Clock& clock, std::FILE* access_log, RulesPool::MakeSources sources)
     : config_(std::move(config)) {
-    json economy = read_economy(config_.economy_file);
     std::filesystem::path data = config_.data_dir.empty() ? velmora::packaged_data_dir() : std::filesystem::path(config_.data_dir);
-    rules_ = std::make_unique<RulesPool>(data, std::move(economy), std::move(sources));
+    rules_ = std::make_unique<RulesPool>(data, json::object(), sources);
+    // The keys an override may name are the packaged ones, known once the data is loaded.
+    json economy = read_economy(config_.economy_file, rules_->catalog().packaged_economy());
+    if (!economy.empty()) rules_ = std::make_unique<RulesPool>(data, std::move(economy), std::move(sources));
     db_ = Database::open(config_.database);
     migrate(*db_, clock.now());
     service_ = std::make_unique<Service>(config_, *db_, *rules_, clock);

@@ -18,8 +18,9 @@
 
 namespace velmora::server {
 
-// The economy overrides file: a JSON record; throws ConfigError naming the file otherwise.
-json read_economy(const std::string& path);
+// The economy overrides file: a JSON record of numbers whose keys are all among `known` (the
+// packaged economy values; null accepts any key); throws ConfigError naming the file otherwise.
+json read_economy(const std::string& path, const json& known = nullptr);
 
 class ServerApp {
 public:
@@ -38,6 +39,8 @@ public:
     Database& database() { return *db_; }
     const Config& config() const { return config_; }
     int port() const { return http_->port(); }
+    // SIGHUP: the access log file opened again (logrotate moved it); empty, or why it could not be.
+    std::string reopen_access_log() { return http_->reopen_access_log(config_.access_log); }
 
     static constexpr int UPKEEP_SECONDS = 600;
 

@@ -129,8 +129,19 @@ std::filesystem::path Config::effective_web_dir() const {
 
 Config parse_config(const std::vector<std::string>& args, const Getenv& getenv) {
     Config c;
-    for (const Setting& s : SETTINGS)
-        if (auto v = getenv(s.env)) s.set(c, *v);
+    for (const Setting& s : SETTINGS) {
+        auto v = getenv(s.env);
+        if (!v) continue;
+        try {
+            s.set(c, *v);
+        } catch (const ConfigError& e) {
+            // The operator wrote the variable (in server.env, say), not the flag: name what they wrote.
+            std::string why = e.what(), flag = s.flag;
+            if (why.rfind(flag, 0) == 0) why = std::string(s.env) + why.substr(flag.size());
+            else why = std::string(s.env) + ": " + why;
+            throw ConfigError(why);
+        }
+    }
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") {
@@ -173,6 +184,11 @@ Config parse_config(int argc, char** argv) {
         if (!v) return std::nullopt;
         return std::string(v);
     });
+}
+
+std::string host_port(const std::string& host, int port) {
+    bool ipv6 = host.find(':') != std::string::npos;
+    return (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
 }
 
 std::string usage() {

@@ -81,4 +81,7 @@ Config parse_config(int argc, char** argv);
 
 std::string usage();
 
+// HOST:PORT as an operator types it and a URL holds it: an IPv6 address in brackets.
+std::string host_port(const std::string& host, int port);
+
 }  // namespace velmora::server

@@ -10,8 +10,10 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <ctime>
 #include <future>
 #include <mutex>
@@ -169,7 +171,6 @@ struct HttpServer::Impl {
     std::unordered_map<SessionBase*, std::weak_ptr<SessionBase>> sessions;
     bool draining_flag = false;
     bool stopped = false;
-    std::mutex log_mutex;
 
     std::optional<ssl::context> tls;
     std::unique_ptr<net::io_context> io;
@@ -247,7 +248,7 @@ struct HttpServer::Impl {
     void record(const Incoming& in, const char* route, const Outgoing& out) {
         double seconds = std::chrono::duration<double>(Steady::now() - in.start).count();
         owner.metrics_.record(route, out.status, seconds);
-        if (!owner.access_log_) return;
+        if (!owner.logging_) return;
         // Method, path without its query, status, time and size: never headers or bodies, so no
         // token or password can reach the log.
         std::time_t now = std::time(nullptr);
@@ -259,7 +260,7 @@ struct HttpServer::Impl {
         std::snprintf(line, sizeof line, "%s %s %s %s %d %.2fms %zuB\n", stamp, printable(in.client, 64).c_str(),
                       printable(in.method, 16).c_str(), printable(in.path).c_str(), out.status, seconds * 1000.0,
                       out.shared ? out.shared->size() : out.body.size());
-        std::lock_guard lock(log_mutex);
+        std::lock_guard lock(owner.access_log_mutex_);
         std::fputs(line, owner.access_log_);
         std::fflush(owner.access_log_);
     }
@@ -783,7 +784,7 @@ void HttpServer::Impl::accept() {
 // ---- HttpServer ----
 
 HttpServer::HttpServer(const Config& config, Service& service, std::FILE* access_log)
-    : config_(config), service_(service), access_log_(access_log) {}
+    : config_(config), service_(service), logging_(access_log != nullptr), access_log_(access_log) {}
 
 HttpServer::~HttpServer() { stop(); }
 
@@ -800,6 +801,31 @@ std::size_t HttpServer::connections() const {
     std::lock_guard lock(impl_->mutex);
     return static_cast<std::size_t>(impl_->open);
 }
+
+std::string HttpServer::reopen_access_log(const std::string& path) {
+    if (!logging_) return "there is no access log file";
+    std::FILE* fresh = std::fopen(path.c_str(), "a");
+    if (!fresh) return std::strerror(errno);
+    std::FILE* old = nullptr;
+    {
+        std::lock_guard lock(access_log_mutex_);
+        old = access_log_;
+        access_log_ = fresh;
+    }
+    if (old && old != stderr) std::fclose(old);
+    return {};
+}
+
+namespace {
+// Why a listen failed, with what the operator can do about the usual two causes.
+std::string listen_failure(const boost::system::error_code& ec) {
+    std::string why = ec.message();
+    if (ec == boost::system::errc::address_in_use) why += " (another process holds the port; pick another --listen)";
+    else if (ec == boost::system::errc::permission_denied) why += " (ports below 1024 need CAP_NET_BIND_SERVICE)";
+    else if (ec == boost::system::errc::address_not_available) why += " (no interface of this machine has that address)";
+    return why;
+}
+}  // namespace
 
 int HttpServer::start() {
     impl_ = std::make_unique<Impl>(*this, config_, service_);
@@ -839,9 +865,9 @@ int HttpServer::start() {
         // A deep queue, so that a burst of clients is not dropped before it is accepted.
         m.acceptor->listen(4096);
         port_ = m.acceptor->local_endpoint().port();
-    } catch (const boost::system::system_error&) {
+    } catch (const boost::system::system_error& e) {
         impl_.reset();
-        throw std::runtime_error("cannot listen on " + config_.host + ":" + std::to_string(config_.port));
+        throw std::runtime_error("cannot listen on " + host_port(config_.host, config_.port) + ": " + listen_failure(e.code()));
     }
     m.workers.emplace(config_.effective_threads());
     m.accept();

@@ -27,7 +27,8 @@ public:
     // Requests one keep-alive connection may carry before the server closes it.
     static constexpr int KEEP_ALIVE_REQUESTS = 1000;
 
-    // access_log: where access lines go (null for nowhere); not closed by the server.
+    // access_log: where access lines go (null for nowhere); not closed by the server, except when
+    // reopen_access_log replaces it.
     HttpServer(const Config& config, Service& service, std::FILE* access_log);
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
@@ -48,6 +49,10 @@ public:
     const Metrics& metrics() const { return metrics_; }
     // Connections open now.
     std::size_t connections() const;
+    // Opens `path` again for appending and sends the following lines there, closing the stream it
+    // replaces (after logrotate renamed the file). On failure the old stream stays in use and the
+    // reason is returned; empty on success.
+    std::string reopen_access_log(const std::string& path);
 
     // The number of I/O threads: as configured, else one per sixteen cores, one to four.
     static int io_threads(const Config& config);
@@ -60,6 +65,8 @@ private:
 
     const Config& config_;
     Service& service_;
+    const bool logging_;           // an access log was given; a reopen never takes it away
+    std::mutex access_log_mutex_;  // one line at a time, and no line while the file is swapped
     std::FILE* access_log_;
     Metrics metrics_;
     std::unique_ptr<Impl> impl_;

@@ -1,5 +1,6 @@
 // velmora-server: reads its settings, starts one server process and stops it cleanly on SIGINT or
 // SIGTERM: no new connections, and every request already received is answered before the end.
+// SIGHUP opens the access log file again (after logrotate moved it) and serves on.
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -49,11 +50,12 @@ int main(int argc, char** argv) {
                      static_cast<unsigned long long>(files.rlim_cur), static_cast<long long>(config.max_connections));
 
     // Signals are taken by sigwait below, never by the worker threads.
-    sigset_t stop_signals;
-    sigemptyset(&stop_signals);
-    sigaddset(&stop_signals, SIGINT);
-    sigaddset(&stop_signals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
     std::FILE* log = nullptr;
@@ -71,8 +73,9 @@ int main(int argc, char** argv) {
     try {
         ServerApp app(config, clock, log);
         int port = app.start();
-        std::fprintf(stderr, "velmora-server: serving %s://%s:%d with %s, %d I/O and %d worker threads\n",
-                     config.tls_cert.empty() ? "http" : "https", config.host.c_str(), port, Database::redact(config.database).c_str(),
+        std::fprintf(stderr, "velmora-server: serving %s://%s with %s, %d I/O and %d worker threads\n",
+                     config.tls_cert.empty() ? "http" : "https", host_port(config.host, port).c_str(),
+                     Database::redact(config.database).c_str(),
                      HttpServer::io_threads(config), config.effective_threads());
         std::error_code absent;
         std::filesystem::path web = config.effective_web_dir();
@@ -87,15 +90,29 @@ int main(int argc, char** argv) {
                                  "in the clear unless a TLS proxy is in front (see --tls-cert)\n");
         notify_ready("serving port " + std::to_string(port));
         int sig = 0;
-        sigwait(&stop_signals, &sig);
+        for (;;) {
+            sigwait(&signals, &sig);
+            if (sig != SIGHUP) break;
+            bool to_file = !config.access_log.empty() && config.access_log != "-";
+            if (!to_file) continue;
+            std::string why = app.reopen_access_log();
+            if (why.empty()) std::fprintf(stderr, "velmora-server: reopened the access log %s\n", config.access_log.c_str());
+            else
+                std::fprintf(stderr, "velmora-server: cannot reopen the access log %s: %s; writing on to the old file\n",
+                             config.access_log.c_str(), why.c_str());
+        }
         std::fprintf(stderr, "velmora-server: stopping (signal %d): finishing the requests received, for at most %llds\n", sig,
                      static_cast<long long>(config.drain_seconds));
         notify_stopping();
         app.stop();
+    } catch (const ConfigError& e) {
+        // A bad economy file is a bad setting like any other, found once the data is loaded.
+        std::fprintf(stderr, "velmora-server: %s\n", e.what());
+        return 2;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "velmora-server: %s\n", e.what());
         return 1;
     }
-    if (log && log != stderr) std::fclose(log);
+    // The access log is not closed here: a reopen may have replaced it, and every line was flushed.
     return 0;
 }

@@ -13,8 +13,8 @@ import unicodedata
 
 NOTO = "/usr/share/fonts/opentype/noto"
 FACES = {
-    "FieldSerif.ttf": ("NotoSerifCJK-Regular.ttc", "Noto Serif CJK SC", "OFL.txt"),
-    "FieldSans.ttf": ("NotoSansCJK-Regular.ttc", "Noto Sans CJK SC", "OFL-Sans.txt"),
+    "FieldSerif.otf": ("NotoSerifCJK-Regular.ttc", "Noto Serif CJK SC", "OFL.txt"),
+    "FieldSans.otf": ("NotoSansCJK-Regular.ttc", "Noto Sans CJK SC", "OFL-Sans.txt"),
 }
 FACE_INDEX = 2  # the SC face of the collections
 # Punctuation the game composes at run time (separators, units, quotes, the text fields' mask

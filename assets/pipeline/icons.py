@@ -18,7 +18,7 @@ LUCIDE = {
     "compass": "compass", "journal": "notebook-pen", "settings": "settings", "bag": "backpack", "target": "target",
     "map": "map", "shop": "store", "heart": "heart", "check": "check", "plus": "plus", "minus": "minus",
     "left": "chevron-left", "right": "chevron-right", "back": "arrow-left", "close": "x", "search": "search",
-    "ruler": "ruler", "lock": "lock",
+    "ruler": "ruler", "lock": "lock", "quit": "log-out",
 }
 
 # Our own drawings, same grid and stroke as the set.

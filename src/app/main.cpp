@@ -133,8 +133,9 @@ int main(int argc, char** argv) {
     try {
         session = std::make_unique<velmora::Velmora>(std::move(services));
     } catch (const velmora::DataError& e) {
-        std::fprintf(stderr, "velmora: packaged data %s is unusable at %s: %s\n", e.file.c_str(),
-                     e.path.c_str(), e.what());
+        // what() names the file and, inside it, the place; the folder tells which install is broken.
+        std::fprintf(stderr, "velmora: the packaged data in %s is unusable: %s\n", velmora::packaged_data_dir().string().c_str(),
+                     e.what());
         return 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "velmora: cannot start: %s\n", e.what());

@@ -224,6 +224,11 @@ void Window::set_size(int w, int h) {
     sync_size();
 }
 
+void Window::toggle_fullscreen() {
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
 void Window::sync_size() {
     Vec2 px = pixel_size(), win = window_size();
     float ratio = win.x > 0 ? px.x / win.x : 1;
@@ -261,6 +266,12 @@ void FrameLoop::pump() {
         // Whatever arrives may change the picture: input, a resize, the window shown again.
         window_.ui().request_frame();
         if (on_event && on_event(e)) continue;
+        // F11 and Alt+Enter, the desktop's usual keys, leave full screen and go back to it.
+        if (e.type == SDL_KEYDOWN && !e.key.repeat &&
+            (e.key.keysym.sym == SDLK_F11 || (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT)))) {
+            window_.toggle_fullscreen();
+            continue;
+        }
         switch (e.type) {
             case SDL_QUIT:
                 if (!on_close || on_close()) quit_ = true;

@@ -76,6 +76,7 @@ public:
     std::optional<Image> read_pixels() { return renderer_->read_pixels(); }
     void present();
     void sync_size();  // after the window changed size
+    void toggle_fullscreen();
 
     Color clear;
 

@@ -38,9 +38,16 @@ public:
     virtual void at_frame_end(std::function<void()> work) = 0;
     // Hands over the image of the next frame as drawn (nullopt when it cannot be read).
     virtual void capture_next_frame(std::function<void(std::optional<kit::Image>)> done) = 0;
-    // Ends the game as a closed window does (the second copy's "退出"); nothing where no loop runs.
+    // Ends the game after this frame, as a closed window does (the settings sheet's quit, the second
+    // copy's "退出"); the caller has saved. Nothing where no loop runs; phones and the browser leave
+    // a game by their own means.
     virtual void quit() {}
 };
+
+// Whether the platform lets a game end itself (desktop systems; not phones or the browser).
+inline bool offers_quit(const std::string& platform) {
+    return platform != "Android" && platform != "iOS" && platform != "Emscripten";
+}
 
 // The design frame's placement in a usable rectangle: its scale (window units per design unit), its
 // width in design units and its top-left corner in window units. Scale 0 when nothing fits.

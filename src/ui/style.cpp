@@ -31,9 +31,9 @@ void assign(kit::Picture* p, const kit::TextureRef& ref) {
 }  // namespace
 
 const kit::Font SERIF =
-    packaged_font("assets/fonts/FieldSerif.ttf", "/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc");
+    packaged_font("assets/fonts/FieldSerif.otf", "/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc");
 const kit::Font SANS =
-    packaged_font("assets/fonts/FieldSans.ttf", "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc");
+    packaged_font("assets/fonts/FieldSans.otf", "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc");
 
 Color lighten(Color c, float amount) {
     return {c.r + (1 - c.r) * amount, c.g + (1 - c.g) * amount, c.b + (1 - c.b) * amount, c.a};

@@ -337,7 +337,7 @@ TEST_F(Assets, BothFontsCarryEveryCharacterOfTheGamesTextsAndData) {
             if (c >= 0x20 && c != 0x7f && !(c >= 0x80 && c < 0xa0) && c != 0xfeff && c != 0x200b)
                 chars.insert(c);
     ASSERT_GT(chars.size(), 200u);
-    for (const char* file : {"FieldSerif.ttf", "FieldSans.ttf"}) {
+    for (const char* file : {"FieldSerif.otf", "FieldSans.otf"}) {
         TTF_Font* font = TTF_OpenFont((ASSETS / "fonts" / file).string().c_str(), 18);
         ASSERT_TRUE(font) << file << ": " << TTF_GetError();
         for (char32_t c : chars)

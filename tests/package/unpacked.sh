@@ -15,8 +15,10 @@ if [[ -z "${VELMORA_HIDDEN:-}" ]]; then
     mkdir -p "$root"
     shopt -s nullglob
     debs=("$packages"/velmora-data_*.deb)
-    if [[ $mode == server ]]; then debs+=("$packages"/velmora-server_*.deb); else debs+=("$packages"/velmora_*.deb); fi
-    ((${#debs[@]} == 2)) || { echo "FAIL: packages missing in $packages (run scripts/package)"; exit 1; }
+    if [[ $mode == server ]]; then debs+=("$packages"/velmora-server_*.deb); else debs+=("$packages"/velmora_*.deb "$packages"/velmora-assets_*.deb); fi
+    want=2
+    [[ $mode == server ]] || want=3
+    ((${#debs[@]} == want)) || { echo "FAIL: packages missing in $packages (run scripts/package)"; exit 1; }
     for d in "${debs[@]}"; do dpkg-deb -x "$d" "$root"; done
     # The helpers come along, since the checkout is about to disappear.
     cp "$0" "$here/x11.py" "$work/"

@@ -74,6 +74,19 @@ TEST(ServerConfig, TheEconomyFileMustBeOneRecordOfNumbers) {
     }
     EXPECT_THROW(read_economy("/nonexistent/economy.json"), ConfigError);
     EXPECT_EQ(read_economy(""), json::object());
+
+    // A misspelt key is refused by its name, not ignored.
+    json known = {{"initial_tc", 120}, {"tank_cost", 40}};
+    write(R"({"tank_cost": 60})");
+    EXPECT_EQ(read_economy(path.string(), known)["tank_cost"], 60);
+    write(R"({"tank_cost": 60, "inital_tc": 500})");
+    try {
+        read_economy(path.string(), known);
+        ADD_FAILURE() << "an unknown economy key was accepted";
+    } catch (const ConfigError& e) {
+        EXPECT_NE(std::string(e.what()).find("\"inital_tc\""), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("initial_tc"), std::string::npos) << e.what();
+    }
     std::filesystem::remove(path);
 }
 

@@ -132,6 +132,27 @@ TEST_F(Preferences, TheLeftColumnLeadsToTheTutorialTheCommunityAndTheCredits) {
     EXPECT_TRUE(shows("在线进度随账号保存。照片原图只保存在当前设备，请妥善备份。"));
 }
 
+TEST_F(Preferences, OnDesktopsQuittingSavesFirstAndEndsTheGame) {
+    for (const char* platform : {"Linux", "Windows", "Mac OS X", "Android", "iOS", "Emscripten"}) {
+        SCOPED_TRACE(platform);
+        device.platform = platform;
+        device.quits = 0;
+        open("设置");
+        kit::Button* quit = button("退出游戏");
+        const bool desktop = std::string(platform) != "Android" && std::string(platform) != "iOS" &&
+                             std::string(platform) != "Emscripten";
+        ASSERT_EQ(quit != nullptr, desktop);
+        if (!desktop) continue;
+        EXPECT_EQ(quit->icon_id, "quit");
+        EXPECT_EQ(kind(quit), "outlined");
+        // The save is written again before the game ends.
+        std::filesystem::remove(session->session_file);
+        tap(quit);
+        EXPECT_EQ(device.quits, 1);
+        EXPECT_TRUE(std::filesystem::exists(session->session_file));
+    }
+}
+
 // ---- credits ----------------------------------------------------------------------------------
 
 class Credits : public OnlineSheets {

@@ -169,10 +169,12 @@ public:
     kit::Vec2 screen;
     float keyboard = 0;
     bool hold_captures = false;
+    int quits = 0;
     std::vector<std::function<void()>> queued;
     std::vector<std::function<void(std::optional<kit::Image>)>> captures;
 
     std::string platform_name() const override { return platform; }
+    void quit() override { ++quits; }
     kit::Rect safe_area() const override { return safe; }
     kit::Vec2 screen_size() const override { return screen; }
     float keyboard_height() const override { return keyboard; }

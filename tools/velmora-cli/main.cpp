@@ -244,7 +244,13 @@ void print_usage() {
                  "  --data DIR  the catalog and species data (default: the packaged data)\n"
                  "  --seed N    fixed random numbers, for repeatable runs\n"
                  "  --help      this text\n"
-                 "  --version   the version\n";
+                 "  --version   the version\n\n";
+    // From the tables themselves, so that the list never misses one.
+    std::string ops, fns;
+    for (const std::string& op : Rules::op_names()) ops += " " + op;
+    for (const auto& [name, f] : functions()) fns += " " + name;
+    std::cout << "ops of apply:" << ops << "\n"
+              << "fns of eval:" << fns << "\n";
 }
 
 int run(int argc, char** argv) {

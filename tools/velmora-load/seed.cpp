@@ -13,12 +13,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "numbers.hpp"
 
 #include "game/protocol/ops.hpp"
 #include "game/rules/random.hpp"
@@ -37,28 +40,35 @@ namespace {
 using namespace velmora::server;
 using Steady = std::chrono::steady_clock;
 
+// With a reason: one line on standard error and status 2; without (--help): the usage, status 0.
 [[noreturn]] void seed_usage(const std::string& why) {
-    if (!why.empty()) std::fprintf(stderr, "velmora-load seed: %s\n\n", why.c_str());
+    if (!why.empty()) {
+        std::fprintf(stderr, "velmora-load seed: %s; usage: velmora-load seed --database URL [OPTION]... (see --help)\n", why.c_str());
+        std::exit(2);
+    }
     std::fputs(
         "usage: velmora-load seed --database URL [--turtles N] [--schema V] [--data DIR] [--seed X]\n\n"
         "Adds N synthetic turtles (default 1000000) to the database, one to three for each new player\n"
         "(handles seedRUN_i, password \"load-test-password\"), with weights in tenths of a game gram drawn\n"
         "so that many are equal. The schema is created or migrated first, up to version V (default:\n"
         "this build's), so that a database can be seeded for an older server.\n",
-        stderr);
-    std::exit(2);
+        stdout);
+    std::exit(0);
 }
 
 [[noreturn]] void board_usage(const std::string& why) {
-    if (!why.empty()) std::fprintf(stderr, "velmora-load board: %s\n\n", why.c_str());
+    if (!why.empty()) {
+        std::fprintf(stderr, "velmora-load board: %s; usage: velmora-load board [OPTION]... (see --help)\n", why.c_str());
+        std::exit(2);
+    }
     std::fputs(
         "usage: velmora-load board [--url http://127.0.0.1:8787] [--connections C] [--seconds S]\n\n"
         "Registers one player with one turtle, then asks for the weight rankings board for S seconds\n"
         "each (default 5) on C connections (default 16): page 1, a random page and the last page of\n"
         "all turtles (each reply also carries the total and the player's best rank), and the player's\n"
         "own turtles; prints requests/s and latency percentiles.\n",
-        stderr);
-    std::exit(2);
+        stdout);
+    std::exit(0);
 }
 
 // Rows per INSERT statement and players per transaction.
@@ -84,6 +94,20 @@ double percentile(std::vector<float> v, double p) {
 
 }  // namespace
 
+std::string server_missing(const std::string& host, int port) {
+    httplib::Client c(host, port);
+    c.set_connection_timeout(3);
+    c.set_read_timeout(5);
+    auto r = c.Get("/healthz");
+    if (r) return {};
+    switch (r.error()) {
+        case httplib::Error::Connection: return "connection refused";
+        case httplib::Error::ConnectionTimeout: return "no connection within 3 s";
+        case httplib::Error::Read: return "no reply within 5 s";
+        default: return httplib::to_string(r.error());
+    }
+}
+
 int seed_main(int argc, char** argv) {
     std::string url, data;
     std::int64_t turtles = 1'000'000, schema = schema_version();
@@ -94,11 +118,12 @@ int seed_main(int argc, char** argv) {
             if (i + 1 >= argc) seed_usage(a + " needs a value");
             return argv[++i];
         };
+        auto whole = [&](long long lo, long long hi) { return whole_option(a, value(), lo, hi, seed_usage); };
         if (a == "--database") url = value();
-        else if (a == "--turtles") turtles = std::max(1LL, std::atoll(value().c_str()));
-        else if (a == "--schema") schema = std::clamp<std::int64_t>(std::atoll(value().c_str()), 1, schema_version());
+        else if (a == "--turtles") turtles = whole(1, 1'000'000'000);
+        else if (a == "--schema") schema = whole(1, schema_version());
         else if (a == "--data") data = value();
-        else if (a == "--seed") seed = std::strtoull(value().c_str(), nullptr, 10);
+        else if (a == "--seed") seed = static_cast<std::uint64_t>(whole(0, std::numeric_limits<long long>::max()));
         else if (a == "--help" || a == "-h") seed_usage("");
         else seed_usage("unknown argument " + a);
     }
@@ -198,15 +223,23 @@ int board_main(int argc, char** argv) {
             if (i + 1 >= argc) board_usage(a + " needs a value");
             return argv[++i];
         };
+        auto whole = [&](long long lo, long long hi) { return whole_option(a, value(), lo, hi, board_usage); };
         if (a == "--url") url = value();
-        else if (a == "--connections") connections = std::max(1, std::atoi(value().c_str()));
-        else if (a == "--seconds") seconds = std::max(0.1, std::atof(value().c_str()));
+        else if (a == "--connections") connections = static_cast<int>(whole(1, 100'000));
+        else if (a == "--seconds") seconds = real_option(a, value(), 0.1, 86400, board_usage);
         else if (a == "--help" || a == "-h") board_usage("");
         else board_usage("unknown argument " + a);
     }
     const std::string prefix = "http://127.0.0.1:";
     if (url.rfind(prefix, 0) != 0) board_usage("only http://127.0.0.1:PORT is accepted (got " + url + ")");
-    const int port = std::atoi(url.c_str() + prefix.size());
+    auto port_number = whole_number(url.substr(prefix.size()), 1, 65535);
+    if (!port_number) board_usage("only http://127.0.0.1:PORT is accepted (got " + url + ")");
+    const int port = static_cast<int>(*port_number);
+    if (std::string why = server_missing("127.0.0.1", port); !why.empty()) {
+        std::fprintf(stderr, "velmora-load board: no server answers at %s (%s); start velmora-server there first\n", url.c_str(),
+                     why.c_str());
+        return 1;
+    }
     auto client = [&] {
         auto c = std::make_unique<httplib::Client>("127.0.0.1", port);
         c->set_keep_alive(true);

@@ -15,4 +15,9 @@ inline std::string route(Route r) { return protocol::path(r); }
 int seed_main(int argc, char** argv);
 int board_main(int argc, char** argv);
 
+// Why nothing answers GET /healthz at host:port within a few seconds, or empty when it answers.
+// Asked before a run, so that a server that is not there is said at once, not after the minute of
+// patience a mutation is given while a server restarts.
+std::string server_missing(const std::string& host, int port);
+
 }  // namespace velmora::load

@@ -7,6 +7,8 @@
 // requests per server CPU-second, which stays meaningful on a machine shared with other work).
 #include <httplib.h>
 
+#include <limits>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -34,7 +36,11 @@
 #include "game/rules/json.hpp"
 #include "game/rules/random.hpp"
 #include "platform/install_dirs.hpp"
+#include "numbers.hpp"
 #include "seed.hpp"
+
+using velmora::load::real_option;
+using velmora::load::whole_option;
 
 using velmora::as_int;
 using velmora::as_text;
@@ -62,6 +68,8 @@ struct Options {
     int idle_connections = 0;  // held open, idle, while /healthz and an action are timed
     double idle_seconds = 10;
 };
+
+bool process_exists(int pid) { return ::access(("/proc/" + std::to_string(pid) + "/stat").c_str(), R_OK) == 0; }
 
 // CPU seconds a process on this machine has used so far (user and system), from /proc; 0 when it
 // cannot be read. With --server-pid the figures per phase include requests per server CPU-second,
@@ -145,7 +153,8 @@ const char* const SYNOPSIS = "velmora-load [--url http://127.0.0.1:8787]... [--p
         "--keepalive-seconds above S for that.\n"
         "Only servers on 127.0.0.1 are accepted.\n"
         "\"velmora-load seed --help\" and \"velmora-load board --help\": fill a database with synthetic\n"
-        "players and turtles; measure the weight rankings board.\n",
+        "players and turtles; measure the weight rankings board.\n"
+        "--help prints this, --version the version.\n",
         stdout);
     std::exit(0);
 }
@@ -172,18 +181,25 @@ Options parse(int argc, char** argv) {
             if (i + 1 >= argc) usage(a + " needs a value");
             return argv[++i];
         };
+        // "--players x" is refused with its name and range rather than run with a guess.
+        auto whole = [&](long long lo, long long hi) { return whole_option(a, value(), lo, hi, usage); };
+        auto real = [&](double lo, double hi) { return real_option(a, value(), lo, hi, usage); };
         if (a == "--url") o.urls.push_back(value());
-        else if (a == "--players") o.players = std::max(2, std::atoi(value().c_str()));
-        else if (a == "--connections") o.connections = std::max(1, std::atoi(value().c_str()));
-        else if (a == "--requests") o.requests = std::max(0L, std::atol(value().c_str()));
-        else if (a == "--seconds") o.seconds = std::max(0.1, std::atof(value().c_str()));
-        else if (a == "--replay-every") o.replay_every = std::max(0, std::atoi(value().c_str()));
-        else if (a == "--seed") o.seed = std::strtoull(value().c_str(), nullptr, 10);
+        else if (a == "--players") o.players = static_cast<int>(whole(2, 10'000'000));
+        else if (a == "--connections") o.connections = static_cast<int>(whole(1, 100'000));
+        else if (a == "--requests") o.requests = static_cast<long>(whole(0, 1'000'000'000'000LL));
+        else if (a == "--seconds") o.seconds = real(0.1, 86400);
+        else if (a == "--replay-every") o.replay_every = static_cast<int>(whole(0, 1'000'000));
+        else if (a == "--seed") o.seed = static_cast<std::uint64_t>(whole(0, std::numeric_limits<long long>::max()));
         else if (a == "--no-market") o.market = false;
-        else if (a == "--endpoint-seconds") o.endpoint_seconds = std::max(0.0, std::atof(value().c_str()));
-        else if (a == "--server-pid") o.server_pids.push_back(std::atoi(value().c_str()));
-        else if (a == "--idle-connections") o.idle_connections = std::max(0, std::atoi(value().c_str()));
-        else if (a == "--idle-seconds") o.idle_seconds = std::max(1.0, std::atof(value().c_str()));
+        else if (a == "--endpoint-seconds") o.endpoint_seconds = real(0, 3600);
+        else if (a == "--server-pid") {
+            int pid = static_cast<int>(whole(1, std::numeric_limits<int>::max()));
+            // Its CPU time is read from /proc at every phase: a wrong pid would read as 0 s.
+            if (!process_exists(pid)) usage("--server-pid " + std::to_string(pid) + " is not a running process");
+            o.server_pids.push_back(pid);
+        } else if (a == "--idle-connections") o.idle_connections = static_cast<int>(whole(0, 10'000'000));
+        else if (a == "--idle-seconds") o.idle_seconds = real(1, 86400);
         else if (a == "--help" || a == "-h") help();
         else if (a == "--version") {
             std::printf("velmora-load %s\n", velmora::velmora_version());
@@ -425,6 +441,12 @@ int main(int argc, char** argv) {
     raise_file_limit();
     std::vector<Target> targets;
     for (const std::string& u : opt.urls) targets.push_back(parse_url(u));
+    for (std::size_t i = 0; i < targets.size(); ++i)
+        if (std::string why = velmora::load::server_missing(targets[i].host, targets[i].port); !why.empty()) {
+            std::fprintf(stderr, "velmora-load: no server answers at %s (%s); start velmora-server there first\n",
+                         opt.urls[i].c_str(), why.c_str());
+            return 1;
+        }
     std::mt19937_64 master(opt.seed);
     std::string run = velmora::random_hex(*velmora::seeded_crypto(opt.seed), 3);
     std::vector<Player> players(static_cast<std::size_t>(opt.players));

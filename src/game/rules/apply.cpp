@@ -71,6 +71,7 @@ const std::unordered_map<std::string_view, Handler>& handlers() {
 std::vector<std::string> Rules::op_names() {
     std::vector<std::string> names;
     for (const auto& [name, handler] : ops::handlers()) names.emplace_back(name);
+    std::sort(names.begin(), names.end());
     return names;
 }
 

@@ -118,9 +118,9 @@ public:
     static constexpr const char* REBASED = "rebased";
 
     // Actions
-    // The ops apply knows, in no particular order (the game's table of ops is held to them by a test).
-    static std::vector<std::string> op_names();
     json apply(json& s, const std::string& op, const json& a, std::int64_t now);
+    // Every op apply knows, in alphabetical order (for the tools' help and their manuals).
+    static std::vector<std::string> op_names();
     json adjust_decor(json& s, const json& a, std::int64_t now);
 
     // Prices

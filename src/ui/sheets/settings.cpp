@@ -19,7 +19,7 @@ constexpr float HEADING_H = 36;
 constexpr float SWITCH_W = 136, SWITCH_H = 40, ROW_H = 44, ROW_RULE_Y = 54;
 constexpr float SOUND_Y = 50, MOTION_Y = 114;
 constexpr style::Rect GUIDE{0, 190, 150, 42}, COMMUNITY{162, 190, 170, 42};
-constexpr style::Rect PHOTO_NOTE{0, 252, COLUMN_W, 52}, CREDITS{0, 318, 190, 40};
+constexpr style::Rect PHOTO_NOTE{0, 252, COLUMN_W, 52}, CREDITS{0, 318, 190, 40}, QUIT{COLUMN_W - 140, 318, 140, 40};
 constexpr float RULE_H = 400;
 constexpr float ACCOUNT_BUTTON_W = 230;
 constexpr style::Rect ONLINE_NOTE{RIGHT_X, 90, COLUMN_W, 52}, OFFLINE_NOTE{RIGHT_X, 52, COLUMN_W, 52};
@@ -57,6 +57,15 @@ void SettingsSheet::draw(const SheetContext& c, kit::Widget* body) {
     style::para(body, "在线进度随账号保存。照片原图只保存在当前设备，请妥善备份。", PHOTO_NOTE,
                 style::text::paragraph.sized(14));
     style::button(body, "制作信息与许可", "book", CREDITS, [h] { h->open_sheet(SheetId::Credits); });
+    if (offers_quit(h->device.platform_name()))
+        // Saved first: the local trial's last settlement would otherwise wait for the close hook.
+        style::button(
+            body, "退出游戏", "quit", QUIT,
+            [h] {
+                h->velmora.on_pause();
+                h->device.quit();
+            },
+            style::ButtonKind::Outlined);
 
     style::line(body, BODY_W / 2, 0, 1, RULE_H);
 
