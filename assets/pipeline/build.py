@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Writes the packaged assets/ tree: art, icons, fonts, the ambient clip and the credits.
+"""Writes the packaged assets/ tree: art, icons, fonts, the ambient clip, the sound effects and the credits.
 
     build.py --source REPO --out PACKAGE/assets --cache DIR [--sheet PNG] [--jobs N] [--stamp FILE]
 
@@ -27,6 +27,7 @@ sys.dont_write_bytecode = True  # the build must not leave __pycache__ in the so
 
 import credits  # noqa: E402
 import decor  # noqa: E402
+import effects  # noqa: E402
 import fonts  # noqa: E402
 import goods  # noqa: E402
 import icons  # noqa: E402
@@ -265,6 +266,18 @@ class Builder:
             self.stats["cached"] += 1
         self.place("stream.wav", obj)
 
+    def build_effect(self, name):
+        with open(os.path.join(HERE, "effects.py"), "rb") as f:
+            key = digest("effect", name, f.read())
+        obj = os.path.join(self.cache, "obj", key + ".wav")
+        if not os.path.exists(obj):
+            effects.render(name, obj + ".part")
+            os.replace(obj + ".part", obj)
+            self.stats["painted"] += 1
+        else:
+            self.stats["cached"] += 1
+        self.place(effects.FILES[name], obj)
+
     # -- the desktop icon -----------------------------------------------------------------------------
     def build_app_icon(self):
         """desktop/velmora.svg and its PNG sizes, for the menus (installed into the hicolor theme)."""
@@ -373,6 +386,7 @@ class Builder:
             # the font cuts and the clip take longest: start them first
             waits = [pool.submit(self.subset_one, *cut) for cut in cuts]
             waits.append(pool.submit(self.build_sound))
+            waits += [pool.submit(self.build_effect, name) for name in effects.FILES]
             for rel, painter, webp_args, preview in self.art_jobs(backgrounds, species_list, goods_list):
                 # painting is quick Python; rasterising is the slow part and runs in the pool
                 waits.append(pool.submit(self.raster, rel, painter(), webp_args, preview))

@@ -1,5 +1,5 @@
 # velmora_session: the session object Velmora, on the rules engine and the platform adapters.
-add_library(velmora_session STATIC ${CMAKE_CURRENT_LIST_DIR}/velmora.cpp)
+add_library(velmora_session STATIC ${CMAKE_CURRENT_LIST_DIR}/velmora.cpp ${CMAKE_CURRENT_LIST_DIR}/sound_volumes.cpp)
 target_include_directories(velmora_session PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(velmora_session PUBLIC velmora_rules velmora_rules_host velmora_protocol velmora_platform PRIVATE velmora_warnings)
 target_compile_definitions(velmora_session PRIVATE VELMORA_ENDPOINT="${VELMORA_ENDPOINT}")

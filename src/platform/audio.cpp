@@ -9,19 +9,11 @@
 
 namespace velmora {
 
-MixerAudio::MixerAudio() {
-    if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
-        subsystem_ = true;
-    }
-    device_ = Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 2048) == 0;
-}
+MixerAudio::MixerAudio() = default;
 
 MixerAudio::~MixerAudio() {
     stop();
     if (chunk_) Mix_FreeChunk(static_cast<Mix_Chunk*>(chunk_));
-    if (device_) Mix_CloseAudio();
-    if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 int MixerAudio::mixer_volume(double db) {
@@ -30,7 +22,7 @@ int MixerAudio::mixer_volume(double db) {
 }
 
 bool MixerAudio::load(const std::filesystem::path& clip) {
-    if (!device_) return false;
+    if (!device_.open()) return false;
     // SDL opens files by UTF-8 names on every platform.
     std::u8string name = clip.u8string();
     Mix_Chunk* next = Mix_LoadWAV(std::string(name.begin(), name.end()).c_str());

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include "platform/mixer_device.hpp"
+
 namespace velmora {
 
 struct AudioPlayer {
@@ -18,7 +20,7 @@ struct AudioPlayer {
     virtual bool playing() const = 0;
 };
 
-// SDL2_mixer: opens the audio device on first use and closes it again with the last player.
+// SDL2_mixer: holds the shared audio device while it lives.
 class MixerAudio final : public AudioPlayer {
 public:
     MixerAudio();
@@ -37,8 +39,7 @@ public:
     static int mixer_volume(double db);
 
 private:
-    bool device_ = false;
-    bool subsystem_ = false;
+    MixerDevice device_;
     void* chunk_ = nullptr;  // Mix_Chunk*, kept opaque so this header needs no SDL
     int channel_ = -1;
     double volume_db_ = 0.0;

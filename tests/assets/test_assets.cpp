@@ -1,7 +1,8 @@
 // Checks of the packaged assets/ tree, read with the same SDL_image and SDL_ttf the game uses: every
 // art name of the data decodes, decor feet sit where the projection expects them, the species part
 // masks line up with their pictures, every icon id exists as tintable artwork, the fonts carry every
-// text, the ambient clip loops without a click and the credits carry their licence texts.
+// text, the ambient clip loops without a click, every sound effect is short and starts and ends in
+// silence, and the credits carry their licence texts.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "game/species_layout.hpp"
+#include "platform/sound_effects.hpp"
 
 namespace layout = velmora::layout;
 
@@ -384,6 +386,33 @@ TEST_F(Assets, AmbientClipLoopsWithoutASeam) {
         EXPECT_NEAR(std::sqrt(head / window), std::sqrt(tail / window), 0.35 * std::sqrt(tail / window))
             << "channel " << c;
         EXPECT_GT(std::sqrt(tail / window), 500.0) << "channel " << c << " is silent";
+    }
+}
+
+TEST_F(Assets, EverySoundEffectIsShortAudibleAndStartsAndEndsInSilence) {
+    for (const auto& [effect, file] : velmora::SOUND_EFFECTS) {
+        const fs::path path = ASSETS / fs::path(file);
+        SDL_AudioSpec wav{};
+        Uint8* buf = nullptr;
+        Uint32 len = 0;
+        ASSERT_TRUE(SDL_LoadWAV(path.string().c_str(), &wav, &buf, &len)) << file << ": " << SDL_GetError();
+        std::unique_ptr<Uint8, void (*)(Uint8*)> hold(buf, SDL_FreeWAV);
+        // Encoded as the ambient loop is, so one mixer format plays both without converting.
+        EXPECT_EQ(wav.freq, 44100) << file;
+        EXPECT_EQ(wav.format, AUDIO_S16LSB) << file;
+        const auto* s = reinterpret_cast<const std::int16_t*>(buf);
+        const std::size_t n = len / 2;
+        const double seconds = static_cast<double>(n) / wav.channels / wav.freq;
+        EXPECT_GE(seconds, 0.1) << file;
+        EXPECT_LE(seconds, 2.0) << file;
+        EXPECT_LE(fs::file_size(path), 200u * 1024) << file;
+        int peak = 0;
+        for (std::size_t i = 0; i < n; ++i) peak = std::max(peak, std::abs(static_cast<int>(s[i])));
+        EXPECT_GT(peak, 8000) << file << " is too quiet to hear over the water";
+        EXPECT_LT(peak, 32000) << file << " clips";
+        // A sample far from zero at either end is a click each time the effect plays.
+        EXPECT_LE(std::abs(s[0]), 64) << file;
+        EXPECT_LE(std::abs(s[n - 1]), 64) << file;
     }
 }
 

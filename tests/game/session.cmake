@@ -4,6 +4,8 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 file(GLOB VELMORA_SESSION_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/test_velmora*.cpp)
 velmora_test(velmora_session_tests ${VELMORA_SESSION_TESTS} LIBS velmora_session PkgConfig::HTTPLIB)
+# The preferences' sound volumes, on the session's fakes.
+velmora_test(velmora_sound_volumes_tests ${CMAKE_CURRENT_LIST_DIR}/test_sound_volumes.cpp LIBS velmora_session)
 
 # The session against the real game server, started in-process on loopback by the server tests'
 # fixture.

@@ -53,6 +53,36 @@ TEST_P(Mutations, ActionsRunTheRulesOnTheServersClockAndReplyWithTheWholeState) 
     EXPECT_TRUE(again.body["state"].is_object());
 }
 
+TEST_P(Mutations, TurtleNamesAreCheckedByTheServersRules) {
+    std::string token = s().join("namer");
+    json adopt = json::object();
+    adopt["id"] = "N01";
+    adopt["name"] = "abcdefghijklm";
+    Answer refused = s().action(token, "adopt", adopt);
+    ASSERT_EQ(refused.status, 200) << refused.raw;
+    EXPECT_FALSE(is_true(refused.body["ok"]));
+    EXPECT_EQ(refused.body["message"], "名字最多 12 个字");
+    EXPECT_FALSE(has(get(s().stored_state("namer"), "turtles"), "N01"));
+
+    adopt["name"] = " 小绿 ";
+    Answer adopted = s().action(token, "adopt", adopt);
+    ASSERT_TRUE(is_true(adopted.body["ok"])) << adopted.raw;
+    EXPECT_EQ(adopted.body["state"]["turtles"]["N01"]["name"], "小绿");
+
+    json rename = json::object();
+    rename["id"] = "N01";
+    rename["name"] = "阿\u202e绿";
+    rename["name"] = std::string("阿\xE2\x80\xAE绿");
+    Answer bad = s().action(token, "rename", rename);
+    ASSERT_EQ(bad.status, 200) << bad.raw;
+    EXPECT_EQ(bad.body["message"], "名字里不能有换行或控制字符");
+    rename["name"] = "阿绿";
+    Answer renamed = s().action(token, "rename", rename);
+    ASSERT_EQ(renamed.status, 200) << renamed.raw;
+    EXPECT_EQ(renamed.body["message"], "它现在叫阿绿了");
+    EXPECT_EQ(s().stored_state("namer")["turtles"]["N01"]["name"], "阿绿");
+}
+
 TEST_P(Mutations, TheClientsStateIsNeverTaken) {
     std::string token = s().join("cheater");
     json body = json::object();

@@ -125,6 +125,19 @@ TEST_P(Rankings, TheIndexFollowsEveryStateWrite) {
     EXPECT_EQ(as_real(board(token, "page=1&mine=1")["rows"][0]["weight"]), grown);
 }
 
+TEST_P(Rankings, ARenamedTurtleIsShownByItsNewName) {
+    std::string token = s().join("renamer");
+    json adopt = json::object();
+    adopt["id"] = "N01";
+    ASSERT_TRUE(is_true(s().action(token, "adopt", adopt).body["ok"]));
+    json rename = json::object();
+    rename["id"] = "N01";
+    rename["name"] = "阿绿";
+    Answer a = s().action(token, "rename", rename);
+    ASSERT_TRUE(is_true(a.body["ok"])) << a.raw;
+    EXPECT_EQ(board(token, "page=1&mine=1")["rows"][0]["name"], "阿绿");
+}
+
 // A state write replaces the account's rows: changed weights are updated and a turtle the state no
 // longer holds leaves the index (rows written on their own here, as an older server might have left).
 TEST_P(Rankings, AWriteLeavesExactlyTheStatesTurtlesInTheIndex) {

@@ -117,6 +117,24 @@ TEST(Cli, ApplyUsesTheGivenEconomyAndSettlesFirst) {
     EXPECT_EQ(out["state"]["last"], T0 + 20);
 }
 
+TEST(Cli, ApplyNamesAndRenamesATurtle) {
+    json in = {{"state", nullptr}, {"op", "adopt"}, {"args", {{"id", "N01"}, {"name", "小绿"}}}, {"now", T0}};
+    json out = output(cli({"--data", FIXTURE, "apply"}, in.dump()));
+    EXPECT_EQ(out["state"]["turtles"]["N01"]["name"], "小绿");
+
+    in = {{"state", out["state"]}, {"op", "rename"}, {"args", {{"id", "N01"}, {"name", "  阿绿 "}}}, {"now", T0 + 60}};
+    out = output(cli({"--data", FIXTURE, "apply"}, in.dump()));
+    EXPECT_EQ(out["reply"], velmora::result(true, "它现在叫阿绿了"));
+    EXPECT_EQ(out["state"]["turtles"]["N01"]["name"], "阿绿");
+
+    // A refused name is an ordinary reply, not bad input: the tool prints it and the state keeps the old name.
+    in["state"] = out["state"];
+    in["args"]["name"] = "";
+    out = output(cli({"--data", FIXTURE, "apply"}, in.dump()));
+    EXPECT_EQ(out["reply"], velmora::result(false, "请给它起个名字"));
+    EXPECT_EQ(out["state"]["turtles"]["N01"]["name"], "阿绿");
+}
+
 TEST(Cli, SettlePrintsTheSettledState) {
     Rules rules = fixture_rules();
     json s = rules.fresh(T0);

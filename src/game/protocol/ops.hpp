@@ -14,6 +14,7 @@ enum class Op {
     Welcome,
     Voucher,
     Adopt,
+    Rename,
     Select,
     Feed,
     Observe,
@@ -36,8 +37,8 @@ enum class Op {
 };
 
 // In the enum's order.
-inline constexpr std::array<std::string_view, 23> OP_NAMES{
-    "sync",    "welcome", "voucher", "adopt",  "select", "feed",        "observe", "care",
+inline constexpr std::array<std::string_view, 24> OP_NAMES{
+    "sync",    "welcome", "voucher", "adopt",  "rename", "select", "feed",        "observe", "care",
     "light",   "winter",  "water",   "tank",   "project", "region",     "gather",  "restore",
     "field_study", "craft", "shop",  "order",  "claim",  "photo",       "decor",
 };

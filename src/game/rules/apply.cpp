@@ -43,6 +43,7 @@ const std::unordered_map<std::string_view, Handler>& handlers() {
         {"voucher", voucher},
         {"adopt", adopt},
         {"select", select},
+        {"rename", rename},
         {"feed", feed},
         {"observe", observe},
         {"care", care},

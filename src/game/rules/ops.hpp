@@ -31,6 +31,7 @@ json welcome(Context& c);
 json voucher(Context& c);
 json adopt(Context& c);
 json select(Context& c);
+json rename(Context& c);
 json feed(Context& c);
 json observe(Context& c);
 json care(Context& c);

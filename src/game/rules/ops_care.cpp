@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "game/rules/ops.hpp"
+#include "game/rules/turtle_name.hpp"
 
 namespace velmora::ops {
 namespace {
@@ -66,9 +67,15 @@ json adopt(Context& c) {
         for (const auto& t : turtles)
             if (turtle_slot(t) == slot) return result(false, "这个栖息位已有伙伴，请准备另一个生态缸");
     }
+    // The player may name the turtle as it moves in; without a name it takes the one its kind suggests.
+    std::string name = starter_name(c.id, c.sp);
+    if (const json& given = get(c.a, "name"); !given.is_null()) {
+        NameCheck chosen = check_turtle_name(given);
+        if (!chosen.ok()) return result(false, chosen.refusal);
+        name = std::move(chosen.name);
+    }
 
     const std::int64_t seed = c.rules.uniform().uniform(1, 2147483646);
-    const std::string name = starter_name(c.id, c.sp);
     const std::int64_t birth = Rules::later(c.now, -2 * Rules::DAY);
     const json size = c.rules.growth_at(c.id, birth, c.now);
     json turtle = json::object();
@@ -112,6 +119,17 @@ json select(Context& c) {
     c.s["habitat"] = habitat;
     c.s["slot"] = slot;
     return result(true, "已保存");
+}
+
+json rename(Context& c) {
+    json* turtle = nullptr;
+    if (auto ts = c.s.find("turtles"); ts != c.s.end() && ts->is_object())
+        if (auto t = ts->find(c.id); t != ts->end()) turtle = &*t;
+    if (turtle == nullptr) return result(false, "还没有领养这只龟");
+    NameCheck chosen = check_turtle_name(get(c.a, "name"));
+    if (!chosen.ok()) return result(false, chosen.refusal);
+    (*turtle)["name"] = chosen.name;
+    return result(true, text::fill_in("它现在叫%s了", chosen.name));
 }
 
 json feed(Context& c) {

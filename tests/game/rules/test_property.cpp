@@ -228,11 +228,14 @@ public:
             "tank",    "tank",    "project",     "region", "gather", "gather", "gather",
             "restore", "restore", "field_study", "craft",  "craft",  "shop",   "shop",
             "order",   "order",   "claim",       "claim",  "photo",  "decor",  "decor",
-            "decor",   "decor",   "decor",       "bogus",  "",       "Feed"};
+            "decor",   "decor",   "decor",       "rename", "rename", "bogus",  "",
+            "Feed"};
         std::string op = pick(OPS);
         json a = json::object();
-        if (op == "adopt" || op == "select" || op == "observe" || op == "project" || op == "photo") {
+        if (op == "adopt" || op == "select" || op == "observe" || op == "project" || op == "photo" || op == "rename") {
             a["id"] = some_id(species_);
+            if ((op == "adopt" && chance(0.3)) || (op == "rename" && chance(0.9)))
+                a["name"] = chance(0.6) ? json(chance(0.5) ? std::string(" 小绿 ") : std::string(13, 'n')) : junk();
             if (op == "photo" && chance(0.6))
                 a["place"] = chance(0.3) ? json(std::string(40, 'x') + "荷塘") : junk();
         } else if (op == "water") {
