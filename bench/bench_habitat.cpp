@@ -18,7 +18,7 @@
 #include "game/shaders/water.hpp"
 #include "kit/painter.hpp"
 #include "kit/window.hpp"
-#include "platform/rules_host.hpp"
+#include "game/rules_host/rules_host.hpp"
 #include "support/stand_in_art.hpp"
 
 namespace {
@@ -35,12 +35,13 @@ public:
         game_ = rules_.fresh(now());
     }
     const velmora::Rules& rules() const override { return rules_; }
-    json& state() override { return game_; }
+    const json& state() const override { return game_; }
     std::int64_t now() const override { return 1'700'020'000; }
     bool motion() const override { return true; }
     void action(const std::string&, const json&) override {}
     std::int64_t ticks_ms() const override { return 0; }
     Vec2 direction_keys() const override { return {}; }
+    json& game() { return game_; }
 
 private:
     velmora::Rules rules_;
@@ -76,7 +77,7 @@ struct Frame {
     std::vector<Vec2> pellets;
 
     Frame() {
-        furnish(session.state());
+        furnish(session.game());
         view.set_rect(0, 0, 1280, 720);
         view.configure(false, "N01", velmora::HabitatMode::Watch);
         for (int k = 0; k < 10; ++k) ripples.push_back({{0.2 + 0.06 * k, 0.5 + 0.02 * k}, 0.1 * k});
@@ -259,7 +260,7 @@ void write_shots(const std::string& prefix) {
     for (Scene sc : {Scene{"tank", false, velmora::HabitatMode::Watch}, Scene{"editor", false, velmora::HabitatMode::Edit},
                      Scene{"nature", true, velmora::HabitatMode::Watch}}) {
         BenchSession session;
-        furnish(session.state());
+        furnish(session.game());
         kit::Ui& ui = gl.window->ui();
         ui.root().clear_children();
         auto* view = ui.root().add<velmora::Habitat>(session, gl.window->textures(), velmora::seeded_random(5));

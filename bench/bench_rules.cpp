@@ -11,7 +11,7 @@
 #include "game/rules/json_parse.hpp"
 #include "game/rules/rules.hpp"
 #include "long_state.hpp"
-#include "platform/rules_host.hpp"
+#include "game/rules_host/rules_host.hpp"
 
 namespace {
 

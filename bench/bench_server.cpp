@@ -22,7 +22,7 @@
 #include "server/metrics.hpp"
 #include "server/schema.hpp"
 #include "server/service.hpp"
-#include "platform/rules_host.hpp"
+#include "game/rules_host/rules_host.hpp"
 
 namespace {
 

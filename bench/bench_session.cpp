@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "long_state.hpp"
+#include "support/session_probe.hpp"
 #include "game/velmora.hpp"
 
 namespace {
@@ -75,11 +76,11 @@ void BM_LocalFeedWithSave(benchmark::State& state) {
         s.endpoint = "https://velmora.test";
         s.background_save = background;
         velmora::Velmora v(std::move(s));
-        const std::string active = v.state["active"];
+        const std::string active = test_state(v)["active"];
 
         for (auto _ : state) {
             clock->t += 20;
-            v.state["turtles"][active]["satiety"] = 50.0;
+            test_state(v)["turtles"][active]["satiety"] = 50.0;
             auto start = std::chrono::steady_clock::now();
             bool ok = false;
             v.action("feed", json::object(), true, [&](const json& reply) { ok = velmora::is_true(reply["ok"]); });

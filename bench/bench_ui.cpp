@@ -13,10 +13,11 @@
 #include <random>
 
 #include "game/habitat_looks.hpp"
+#include "support/session_probe.hpp"
 #include "game/velmora.hpp"
 #include "kit/window.hpp"
 #include "long_state.hpp"
-#include "platform/rules_host.hpp"
+#include "game/rules_host/rules_host.hpp"
 #include "ui/main_shell.hpp"
 #include "ui/style.hpp"
 
@@ -203,7 +204,7 @@ BENCHMARK(BM_WholeFrame1920x1080)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_HomeFrameLongSave1920x1080(benchmark::State& state) {
     Rig rig;
     if (!rig.window) return state.SkipWithError("no GL context");
-    rig.session->state = bench::long_played_state(rig.session->rules);
+    test_state(*rig.session) = bench::long_played_state(rig.session->rules);
     rig.main().build();
     for (int i = 0; i < 30; ++i) rig.loop->step(1.0 / 60);
     for (auto _ : state) rig.loop->step(1.0 / 60);
@@ -223,8 +224,8 @@ BENCHMARK(BM_HomeFrameLongSave1920x1080)->Unit(benchmark::kMillisecond);
 void BM_CreditsRebuildAndFirstDrawList(benchmark::State& state) {
     Rig rig;
     if (!rig.window) return state.SkipWithError("no GL context");
-    rig.session->state = bench::long_played_state(rig.session->rules);
-    rig.main().open_sheet("制作信息");
+    test_state(*rig.session) = bench::long_played_state(rig.session->rules);
+    rig.main().open_sheet(velmora::SheetId::Credits);
     rig.loop->step(1.0 / 60);
     rig.loop->step(1.0 / 60);
     kit::DrawList list;

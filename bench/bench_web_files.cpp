@@ -11,7 +11,7 @@
 #include <string>
 
 #include "game/rules/random.hpp"
-#include "platform/rules_host.hpp"
+#include "game/rules_host/rules_host.hpp"
 #include "server/app.hpp"
 #include "server/web_files.hpp"
 

@@ -40,6 +40,7 @@ namespace http = boost::beast::http;
 using tcp = boost::asio::ip::tcp;
 using Steady = std::chrono::steady_clock;
 using error_code = boost::system::error_code;
+using protocol::Route;
 
 namespace {
 
@@ -302,21 +303,7 @@ struct HttpServer::Impl {
             route = label;
             return json_reply(in, f());
         };
-        if (post && p == "/account/register")
-            return answer("/account/register", [&] { return service.register_account(in.body, in.client); });
-        if (post && p == "/account/login") return answer("/account/login", [&] { return service.login(in.body, in.client); });
-        if (post && p == "/account/logout") return answer("/account/logout", [&] { return service.logout(bearer); });
-        if (post && p == "/account/logout_all") return answer("/account/logout_all", [&] { return service.logout_all(bearer); });
-        if (post && p == "/account/password")
-            return answer("/account/password", [&] { return service.change_password(bearer, in.body); });
-        if (get && p == "/me") return answer("/me", [&] { return service.me(bearer); });
-        if (post)
-            for (const std::string& m : MUTATION_ROUTES)
-                if (p == m) return answer(m.c_str(), [&] { return service.mutate(m, bearer, in.body); });
-        if (get && p == "/market")
-            return answer("/market", [&] { return service.market(bearer, query_value(in.query, "sort"), query_value(in.query, "page")); });
-        if (get && p == "/community") return answer("/community", [&] { return service.community(bearer); });
-        const std::string visit = "/community/visit/";
+        const std::string visit = protocol::path(Route::CommunityVisit);
         if (get && p.rfind(visit, 0) == 0)
             return answer("/community/visit/:handle", [&] {
                 // The decoded path would read "a%2Fb" as two segments; the handle is cut from the
@@ -325,19 +312,41 @@ struct HttpServer::Impl {
                 std::string handle = target.rfind(visit, 0) == 0 ? percent_decode(target.substr(visit.size())) : "";
                 return service.visit(bearer, handle);
             });
-        if (get && p == "/rankings/weight")
-            return answer("/rankings/weight", [&] {
-                return service.rankings(bearer, query_value(in.query, "page"), query_value(in.query, "mine"));
-            });
-        if (get && p == "/healthz") return answer("/healthz", [&] { return service.healthz(); });
-        if (get && p == "/readyz") return answer("/readyz", [&] { return service.readyz(); });
-        if (get && p == "/metrics") {
-            route = "/metrics";
-            if (!metrics_allowed(bearer)) return json_reply(in, refusal(401, text::EXPIRED));
-            Outgoing out;
-            out.type = METRICS_TYPE;
-            out.body = owner.metrics_.render(service.active_sessions()) + connection_metrics();
-            return out;
+        const std::optional<Route> known = protocol::route_of(p);
+        if (known && (protocol::entry(*known).verb == protocol::Verb::Post ? post : get)) {
+            const char* label = protocol::path(*known);
+            if (protocol::entry(*known).mutation)
+                return answer(label, [&] { return service.mutate(p, bearer, in.body); });
+            switch (*known) {
+                case Route::Register:
+                    return answer(label, [&] { return service.register_account(in.body, in.client); });
+                case Route::Login: return answer(label, [&] { return service.login(in.body, in.client); });
+                case Route::Logout: return answer(label, [&] { return service.logout(bearer); });
+                case Route::LogoutAll: return answer(label, [&] { return service.logout_all(bearer); });
+                case Route::Password:
+                    return answer(label, [&] { return service.change_password(bearer, in.body); });
+                case Route::Me: return answer(label, [&] { return service.me(bearer); });
+                case Route::Market: return answer(label, [&] {
+                        return service.market(bearer, query_value(in.query, "sort"), query_value(in.query, "page"));
+                    });
+                case Route::Community: return answer(label, [&] { return service.community(bearer); });
+                case Route::RankingsWeight:
+                    return answer(label, [&] {
+                        return service.rankings(bearer, query_value(in.query, "page"), query_value(in.query, "mine"));
+                    });
+                case Route::Healthz: return answer(label, [&] { return service.healthz(); });
+                case Route::Readyz: return answer(label, [&] { return service.readyz(); });
+                case Route::Metrics: {
+                    route = label;
+                    if (!metrics_allowed(bearer))
+                        return json_reply(in, refusal(401, text::EXPIRED));
+                    Outgoing out;
+                    out.type = METRICS_TYPE;
+                    out.body = owner.metrics_.render(service.active_sessions()) + connection_metrics();
+                    return out;
+                }
+                default: break;  // the mutations, answered above; the visit, by its prefix
+            }
         }
         // The web client's files come after every API route, so no file can shadow one.
         if (get) {

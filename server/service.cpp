@@ -116,17 +116,17 @@ Service::Service(const Config& config, Database& db, RulesPool& rules, const Clo
       errors_(errors),
       pace_(config.mutation_rate, config.mutation_burst) {
     routes_ = {
-        {protocol::ACTION, route_action()},
-        {protocol::MARKET_LIST, route_market_list()},
-        {protocol::MARKET_CANCEL, route_market_cancel()},
-        {protocol::MARKET_BUY, route_market_buy()},
-        {protocol::COMMUNITY_PUBLISH, route_publish()},
-        {protocol::COMMUNITY_STAR, route_star_or_like(true)},
-        {protocol::COMMUNITY_LIKE, route_star_or_like(false)},
-        {protocol::COMMUNITY_FRIEND, route_friend()},
-        {protocol::COMMUNITY_CONTRIBUTE, route_contribute()},
-        {protocol::COMMUNITY_DECLINE, route_unfriend(true)},
-        {protocol::COMMUNITY_WITHDRAW, route_unfriend(false)},
+        {protocol::path(protocol::Route::Action), route_action()},
+        {protocol::path(protocol::Route::MarketList), route_market_list()},
+        {protocol::path(protocol::Route::MarketCancel), route_market_cancel()},
+        {protocol::path(protocol::Route::MarketBuy), route_market_buy()},
+        {protocol::path(protocol::Route::CommunityPublish), route_publish()},
+        {protocol::path(protocol::Route::CommunityStar), route_star_or_like(true)},
+        {protocol::path(protocol::Route::CommunityLike), route_star_or_like(false)},
+        {protocol::path(protocol::Route::CommunityFriend), route_friend()},
+        {protocol::path(protocol::Route::CommunityContribute), route_contribute()},
+        {protocol::path(protocol::Route::CommunityDecline), route_unfriend(true)},
+        {protocol::path(protocol::Route::CommunityWithdraw), route_unfriend(false)},
     };
 }
 

@@ -169,7 +169,7 @@ int main(int argc, char** argv) {
         // The first screen's pictures are on their way while the window and its GL context open.
         const kit::TextureCache packaged(velmora::packaged_root().string());
         for (const auto& [path, keep_alpha] :
-             velmora::HabitatLooks::first_pictures(session->rules, session->state))
+             velmora::HabitatLooks::first_pictures(session->rules, session->state()))
             velmora::BrowserPage::get().want_picture(packaged.resolve(path));
     }
     const kit::Vec2 inner = velmora::BrowserPage::inner_size();
@@ -185,7 +185,7 @@ int main(int argc, char** argv) {
     {
         const kit::TextureCache packaged(velmora::path_text(velmora::packaged_root()));
         for (const auto& [path, keep_alpha] :
-             velmora::HabitatLooks::first_pictures(session->rules, session->state))
+             velmora::HabitatLooks::first_pictures(session->rules, session->state()))
             decoder->start(packaged.resolve(path), keep_alpha);
     }
     const bool phone = platform == "Android" || platform == "iOS";

@@ -124,9 +124,12 @@ const json& Habitat::pieces() const {
 const json& Habitat::env() const {
     // Gate mode holds no state; the scene then sees the water every tank starts with.
     static const json fresh = json{{"waste", 0.15}, {"light", true}, {"flow", 0.32}};
-    json& s = session_.state();
+    const json& s = session_.state();
     if (!s.is_object() || !has(s, "tanks")) return fresh;
-    return Rules::environment(s);
+    const json& kept = get(get(s, "environments"), Rules::slot(s));
+    if (kept.is_object()) return kept;
+    made_env_ = Rules::environment_of(s);
+    return made_env_;
 }
 
 const json& Habitat::profile() const { return session_.rules().species_record(scene_.sid); }
@@ -140,7 +143,7 @@ Vec2 Habitat::scene_uv(kit::Vec2 local) const {
 }
 
 bool Habitat::resting_winter() const {
-    json& s = session_.state();
+    const json& s = session_.state();
     const Rules& rules = session_.rules();
     bool has_state = s.is_object() && has(s, "tanks");
     return !scene_.outdoor && has_state && rules.winter_plan(s) == "平稳越冬" &&
@@ -154,7 +157,7 @@ SceneInput Habitat::input(Vec2 keys) const {
 // ---- configuring -----------------------------------------------------------------------------
 
 void Habitat::configure(bool is_nature, const std::string& species_id, HabitatMode interaction) {
-    json& s = session_.state();
+    const json& s = session_.state();
     const Rules& rules = session_.rules();
     bool has_state = s.is_object() && has(s, "tanks");
 

@@ -24,7 +24,7 @@ class HabitatSession {
 public:
     virtual ~HabitatSession() = default;
     virtual const Rules& rules() const = 0;
-    virtual json& state() = 0;                // the game state record; empty in gate mode
+    virtual const json& state() const = 0;    // the game state record; empty in gate mode
     virtual std::int64_t now() const = 0;     // game time, Unix seconds
     virtual bool motion() const = 0;          // the preference "水纹与肢体动画"
     // Velmora.action with its usual announcement; the view never waits for the reply.
@@ -137,6 +137,8 @@ public:
 
 private:
     const json& env() const;
+    // The water of a tank whose record the session has not made yet, as the rules would make it.
+    mutable json made_env_;
     const json& profile() const;
     Vec2 view_size() const;
     Vec2 scene_uv(kit::Vec2 local) const;  // view units to scene fractions, undoing the zoom

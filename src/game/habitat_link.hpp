@@ -11,13 +11,10 @@ class VelmoraHabitatSession final : public HabitatSession {
 public:
     explicit VelmoraHabitatSession(Velmora& session) : v_(session) {}
     const Rules& rules() const override { return v_.rules; }
-    json& state() override { return v_.state; }
+    const json& state() const override { return v_.state(); }
     std::int64_t now() const override { return v_.now(); }
     // The preference starts on; only an explicit false turns the water and limb animation off.
-    bool motion() const override {
-        const json& m = get(v_.prefs, "motion");
-        return !(m.is_boolean() && !m.get<bool>());
-    }
+    bool motion() const override { return v_.motion(); }
     void action(const std::string& op, const json& args) override { v_.action(op, args); }
 
 private:

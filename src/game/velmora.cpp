@@ -30,6 +30,8 @@
 
 namespace velmora {
 
+using protocol::Route;
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -227,7 +229,6 @@ Velmora::Velmora(Services services)
     : rules(DataDir(services.data_dir.empty() ? packaged_data_dir() : services.data_dir),
             services.uniform ? services.uniform : system_uniform(),
             services.crypto ? services.crypto : system_crypto()),
-      prefs({{"motion", true}, {"sound", false}, {"token", ""}}),
       ENDPOINT(services.endpoint.empty() ? default_endpoint() : services.endpoint),
       services_(std::move(services)) {
     mode_ = android() ? Mode::Gate : Mode::Local;
@@ -272,7 +273,7 @@ void Velmora::start_up() {
     if (!session_file.empty()) hold_save_lock(utf8_path(session_file).parent_path());
 
     if (!silent && !root.empty()) read_prefs();
-    if (!as_text(get(prefs, "token")).empty()) mode_ = Mode::Gate;
+    if (!as_text(get(prefs_, "token")).empty()) mode_ = Mode::Gate;
     if (mode_ == Mode::Local) load_local();
 
     if (services_.make_audio) {
@@ -282,9 +283,9 @@ void Velmora::start_up() {
             audio->load(services_.ambient_clip.empty() ? packaged_file(AMBIENT_CLIP) : services_.ambient_clip);
         }
     }
-    set_audio(is_true(get(prefs, "sound")));
+    set_audio(is_true(get(prefs_, "sound")));
 
-    if (!silent && !as_text(get(prefs, "token")).empty()) end_of_frame_.push_back([this] { resume_account(); });
+    if (!silent && !as_text(get(prefs_, "token")).empty()) end_of_frame_.push_back([this] { resume_account(); });
 }
 
 void Velmora::read_prefs() {
@@ -295,19 +296,19 @@ void Velmora::read_prefs() {
     // A value of the wrong kind (a hand-edited file) keeps the default rather than reaching screens
     // that read these keys as a boolean or a text.
     for (const char* key : {"motion", "sound"})
-        if (get(stored, key).is_boolean()) prefs[key] = stored[key];
-    if (get(stored, "token").is_string()) prefs["token"] = stored["token"];
-    if (get(stored, "pending").is_object()) prefs["pending"] = stored["pending"];
-    if (get(stored, "devices").is_object()) prefs["devices"] = stored["devices"];
+        if (get(stored, key).is_boolean()) prefs_[key] = stored[key];
+    if (get(stored, "token").is_string()) prefs_["token"] = stored["token"];
+    if (get(stored, "pending").is_object()) prefs_["pending"] = stored["pending"];
+    if (get(stored, "devices").is_object()) prefs_["devices"] = stored["devices"];
     // A token issued by another server is never sent to this one.
-    if (has(stored, "url") && stored["url"] != json(ENDPOINT)) prefs["token"] = "";
+    if (has(stored, "url") && stored["url"] != json(ENDPOINT)) prefs_["token"] = "";
 }
 
 void Velmora::save_prefs() {
     // Worker mode never read the file, so writing its defaults would destroy the stored token and
     // any pending mutation; a second copy of the game would write over the first one's.
     if (silent || worker_ || second_copy_ || services_.files->root().empty()) return;
-    json record = prefs;
+    json record = prefs_;
     // The address the token belongs to, so a build for another server drops it at start.
     record["url"] = ENDPOINT;
     const fs::path path = prefs_path();
@@ -326,7 +327,7 @@ void Velmora::save_prefs() {
     // The temporary file holds the session token: it never stays behind.
     files.remove(tmp);
     // Said once, and once more when what is lost is an online action waiting for the server's word.
-    const bool pending = get(prefs, "pending").is_object() && !prefs["pending"].empty();
+    const bool pending = get(prefs_, "pending").is_object() && !prefs_["pending"].empty();
     const PrefsTold now_failing = pending ? PrefsTold::pending : PrefsTold::settings;
     if (prefs_failing_ >= now_failing) return;
     prefs_failing_ = now_failing;
@@ -426,8 +427,8 @@ void Velmora::prune_kept(const std::string& tag) {
     // Beyond the newest few, a kept file goes only when the game in play has at least its progress:
     // a file larger than the save in use, or settled later, may be the player's real game behind a
     // fresh start, and is kept whatever its age.
-    const std::size_t in_use = to_text(state).size();
-    const std::int64_t in_use_until = as_int(get(state, "last"));
+    const std::size_t in_use = to_text(state_).size();
+    const std::int64_t in_use_until = as_int(get(state_, "last"));
     for (std::size_t i = 0; i + KEPT_DAMAGED < kept.size(); ++i) {
         const fs::path path = save.parent_path() / utf8_path(kept[i].second);
         std::optional<std::string> text = files.read(path);
@@ -440,7 +441,7 @@ void Velmora::load_local() {
     // The writer stays off the files while they are read, and its last save is the one read.
     flush_save();
     rules.set_economy(json::object());
-    state = json::object();
+    state_ = json::object();
     main_is_save_ = false;
     const std::int64_t t = services_.clock->now();
     const fs::path file = utf8_path(session_file);
@@ -461,7 +462,7 @@ void Velmora::load_local() {
         std::error_code error;
         Verdict why = examine(path, t, candidate, error);
         if (why == Verdict::accepted) {
-            state = std::move(candidate);
+            state_ = std::move(candidate);
             from_backup = path == backup;
             main_is_save_ = !from_backup;
             break;
@@ -483,8 +484,8 @@ void Velmora::load_local() {
         problems.push_back({why, path == backup, kept, {}, path});
     }
     if (!has_state()) {
-        state = rules.fresh(t);
-        rules.settle(state, t);
+        state_ = rules.fresh(t);
+        rules.settle(state_, t);
     }
     if (clock_moved_) {
         clock_moved_ = false;
@@ -605,7 +606,7 @@ std::string Velmora::outcome(bool ok, std::error_code why, bool repeat) {
 std::string Velmora::store_local(bool repeat) {
     if (mode_ != Mode::Local || !has_state() || session_file.empty() || saves_blocked_) return "";
     // The text is made here, on the frame thread that owns the state; only the disk waits elsewhere.
-    std::string text = to_text(state);
+    std::string text = to_text(state_);
     if (services_.background_save) {
         if (!writer_)
             writer_ = std::make_unique<SaveWriter>(
@@ -649,13 +650,28 @@ void Velmora::save_local() {
 }
 
 void Velmora::set_audio(bool on) {
-    prefs["sound"] = on;
+    prefs_["sound"] = on;
     if (audio) {
         if (on && audio->loaded())
             audio->play();
         else
             audio->stop();
     }
+    save_prefs();
+}
+
+bool Velmora::motion() const {
+    // Only an explicit false turns the water and limb animation off.
+    const json& m = get(prefs_, "motion");
+    return !(m.is_boolean() && !m.get<bool>());
+}
+
+bool Velmora::sound() const { return is_true(get(prefs_, "sound")); }
+
+bool Velmora::signed_in() const { return !as_text(get(prefs_, "token")).empty(); }
+
+void Velmora::set_motion(bool on) {
+    prefs_["motion"] = on;
     save_prefs();
 }
 
@@ -678,7 +694,7 @@ bool Velmora::update(double dt) {
         if (_clock >= JOB_CHECK_SECONDS) {
             // The excess is dropped: a long frame does not bring the next check forward.
             _clock = 0;
-            if (mode_ == Mode::Local && Rules::rebase(state, now())) {
+            if (mode_ == Mode::Local && Rules::rebase(state_, now())) {
                 save_local();
                 feedback.emit(CLOCK_MOVED);
                 changed.emit();
@@ -709,7 +725,7 @@ double Velmora::next_update_in() const {
 }
 
 bool Velmora::job_due() const {
-    const json& jobs = get(state, "jobs");
+    const json& jobs = get(state_, "jobs");
     if (!jobs.is_array()) return false;
     const std::int64_t t = now();
     return std::any_of(jobs.begin(), jobs.end(), [t](const json& job) { return as_int(get(job, "ready")) <= t; });
@@ -732,13 +748,13 @@ void Velmora::action(const std::string& op, const json& args, bool notify, Done 
     }
     const json a = args.is_null() ? json::object() : args;
     if (mode_ == Mode::Online)
-        return mutate("/action", json{{"op", op}, {"args", a}}, notify, std::move(done));
+        return mutate(protocol::path(Route::Action), json{{"op", op}, {"args", a}}, notify, std::move(done));
     // Worker mode holds no state to act on.
     if (!has_state()) return answer(json{{"ok", false}});
 
     // A clock set back while the game runs: the state follows it before the action is run at all.
-    if (Rules::rebase(state, now())) feedback.emit(CLOCK_MOVED);
-    json reply = rules.apply(state, op, a, now());
+    if (Rules::rebase(state_, now())) feedback.emit(CLOCK_MOVED);
+    json reply = rules.apply(state_, op, a, now());
     // What the save says wins over the action's own message: "已投下龟粮" over a save that failed
     // would tell the player the feeding was kept.
     const std::string told = store_local(notify);
@@ -754,13 +770,15 @@ void Velmora::action(const std::string& op, const json& args, bool notify, Done 
 
 void Velmora::request(const std::string& path, const json& body, Method method, Done done) {
     const std::string bare = path.substr(0, path.find('?'));
-    const std::string token = as_text(get(prefs, "token"));
+    const std::string token = as_text(get(prefs_, "token"));
     HttpRequest r;
     r.method = method == Method::GET ? "GET" : "POST";
     r.url = ENDPOINT + path;
     r.timeout_ms = services_.request_timeout_ms;
     r.headers.push_back("Content-Type: application/json");
-    if (!token.empty() && bare != "/account/login" && bare != "/account/register")
+    const std::optional<Route> known = protocol::route_of(bare);
+    const bool signing_in = known == Route::Login || known == Route::Register;
+    if (!token.empty() && !signing_in)
         r.headers.push_back("Authorization: Bearer " + token);
     if (method != Method::GET) r.body = body.is_null() ? "{}" : to_text(body);
 
@@ -783,13 +801,13 @@ json Velmora::map_response(const HttpResponse& response, const std::string& path
     using Outcome = HttpResponse::Outcome;
     if (response.outcome == Outcome::not_started) return failure("暂时无法连接，请重试", true);
     if (response.outcome == Outcome::no_response) return failure("暂时连不上服务器，操作可在重连后核对", true);
-    if (response.status == 401 && path != "/account/login" && path != "/account/register" &&
-        path != "/account/logout") {
+    if (response.status == 401 && path != protocol::path(Route::Login) && path != protocol::path(Route::Register) &&
+        path != protocol::path(Route::Logout)) {
         const std::string expired = "登录已过期，请重新登录";
         // Only the sign-in that made the request ends: a player who has meanwhile signed in afresh
         // keeps that new session, and a request made without any sign-in has none to end.
         const bool signed_in_then = !token_sent.empty() || online_at_send;
-        if (signed_in_then && as_text(get(prefs, "token")) == token_sent) lock_account(expired);
+        if (signed_in_then && as_text(get(prefs_, "token")) == token_sent) lock_account(expired);
         return failure(expired, false);
     }
     if (response.status >= 500) return failure("服务暂时不可用，请稍后重试", true);
@@ -808,8 +826,8 @@ std::string Velmora::device_channel(const std::string& handle) const {
 void Velmora::keep_device(const std::string& handle, const json& reply) {
     const std::string proof = as_text(get(reply, "device"));
     if (proof.empty()) return;
-    if (!get(prefs, "devices").is_object()) prefs["devices"] = json::object();
-    prefs["devices"][device_channel(handle)] = proof;
+    if (!get(prefs_, "devices").is_object()) prefs_["devices"] = json::object();
+    prefs_["devices"][device_channel(handle)] = proof;
 }
 
 void Velmora::login(const std::string& handle, const std::string& password, bool create) {
@@ -819,12 +837,12 @@ void Velmora::login(const std::string& handle, const std::string& password, bool
     json body = {{"handle", protocol::trim_text(handle)}, {"password", password}};
     // This device's proof that it signed in to the account before: its attempts are then never
     // refused because of someone else's guessing.
-    const std::string proof = as_text(get(get(prefs, "devices"), device_channel(handle)));
+    const std::string proof = as_text(get(get(prefs_, "devices"), device_channel(handle)));
     if (!create && !proof.empty()) body["device"] = proof;
-    request(create ? "/account/register" : "/account/login", body, Method::POST, [this, handle](const json& reply) {
+    request(create ? protocol::path(Route::Register) : protocol::path(Route::Login), body, Method::POST, [this, handle](const json& reply) {
         busy = false;
         if (is_true(get(reply, "ok"))) {
-            prefs["token"] = as_text(get(reply, "token"));
+            prefs_["token"] = as_text(get(reply, "token"));
             keep_device(handle, reply);
         }
         authenticate(reply);
@@ -838,7 +856,7 @@ void Velmora::change_password(const std::string& current, const std::string& nex
     }
     busy = true;
     json body = {{"password", current}, {"new_password", next}};
-    const std::string proof = as_text(get(get(prefs, "devices"), device_channel(account)));
+    const std::string proof = as_text(get(get(prefs_, "devices"), device_channel(account)));
     if (!proof.empty()) body["device"] = proof;
     request("/account/password", body, Method::POST, [this, done = std::move(done)](const json& reply) {
         busy = false;
@@ -873,7 +891,7 @@ void Velmora::resume_account() {
     busy = true;
     auth_message = "正在核对上次登录…";
     changed.emit();
-    request("/me", json::object(), Method::GET, [this](const json& reply) {
+    request(protocol::path(Route::Me), json::object(), Method::GET, [this](const json& reply) {
         busy = false;
         authenticate(reply);
     });
@@ -912,9 +930,9 @@ void Velmora::receive_state(const json& reply) {
         held_ = received.is_object() ? received : json::object();
     }
     revision_ = revision.is_number_integer() || revision.is_number_unsigned() ? as_int(revision) : -1;
-    state = held_;
+    state_ = held_;
     // The server runs the same rules, but a state it holds may have come from anywhere.
-    if (has_state()) Rules::bring_into_range(state);
+    if (has_state()) Rules::bring_into_range(state_);
     const json& economy = get(reply, "economy");
     rules.set_economy(economy.is_object() ? economy : json::object());
     remote_time = get(reply, "now").is_number() ? as_int(get(reply, "now")) : services_.clock->now();
@@ -924,7 +942,7 @@ void Velmora::receive_state(const json& reply) {
 void Velmora::logout() {
     if (busy) return;
     busy = true;
-    request("/account/logout", json::object(), Method::POST, [this](const json& reply) {
+    request(protocol::path(Route::Logout), json::object(), Method::POST, [this](const json& reply) {
         busy = false;
         lock_account(is_true(get(reply, "ok")) ? "" : "已在本机退出，云端会话未能确认注销");
     });
@@ -933,7 +951,7 @@ void Velmora::logout() {
 void Velmora::open_gate() {
     if (busy) return;
     save_local();
-    state = json::object();
+    state_ = json::object();
     held_ = json::object();
     revision_ = -1;
     mode_ = Mode::Gate;
@@ -944,7 +962,7 @@ void Velmora::open_gate() {
 void Velmora::trial() {
     if (android() || mode_ == Mode::Online || busy) return;
     mode_ = Mode::Local;
-    prefs["token"] = "";
+    prefs_["token"] = "";
     save_prefs();
     load_local();
     changed.emit();
@@ -952,16 +970,16 @@ void Velmora::trial() {
 
 void Velmora::sign_out_to_trial() {
     if (android() || mode_ == Mode::Online || busy) return;
-    if (!as_text(get(prefs, "token")).empty()) request("/account/logout", json::object(), Method::POST, {});
+    if (!as_text(get(prefs_, "token")).empty()) request(protocol::path(Route::Logout), json::object(), Method::POST, {});
     lock_account("");
     trial();
 }
 
 void Velmora::lock_account(const std::string& reason) {
     mode_ = Mode::Gate;
-    prefs["token"] = "";
+    prefs_["token"] = "";
     account = "";
-    state = json::object();
+    state_ = json::object();
     held_ = json::object();
     revision_ = -1;
     auth_message = reason;
@@ -978,8 +996,19 @@ std::string Velmora::photos_dir() const {
     return path_text(ec ? dir / "photos" : absolute);
 }
 
+void Velmora::replace_state(json s) { state_ = std::move(s); }
+
+void Velmora::record_tank() {
+    if (has_state()) Rules::environment(state_);
+}
+
+std::int64_t Velmora::quote(const std::string& item) {
+    if (!has_state()) return 0;
+    return rules.shop_price(state_, item, now());
+}
+
 std::string Velmora::watched() const {
-    std::string active = as_text(get(state, "active"));
+    std::string active = as_text(get(state_, "active"));
     return active.empty() ? preview : active;
 }
 
@@ -1013,14 +1042,15 @@ void Velmora::mutate(const std::string& route, const json& payload, bool notify,
     }
     busy = true;
     const std::string channel = ENDPOINT + "|" + account;
-    if (!prefs.contains("pending") || !prefs["pending"].is_object()) prefs["pending"] = json::object();
+    if (!prefs_.contains("pending") || !prefs_["pending"].is_object()) prefs_["pending"] = json::object();
 
-    const json& pending = prefs["pending"];
+    const json& pending = prefs_["pending"];
     if (!pending.contains(channel)) return send_new_mutation(route, payload, notify, channel, std::move(done));
 
     const json entry = pending[channel];
     const json previous = has(entry, "body") ? entry["body"] : entry;
-    const std::string old_route = has(entry, "route") ? as_text(entry["route"], "/action") : "/action";
+    const std::string action = protocol::path(Route::Action);
+    const std::string old_route = has(entry, "route") ? as_text(entry["route"], action) : action;
     send_mutation(old_route, previous, [this, route, payload, notify, channel, previous, old_route,
                                         done = std::move(done)](const json& answer) {
         if (is_true(get(answer, "network")) || mode_ != Mode::Online) {
@@ -1029,7 +1059,7 @@ void Velmora::mutate(const std::string& route, const json& payload, bool notify,
             if (done) done(answer);
             return;
         }
-        prefs["pending"].erase(channel);
+        prefs_["pending"].erase(channel);
         save_prefs();
         if (has(answer, "state") || has(answer, protocol::PATCH)) receive_state(answer);
         busy = false;
@@ -1050,11 +1080,11 @@ void Velmora::send_new_mutation(const std::string& route, const json& payload, b
     json body = payload.is_object() ? payload : json::object();
     body["key"] = random_hex(rules.crypto(), 16);
     // On disk before the request leaves: a crash or a lost answer from here on leaves it for a replay.
-    prefs["pending"][channel] = json{{"route", route}, {"body", body}};
+    prefs_["pending"][channel] = json{{"route", route}, {"body", body}};
     save_prefs();
     send_mutation(route, body, [this, notify, channel, done = std::move(done)](const json& response) {
         if (mode_ == Mode::Online && !is_true(get(response, "network"))) {
-            prefs["pending"].erase(channel);
+            prefs_["pending"].erase(channel);
             save_prefs();
         }
         busy = false;

@@ -14,6 +14,7 @@
 #include <system_error>
 #include <vector>
 
+#include "game/protocol/ops.hpp"
 #include "game/rules/json.hpp"
 #include "game/rules/random.hpp"
 #include "game/rules/rules.hpp"
@@ -21,7 +22,7 @@
 #include "platform/clock.hpp"
 #include "platform/files.hpp"
 #include "platform/platform.hpp"
-#include "platform/rules_host.hpp"
+#include "game/rules_host/rules_host.hpp"
 #include "platform/signal.hpp"
 #include "platform/transport.hpp"
 
@@ -75,8 +76,6 @@ public:
     static std::string default_endpoint();
 
     Rules rules;
-    json state = json::object();  // empty while in gate mode
-    json prefs;                   // motion, sound, token; pending once a mutation was made; devices once signed in
     bool busy = false;
     std::string account;
     std::string auth_message;
@@ -117,6 +116,9 @@ public:
     // `done` runs with the reply; within the call in local trial mode and for refusals, later
     // (from update) when the reply has to come from the server.
     void action(const std::string& op, const json& args = json::object(), bool notify = true, Done done = {});
+    void action(protocol::Op op, const json& args = json::object(), bool notify = true, Done done = {}) {
+        action(std::string(protocol::name(op)), args, notify, std::move(done));
+    }
     void mutate(const std::string& route, const json& payload, bool notify = true, Done done = {});
     void request(const std::string& path, const json& body = json::object(), Method method = Method::POST,
                  Done done = {});
@@ -135,6 +137,11 @@ public:
     // progress stays on the server, and an unconfirmed mutation stays pending for that account.
     void sign_out_to_trial();
     void lock_account(const std::string& reason = "");
+    // The preferences, as the screens read and change them; each change is written at once.
+    bool motion() const;     // "水纹与肢体动画"; on unless turned off
+    bool sound() const;      // the ambient sound
+    bool signed_in() const;  // a session token is stored
+    void set_motion(bool on);
     void set_audio(bool on);
     void save_prefs();
     void load_local();
@@ -148,7 +155,19 @@ public:
     // lock_account.
     Mode mode() const { return mode_; }
     bool worker() const { return worker_; }
-    bool has_state() const { return state.is_object() && !state.empty(); }
+    bool has_state() const { return state_.is_object() && !state_.empty(); }
+    // The game state, empty while in gate mode. Only the session's actions and the calls below
+    // change it; the screens read it through the rules' typed views.
+    const json& state() const { return state_; }
+    // Adopts a whole state as the tools and tests set one up, as it is. Nothing is saved and nobody
+    // is told: the caller rebuilds what it shows.
+    void replace_state(json s);
+    // The reads that record. A tank the player looks at without its water record gets the one the
+    // rules make for it (the care sheet and the tank page show that water, and from then on it is
+    // the tank's); a shop price shown is the day's quote, recorded so that what is charged is what
+    // was shown. Screens call these when they open or show the price, never while drawing.
+    void record_tank();
+    std::int64_t quote(const std::string& item);
     // Another copy of the game holds this save: this one plays without saving anything, the local
     // save and the preferences alike.
     bool second_copy() const { return second_copy_; }
@@ -156,6 +175,7 @@ public:
     std::filesystem::path prefs_path() const;
 
 private:
+    friend struct SessionProbe;  // the tests' set-up of a state and preferences in place
     void start_up();
     void read_prefs();
     void send_mutation(const std::string& path, const json& body, Done done);
@@ -194,6 +214,9 @@ private:
     void tell_later(const std::string& text);
 
     Services services_;
+    json state_ = json::object();
+    // motion, sound, token; pending (unconfirmed mutations by channel) once a mutation was made.
+    json prefs_ = json{{"motion", true}, {"sound", false}, {"token", ""}};
     Mode mode_ = Mode::Local;
     bool worker_ = false;
     double _clock = 0;  // time gathered toward the next job check

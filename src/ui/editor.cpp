@@ -16,6 +16,8 @@
 
 namespace velmora::pages {
 
+using protocol::Op;
+
 namespace {
 
 constexpr int MAX_PIECES = 16;
@@ -73,7 +75,7 @@ void picker(MainScreen& host, kit::Widget* panel) {
     style::para(panel, "选好物件后放入缸中。点选缸里的造景，可拖动、转向或调整大小。",
                 {PAD, NOTE_Y, TEXT_W, NOTE_H});
 
-    const json& bag = get(v.state, "bag");
+    const json& bag = get(v.state(), "bag");
     int k = 0;
     for (const auto& [key, value] : Rules::BASIC_DECOR.items()) {
         const std::string id = as_text(value);
@@ -94,7 +96,7 @@ void picker(MainScreen& host, kit::Widget* panel) {
         style::ButtonKind::Primary);
     style::button(
         panel, "从背包选择", "bag", {BUTTONS_X, FROM_BAG_Y, BUTTONS_W, FROM_BAG_H},
-        [h] { h->open_sheet("背包"); }, style::ButtonKind::Outlined);
+        [h] { h->open_sheet(SheetId::Bag); }, style::ButtonKind::Outlined);
     char count[64];
     std::snprintf(count, sizeof count, "缸中造景   %d / %d", int(pieces(host).size()), MAX_PIECES);
     style::label(panel, count, {BUTTONS_X, COUNT_Y, BUTTONS_W, COUNT_H}, style::text::key.centred());
@@ -217,7 +219,7 @@ void place_item(MainScreen& host) {
         return;
     }
     MainScreen* h = &host;
-    host.velmora.action("decor", json{{"mode", "add"}, {"item", host.view_state().decor_item}, {"x", x}, {"y", y}}, true,
+    host.velmora.action(Op::Decor, json{{"mode", "add"}, {"item", host.view_state().decor_item}, {"x", x}, {"y", y}}, true,
                         [h](const json& reply) {
                             // Online the reply comes frames later: the player may have left the editor.
                             if (!is_true(get(reply, "ok")) || !h->view_state().edit) return;
@@ -239,7 +241,7 @@ void edit_action(MainScreen& host, const std::string& op, int turn) {
     json args{{"mode", op}, {"index", i}, {"item", get(pieces(host)[std::size_t(i)], "item")}};
     if (op == "rotate") args["turn"] = turn;
     MainScreen* h = &host;
-    host.velmora.action("decor", args, true, [h, op](const json& reply) {
+    host.velmora.action(Op::Decor, args, true, [h, op](const json& reply) {
         if (is_true(get(reply, "ok")) && op == "remove") piece_selected(*h, -1);
     });
 }
@@ -271,7 +273,7 @@ void save_percent(MainScreen& host, int value) {
     view(host)->preview_size(value);
     MainScreen* h = &host;
     const json args{{"mode", "resize"}, {"index", i}, {"size_pct", value}, {"item", get(piece, "item")}};
-    v.action("decor", args, false, [h](const json& reply) {
+    v.action(Op::Decor, args, false, [h](const json& reply) {
         clear_preview(*h);
         if (is_true(get(reply, "ok"))) return;
         // Online the session has shown the refusal already.

@@ -262,7 +262,7 @@ void Entry::draw_login(MainScreen& host) {
     constexpr float FOOT_Y = 492, FOOT_H = 40;
     // Typing starts the card: the account name, or the password once the name is there.
     host.built.main_action = last_handle.empty() ? static_cast<kit::Widget*>(handle) : secret;
-    if (!as_text(get(v.prefs, "token")).empty()) {
+    if (v.signed_in()) {
         // Beside the reconnect, a way back to the local save for a player whose server is gone.
         const std::string text = "重新连接上次账号";
         const std::string leave = "退出并改玩本地试玩";
@@ -319,7 +319,7 @@ bool Entry::escape(MainScreen& host) {
     Velmora& v = host.velmora;
     if (host.device.platform_name() == "Android") return false;
     if (v.busy) return true;
-    if (as_text(get(v.prefs, "token")).empty())
+    if (!v.signed_in())
         v.trial();
     else
         host.ask(trial_question(v));
@@ -370,7 +370,7 @@ void Entry::submit() {
 void Entry::draw_intro(MainScreen& host) {
     Velmora& v = host.velmora;
     card_drawn_ = false;
-    const int step = int(std::clamp<std::int64_t>(as_int(get(v.state, "intro")), 0, 2));
+    const int step = int(std::clamp<std::int64_t>(as_int(get(v.state(), "intro")), 0, 2));
 
     kit::Panel* card = style::panel(host.frame, {(host.width_ui - INTRO_W) / 2, INTRO_TOP, INTRO_W, INTRO_H},
                                     style::WHITE, 24, style::EDGE);
@@ -455,10 +455,10 @@ void Entry::step_choose(MainScreen& host, kit::Widget* card) {
 
 void Entry::step_meal(MainScreen& host, kit::Widget* card) {
     Velmora& v = host.velmora;
-    const std::string active = as_text(get(v.state, "active"));
+    const std::string active = as_text(get(v.state(), "active"));
     if (active.empty()) {
         // A turtle was adopted but none is in the tank: lead back to it before the meal.
-        const json& turtles = get(v.state, "turtles");
+        const json& turtles = get(v.state(), "turtles");
         const std::string first =
             turtles.is_object() && !turtles.empty() ? turtles.begin().key() : std::string();
         const std::string text = "返回伙伴的生态缸";
@@ -472,7 +472,7 @@ void Entry::step_meal(MainScreen& host, kit::Widget* card) {
         return;
     }
 
-    const json& turtle = get(get(v.state, "turtles"), active);
+    const json& turtle = get(get(v.state(), "turtles"), active);
     const double satiety = std::clamp(as_real(get(turtle, "satiety")), 0.0, 100.0);
     constexpr float PANEL_X = INTRO_PAD, PANEL_Y = 186, PANEL_W = INTRO_W - 2 * INTRO_PAD, PANEL_H = 330;
     kit::Panel* panel = style::panel(card, {PANEL_X, PANEL_Y, PANEL_W, PANEL_H}, style::MINT, 18);
@@ -547,7 +547,7 @@ void Entry::perform(const std::string& op, const json& args) {
 // ---- the journey button -----------------------------------------------------------------------
 
 void Entry::journey(MainScreen& host, bool wild) {
-    const json& s = host.velmora.state;
+    const json& s = host.velmora.state();
     const json& intro = get(s, "intro");
     if (!intro.is_number() || as_int(intro) != 3 || flag_set(get(s, "voucher_used"))) return;
 
@@ -558,7 +558,7 @@ void Entry::journey(MainScreen& host, bool wild) {
     std::function<void()> press;
     if (as_int(get(s, "voucher")) > 0) {
         text = "扩缸券已就绪  ·  建缸自动抵扣";
-        press = [&host] { host.open_sheet("生态缸"); };
+        press = [&host] { host.open_sheet(SheetId::Tanks); };
     } else if (as_int(get(counts, "photo")) <= 0) {
         text = "初遇  1/2   ·   拍下第一张照片";
         icon = "camera";

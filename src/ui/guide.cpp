@@ -33,8 +33,8 @@ bool keeps(const Velmora& v, const std::string& filter, const std::string& id, c
     if (filter == "普通") return rarity == "N";
     if (filter == "稀有") return rarity == "R";
     if (filter == "特别稀有") return rarity == "SR";
-    if (filter == "已拥有") return has(get(v.state, "turtles"), id);
-    if (filter == "已观察") return has(get(v.state, "seen"), id);
+    if (filter == "已拥有") return has(get(v.state(), "turtles"), id);
+    if (filter == "已观察") return has(get(v.state(), "seen"), id);
     for (const auto& [name, type] : HABITATS)
         if (filter == name) return as_text(get(sp, "habitat_type")) == type;
     return false;
@@ -62,7 +62,7 @@ void card(MainScreen& host, const std::string& id, int i, float x, float y, floa
     style::picture(mat, kit::TextureRef(as_text(get(sp, "art"))),
                    {ART_X, ART_Y, w - (2 * MAT_INSET + 2 * ART_X), ART_H});
     style::label(mat, id, CARD_ID, style::text::caption.sized(11));
-    if (has(get(v.state, "turtles"), id)) {
+    if (has(get(v.state(), "turtles"), id)) {
         kit::Panel* badge =
             style::panel(mat, {w - 2 * MAT_INSET - BADGE_MARGIN - BADGE_W, BADGE_Y, BADGE_W, BADGE_H},
                          style::DEEP, BADGE_RADIUS);
@@ -142,8 +142,8 @@ void guide(MainScreen& host) {
 
     style::line(host.frame, 36, FOOTER_LINE_Y, host.width_ui - 72);
     char seen[64], owned[64];
-    std::snprintf(seen, sizeof seen, "已观察  %d / %d", int(count_of(get(v.state, "seen"))), SPECIES_TOTAL);
-    std::snprintf(owned, sizeof owned, "已拥有  %d / %d", int(count_of(get(v.state, "turtles"))), SPECIES_TOTAL);
+    std::snprintf(seen, sizeof seen, "已观察  %d / %d", int(count_of(get(v.state(), "seen"))), SPECIES_TOTAL);
+    std::snprintf(owned, sizeof owned, "已拥有  %d / %d", int(count_of(get(v.state(), "turtles"))), SPECIES_TOTAL);
     style::icon(host.frame, "eye", 36, FOOTER_Y + 10, 20, style::GREEN);
     style::label(host.frame, seen, {64, FOOTER_Y, 150, FOOTER_H}, style::text::good);
     style::icon(host.frame, "turtle", 226, FOOTER_Y + 10, 20, style::GREEN);
@@ -151,7 +151,7 @@ void guide(MainScreen& host) {
 
     style::button(
         host.frame, "研究与保育", "leaf", {right - 140, FOOTER_Y, 140, FOOTER_H},
-        [h] { h->open_sheet("研究"); }, style::ButtonKind::Outlined, 15);
+        [h] { h->open_sheet(SheetId::Research); }, style::ButtonKind::Outlined, 15);
     style::button(
         host.frame, "全服体重榜", "ruler", {right - 140 - 10 - 140, FOOTER_Y, 140, FOOTER_H},
         [h] { h->sheets->board().open(*h); }, style::ButtonKind::Primary, 15);

@@ -7,12 +7,15 @@
 #include <cmath>
 
 #include "game/habitat.hpp"
+#include "game/rules/screen_views.hpp"
 #include "game/velmora.hpp"
 #include "ui/main.hpp"
 #include "ui/pages_parts.hpp"
 #include "ui/style.hpp"
 
 namespace velmora::pages {
+
+using protocol::Op;
 
 namespace {
 
@@ -59,19 +62,19 @@ const kit::Color CAPTION = kit::Color::hex("#234639db");
 const kit::Color ACTIVITY_OUTLINE = kit::Color::hex("#284737");
 
 const json& active_turtle(const Velmora& v) {
-    const std::string active = as_text(get(v.state, "active"));
-    if (active.empty()) return get(v.state, "__none__");
-    return get(get(v.state, "turtles"), active);
+    const std::string active = as_text(get(v.state(), "active"));
+    if (active.empty()) return get(v.state(), "__none__");
+    return get(get(v.state(), "turtles"), active);
 }
 
 bool owns_turtles(const Velmora& v) {
-    const json& turtles = get(v.state, "turtles");
+    const json& turtles = get(v.state(), "turtles");
     return turtles.is_object() && !turtles.empty();
 }
 
 // The current habitat's catalog entry: [display name, background art].
 std::string habitat_field(const Velmora& v, std::size_t index) {
-    const json& entry = get(get(v.rules.catalog, "habitats"), as_text(get(v.state, "habitat")));
+    const json& entry = get(get(v.rules.catalog, "habitats"), as_text(get(v.state(), "habitat")));
     if (!entry.is_array() || entry.size() <= index) return "";
     return as_text(entry[index]);
 }
@@ -153,7 +156,7 @@ void action_row(MainScreen& host, kit::Widget* box, float w, bool nature) {
         entries = {{"投喂", "feed", [h] { feed(*h); }},
                    {"造景", "plant", [h] { open_editor(*h); }},
                    {"留影", "camera", [h] { snap_photo(*h); }},
-                   {"养护", "drop", [h] { h->open_sheet("养护"); }}};
+                   {"养护", "drop", [h] { h->open_sheet(SheetId::Care); }}};
     }
     const float y = SCENE_H + (BOX_H - SCENE_H - ROW_BUTTON_H) / 2;
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -164,7 +167,7 @@ void action_row(MainScreen& host, kit::Widget* box, float w, bool nature) {
                       entries[i].press, kind, 17);
     }
     kit::Button* bag = style::button(
-        box, "背包", "bag", {w - 18 - 100, y, 100, ROW_BUTTON_H}, [h] { h->open_sheet("背包"); },
+        box, "背包", "bag", {w - 18 - 100, y, 100, ROW_BUTTON_H}, [h] { h->open_sheet(SheetId::Bag); },
         style::ButtonKind::Plain, 16);
     bag->tooltip = "查看库存及制作台";
 }
@@ -181,7 +184,7 @@ Habitat* view(MainScreen& host) {
 
 const json& region(const Velmora& v) {
     const json& regions = get(v.rules.catalog, "regions");
-    const std::int64_t index = as_int(get(v.state, "region"));
+    const std::int64_t index = as_int(get(v.state(), "region"));
     if (!regions.is_array() || index < 0 || std::size_t(index) >= regions.size()) return get(regions, "__none__");
     return regions[std::size_t(index)];
 }
@@ -193,7 +196,7 @@ std::string region_name(const Velmora& v) { return as_text(get(region(v), "name"
 
 std::string scene_sid(MainScreen& host) {
     if (host.view_state().tab == "自然") {
-        const std::int64_t index = as_int(get(host.velmora.state, "region"));
+        const std::int64_t index = as_int(get(host.velmora.state(), "region"));
         if (index >= 0 && std::size_t(index) < REGION_SPECIES.size()) return REGION_SPECIES[std::size_t(index)];
         return REGION_SPECIES[0];
     }
@@ -243,15 +246,6 @@ void fact_row(kit::Widget* panel, float y, const std::string& icon, const std::s
                  style::text::value.in(colour).right());
 }
 
-std::string condition_text(const std::string& comfort_value, const json& turtle, std::int64_t now) {
-    if (comfort_value == "需要调整") return "需要观察";
-    const json& until = get(turtle, "recovery_until");
-    if (until.is_number() && as_int(until) > now) return "恢复中";
-    return "健康";
-}
-
-std::string satiety_text(const json& turtle) { return as_real(get(turtle, "satiety")) > 78 ? "已吃饱" : "适中"; }
-
 void turtle_side(MainScreen& host, kit::Widget* panel) {
     Velmora& v = host.velmora;
     const std::string id = v.watched();
@@ -293,12 +287,13 @@ void turtle_side(MainScreen& host, kit::Widget* panel) {
 
     MainScreen* h = &host;
     if (occupied) {
-        const std::string condition = condition_text(comfort(host), turtle, v.now());
-        fact_row(panel, 334, "heart", "个体状态", condition, condition == "健康" ? style::GREEN : style::GOLD);
-        fact_row(panel, 366, "feed", "饱食程度", satiety_text(turtle), style::INK);
+        const TurtleView watched = turtle_view(v.rules, v.state(), v.now());
+        fact_row(panel, 334, "heart", "个体状态", watched.condition,
+                 watched.condition == "健康" ? style::GREEN : style::GOLD);
+        fact_row(panel, 366, "feed", "饱食程度", watched.satiety_text, style::INK);
         style::button(
-            panel, "查看 " + as_text(get(turtle, "name")) + " 的档案", "journal", FOOT_BUTTON,
-            [h] { h->open_sheet("档案"); }, style::ButtonKind::Primary, 16);
+            panel, "查看 " + watched.name + " 的档案", "journal", FOOT_BUTTON,
+            [h] { h->open_sheet(SheetId::LifeRecord); }, style::ButtonKind::Primary, 16);
     } else {
         style::para(panel, "从三位初始伙伴中选一只，和它一起开始龟房生活。", STARTER_TEXT);
         style::button(
@@ -327,14 +322,14 @@ void nature_side(MainScreen& host, kit::Widget* panel) {
     style::line(panel, PAD, LOCAL_RULE_Y, INNER_W);
     const std::string item = as_text(get(r, "item"));
     fact_row(panel, 312, "bag", "区域素材", as_text(get(v.rules.item(item), "name"), item), style::INK);
-    fact_row(panel, 344, "target", "研究进度", std::to_string(as_int(get(v.state, "rp"))) + " RP", style::GREEN);
+    fact_row(panel, 344, "target", "研究进度", std::to_string(as_int(get(v.state(), "rp"))) + " RP", style::GREEN);
 
     MainScreen* h = &host;
     style::button(
-        panel, "区域地图", "map", {PAD, FOOT_Y, HALF_W, FOOT_H}, [h] { h->open_sheet("区域地图"); },
+        panel, "区域地图", "map", {PAD, FOOT_Y, HALF_W, FOOT_H}, [h] { h->open_sheet(SheetId::Regions); },
         style::ButtonKind::Primary);
     style::button(
-        panel, "自然市集", "shop", {HALF_X, FOOT_Y, HALF_W, FOOT_H}, [h] { h->open_sheet("自然市集"); },
+        panel, "自然市集", "shop", {HALF_X, FOOT_Y, HALF_W, FOOT_H}, [h] { h->open_sheet(SheetId::Market); },
         style::ButtonKind::Outlined);
 }
 
@@ -351,12 +346,10 @@ void bottom(MainScreen& host, bool wild) {
     std::vector<Item> items;
     if (wild) {
         items = {{"pin", "区域", region_name(v)},
-                 {"leaf", "研究", std::to_string(as_int(get(v.state, "rp"))) + " RP"}};
+                 {"leaf", "研究", std::to_string(as_int(get(v.state(), "rp"))) + " RP"}};
     } else {
-        const json c = v.rules.conditions(v.state, v.now());
-        items = {{"drop", "水质", as_text(get(c, "quality"))},
-                 {"temp", "水温", as_text(get(c, "temperature"))},
-                 {"leaf", "环境", as_text(get(c, "comfort"))}};
+        const TankView tank = tank_view(v.rules, v.state(), v.now());
+        items = {{"drop", "水质", tank.quality}, {"temp", "水温", tank.temperature}, {"leaf", "环境", tank.comfort}};
     }
     constexpr float ROW_Y = 669, ROW_H = 40;
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -371,33 +364,33 @@ void bottom(MainScreen& host, bool wild) {
     const float right = host.width_ui - 36;
     if (wild) {
         style::button(
-            host.frame, "研究手册", "book", {right - 130, ROW_Y, 130, ROW_H}, [h] { h->open_sheet("研究"); },
+            host.frame, "研究手册", "book", {right - 130, ROW_Y, 130, ROW_H}, [h] { h->open_sheet(SheetId::Research); },
             style::ButtonKind::Outlined, 15);
     } else {
         style::button(
-            host.frame, "制作台", "craft", {right - 112, ROW_Y, 112, ROW_H}, [h] { h->open_sheet("制作台"); },
+            host.frame, "制作台", "craft", {right - 112, ROW_Y, 112, ROW_H}, [h] { h->open_sheet(SheetId::Workshop); },
             style::ButtonKind::Outlined, 15);
         style::button(
             host.frame, "管理生态缸", "layers", {right - 112 - 8 - 142, ROW_Y, 142, ROW_H},
-            [h] { h->open_sheet("生态缸"); }, style::ButtonKind::Plain, 15);
+            [h] { h->open_sheet(SheetId::Tanks); }, style::ButtonKind::Plain, 15);
     }
 }
 
 // ---- readings and actions ---------------------------------------------------------------------
 
 std::string water_quality(MainScreen& host) {
-    Velmora& v = host.velmora;
-    return as_text(get(v.rules.conditions(v.state, v.now()), "quality"));
+    const Velmora& v = host.velmora;
+    return tank_view(v.rules, v.state(), v.now()).quality;
 }
 
 std::string comfort(MainScreen& host) {
-    Velmora& v = host.velmora;
-    return as_text(get(v.rules.conditions(v.state, v.now()), "comfort"));
+    const Velmora& v = host.velmora;
+    return tank_view(v.rules, v.state(), v.now()).comfort;
 }
 
 void feed(MainScreen& host) {
     MainScreen* h = &host;
-    host.velmora.action("feed", json::object(), true, [h](const json& reply) {
+    host.velmora.action(Op::Feed, json::object(), true, [h](const json& reply) {
         // Online the reply comes frames later; by then the scene may show the reserve instead.
         Habitat* scene = view(*h);
         if (is_true(get(reply, "ok")) && !scene->outdoor()) scene->feed();
@@ -422,7 +415,7 @@ void cycle_starter(MainScreen& host, int dir) {
 
 void adopt(MainScreen& host, const std::string& id) {
     MainScreen* h = &host;
-    host.velmora.action("adopt", json{{"id", id}}, true, [h](const json& reply) {
+    host.velmora.action(Op::Adopt, json{{"id", id}}, true, [h](const json& reply) {
         if (!is_true(get(reply, "ok"))) return;
         h->close_sheet();
         h->go("龟房");

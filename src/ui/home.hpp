@@ -50,9 +50,6 @@ void feed(MainScreen& host);
 void wild_action(MainScreen& host, const std::string& op);
 void cycle_starter(MainScreen& host, int dir);
 void adopt(MainScreen& host, const std::string& id);
-// The condition and satiety texts of the occupied turtle panel.
-std::string condition_text(const std::string& comfort, const json& turtle, std::int64_t now);
-std::string satiety_text(const json& turtle);
 // The current region's catalog record (null when the index is out of range), and its name.
 const json& region(const Velmora& v);
 std::string region_name(const Velmora& v);

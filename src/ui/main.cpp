@@ -255,7 +255,7 @@ void MainScreen::build() {
     frame->scale = layout.scale;
     built = {};
 
-    const json& intro_value = get(velmora.state, "intro");
+    const json& intro_value = get(velmora.state(), "intro");
     const bool intro = !gate && intro_value.is_number() && as_int(intro_value) < 3;
 
     const kit::Vec2 win = ui.window_size();
@@ -266,7 +266,7 @@ void MainScreen::build() {
 
     if (gate) {
         // Signed out, the game starts again on the home page; what the player last looked up stays.
-        view_.opened.clear();
+        view_.opened.reset();
         view_.tab = "龟房";
         view_.focus_view = false;
         view_.edit = false;
@@ -281,8 +281,11 @@ void MainScreen::build() {
         return;
     }
 
+    // The tank shown on the home and nature pages keeps the water it is shown with: its record is
+    // made before the page and the scene read it.
+    if (!intro && (view_.tab == "龟房" || view_.tab == "自然")) velmora.record_tank();
     if (intro) {
-        view_.opened.clear();
+        view_.opened.reset();
         entry->draw_intro(*this);
     } else if (view_.focus_view && (view_.tab == "龟房" || view_.tab == "自然")) {
         pages::draw_focus(*this);
@@ -295,7 +298,7 @@ void MainScreen::build() {
         else if (view_.tab == "手账")
             pages::journal(*this);
     }
-    if (!view_.opened.empty()) sheets->draw(view_.opened);
+    if (view_.opened) sheets->draw(*view_.opened);
     finish_build();
     draw_toast();
     release_docked_habitat();
@@ -384,13 +387,13 @@ void MainScreen::header() {
     const float settings_x = width_ui - MARGIN - SETTINGS_W;
     kit::Button* settings =
         style::button(frame, "", "settings", {settings_x, HEADER_BUTTON_Y, SETTINGS_W, HEADER_BUTTON_H},
-                      [this] { open_sheet("设置"); });
+                      [this] { open_sheet(SheetId::Settings); });
     settings->tooltip = "游戏设置与账号";
     const float rule_x = settings_x - HEADER_GAP;
     style::line(frame, rule_x, RULE_Y, 1, RULE_H);
 
     // The coin sits just left of the number, whatever its length, so the text is measured.
-    const std::string coins = group_number(as_int(get(velmora.state, "tc"))) + " TC";
+    const std::string coins = group_number(as_int(get(velmora.state(), "tc"))) + " TC";
     const float text_right = rule_x - HEADER_GAP;
     const float scale = frame->scale > 0 ? frame->scale : 1;
     const int px = std::max(1, int(std::lround(18 * scale)));
@@ -414,10 +417,10 @@ void MainScreen::headline(const std::string& en, const std::string& title, const
     }
 
     const std::int64_t now = velmora.now();
-    const int season = std::clamp(velmora.rules.season(velmora.state, now), 0, 3);
+    const int season = std::clamp(velmora.rules.season(velmora.state(), now), 0, 3);
     char text[96];
     std::snprintf(text, sizeof text, "%s季   ·   第 %lld 天", SEASONS[season],
-                  static_cast<long long>(day_number(velmora.state, now)));
+                  static_cast<long long>(day_number(velmora.state(), now)));
     style::icon(frame, "sun", right, SUN_Y, SUN, style::GOLD);
     style::label(frame, text, {right + SEASON_TEXT_X, SEASON_Y, SEASON_W - SEASON_TEXT_X - MARGIN, SEASON_H},
                  style::text::body.sized(17));
@@ -429,26 +432,26 @@ void MainScreen::go(const std::string& where) {
     view_.inspect_piece = -1;
     if (Habitat* view = pages::view(*this)) view->select(-1);
     view_.tab = where;
-    view_.opened.clear();
+    view_.opened.reset();
     view_.edit = false;
     view_.focus_view = false;
     schedule();
 }
 
-void MainScreen::open_sheet(const std::string& name) {
-    view_.opened = name;
-    sheets->opening(name);
+void MainScreen::open_sheet(SheetId id) {
+    view_.opened = id;
+    sheets->opening(id);
     schedule();
 }
 
 void MainScreen::close_sheet() {
-    view_.opened.clear();
+    view_.opened.reset();
     schedule();
 }
 
 void MainScreen::show_species(const std::string& id) {
     view_.detail_id = id;
-    open_sheet("物种详情");
+    open_sheet(SheetId::SpeciesPlate);
 }
 
 void MainScreen::toggle_focus() {
@@ -522,7 +525,7 @@ void MainScreen::message(const std::string& text) {
 }
 
 void MainScreen::back() {
-    if (!view_.opened.empty())
+    if (view_.opened)
         close_sheet();
     else if (view_.focus_view)
         toggle_focus();
@@ -563,7 +566,7 @@ void MainScreen::update(double dt) {
     const kit::Vec2 win = ui.window_size();
     if (entry_art) entry_art->set_rect(-2, -2, win.x + 4, win.y + 4);
 
-    if (view_.opened == WeightBoard::TITLE) {
+    if (view_.opened == SheetId::WeightBoard) {
         WeightBoard& board = sheets->board();
         board.tick(*this);
         // The loop sleeps between frames: it wakes for the board's next refresh, when one is due.

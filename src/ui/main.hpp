@@ -14,6 +14,7 @@
 #include "game/velmora.hpp"
 #include "kit/widgets.hpp"
 #include "ui/confirmation.hpp"
+#include "ui/sheets/sheet.hpp"
 
 namespace velmora {
 
@@ -75,7 +76,7 @@ std::int64_t day_number(const json& state, std::int64_t now);
 // the editor and the field guide's place. The main screen's navigation is the only writer.
 struct ViewState {
     std::string tab = "龟房";
-    std::string opened;  // the open sheet's title, empty while none is open
+    std::optional<SheetId> opened;  // the open sheet, none while none is open
     std::string detail_id = "N01";  // the species on the plate
     std::string guide_filter = "全部";
     int guide_page = 0;
@@ -136,7 +137,7 @@ public:
     // ---- navigation: the only ways the view state changes ----
     // Switches the main tab, closing any sheet, the focus view and the editor.
     void go(const std::string& where);
-    void open_sheet(const std::string& name);
+    void open_sheet(SheetId id);
     void close_sheet();
     // The species plate of `id`.
     void show_species(const std::string& id);

@@ -16,6 +16,8 @@
 
 namespace velmora::pages {
 
+using protocol::Op;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -35,7 +37,7 @@ std::string file_part(const std::string& text) {
 // Keeps the cropped picture once the "photo" action has been recorded.
 void keep_photo(MainScreen& host, const kit::Image& picture) {
     Velmora& v = host.velmora;
-    const json& photos = get(v.state, "photos");
+    const json& photos = get(v.state(), "photos");
     if (!photos.is_array() || photos.empty()) return;
     const std::string dir = v.photos_dir();
     std::error_code ec;
@@ -108,7 +110,7 @@ kit::Rect crop_rect(const kit::Rect& rect, kit::Vec2 window, kit::Vec2 image) {
 
 void snap_photo(MainScreen& host) {
     Velmora& v = host.velmora;
-    if (host.view_state().tab == "龟房" && as_text(get(v.state, "active")).empty()) {
+    if (host.view_state().tab == "龟房" && as_text(get(v.state(), "active")).empty()) {
         host.message("领养伙伴后就可以为它拍照");
         return;
     }
@@ -123,7 +125,7 @@ void snap_photo(MainScreen& host) {
         const kit::Rect r = crop_rect(rect, h->ui.window_size(), {float(image->width), float(image->height)});
         if (r.w <= 0 || r.h <= 0) return;
         auto picture = std::make_shared<kit::Image>(image->crop(int(r.x), int(r.y), int(r.w), int(r.h)));
-        h->velmora.action("photo", json{{"id", id}, {"place", place}}, false, h->guarded([h, picture](const json& reply) {
+        h->velmora.action(Op::Photo, json{{"id", id}, {"place", place}}, false, h->guarded([h, picture](const json& reply) {
             // A refusal online has been shown by the session; locally there is nothing to keep.
             if (is_true(get(reply, "ok"))) keep_photo(*h, *picture);
         }));

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "game/protocol/routes.hpp"
 #include "game/velmora.hpp"
 #include "ui/main.hpp"
 #include "ui/sheets/sheets.hpp"
@@ -60,7 +61,7 @@ bool holds(const MainScreen& host, const WeightBoard* board) {
 }  // namespace
 
 void WeightBoard::open(MainScreen& host) {
-    host.open_sheet(TITLE);
+    host.open_sheet(ID);
     mine = false;
     data = json::object();
     error.clear();
@@ -75,14 +76,15 @@ void WeightBoard::fetch(MainScreen& host, int number, bool keep) {
     error.clear();
     host.schedule();
 
-    char path[96];
-    std::snprintf(path, sizeof path, "/rankings/weight?page=%d&mine=%d", page, mine ? 1 : 0);
+    char query[48];
+    std::snprintf(query, sizeof query, "?page=%d&mine=%d", page, mine ? 1 : 0);
+    const std::string path = protocol::path(protocol::Route::RankingsWeight) + std::string(query);
     MainScreen* h = &host;
     std::weak_ptr<int> alive = alive_;
     host.velmora.request(path, json::object(), Velmora::Method::GET, [this, h, alive, ticket](const json& reply) {
         // Overtaken by a newer request, or arriving for a board nobody looks at any more.
         if (alive.expired() || ticket != request_id) return;
-        if (h->velmora.mode() != Velmora::Mode::Online || h->view_state().opened != TITLE || !holds(*h, this))
+        if (h->velmora.mode() != Velmora::Mode::Online || h->view_state().opened != ID || !holds(*h, this))
             return;
         loading = false;
         if (is_true(get(reply, "ok")) && get(reply, "rows").is_array()) {

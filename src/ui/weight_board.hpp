@@ -18,6 +18,7 @@ class MainScreen;
 class WeightBoard final : public Sheet {
 public:
     // The sheet's name, with which it is opened and dispatched.
+    static constexpr SheetId ID = SheetId::WeightBoard;
     static constexpr const char* TITLE = "全服体重榜";
     static constexpr std::int64_t REFRESH_MS = 30'000;
 

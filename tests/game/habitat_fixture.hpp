@@ -10,7 +10,7 @@
 #include "game/habitat.hpp"
 #include "support/stand_in_art.hpp"
 #include "kit/widgets.hpp"
-#include "platform/rules_host.hpp"
+#include "game/rules_host/rules_host.hpp"
 
 namespace velmora::fakes {
 
@@ -22,7 +22,7 @@ public:
     }
 
     const Rules& rules() const override { return rules_; }
-    json& state() override { return game; }
+    const json& state() const override { return game; }
     std::int64_t now() const override { return game_time; }
     bool motion() const override { return motion_on; }
     void action(const std::string& op, const json& args) override { actions.emplace_back(op, args); }

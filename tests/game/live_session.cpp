@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "game/rules/json_parse.hpp"
+#include "support/session_probe.hpp"
 #include "platform/curl_transport.hpp"
 #include "server_fixture.hpp"
 #include "test_velmora_fakes.hpp"
@@ -74,7 +75,7 @@ TEST(VelmoraLive, CompactRepliesLeaveTheGameWithTheStateAWholeReplyGives) {
         ASSERT_TRUE(run_until(*v, *net, [] { return true; }));
         json expected = server.stored_state("keeper");
         Rules::bring_into_range(expected);
-        EXPECT_EQ(dump_json(v->state), dump_json(expected));
+        EXPECT_EQ(dump_json(test_state(*v)), dump_json(expected));
     }
     EXPECT_EQ(net->states, 2) << "the sign-in and the first action bring the whole state";
     EXPECT_EQ(net->patches, static_cast<int>(steps.size()) - 1);

@@ -1,12 +1,17 @@
-// The protocol module: the mutation routes, when two bodies are one mutation, the canonical text the
+// The protocol module: the tables of routes and ops, the mutation routes, when two bodies are one mutation, the canonical text the
 // server hashes, and the trimming and length of typed text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "game/protocol/patch.hpp"
 #include "game/protocol/protocol.hpp"
 #include "game/protocol/text.hpp"
+#include "game/rules/rules.hpp"
 
 using namespace velmora;
 
@@ -15,6 +20,32 @@ TEST(MutationRoutes, AreTheElevenThatChangeAnAccount) {
     for (const std::string& r : protocol::mutation_routes()) EXPECT_TRUE(protocol::is_mutation_route(r)) << r;
     for (const char* other : {"/community", "/community/visit/x", "/action/", "/account/login", "", "/ACTION"})
         EXPECT_FALSE(protocol::is_mutation_route(other)) << other;
+}
+
+TEST(RouteTable, GivesEveryRouteOnePathAndFindsItBack) {
+    std::set<std::string> paths;
+    for (const protocol::RouteEntry& e : protocol::routes()) {
+        EXPECT_TRUE(paths.insert(e.path).second) << e.path << " twice";
+        EXPECT_EQ(protocol::route_of(e.path), e.route) << e.path;
+        EXPECT_EQ(&protocol::entry(e.route), &e);
+        if (e.mutation) {
+            EXPECT_EQ(e.verb, protocol::Verb::Post) << e.path << ": a mutation is a POST";
+        }
+    }
+    EXPECT_EQ(protocol::path(protocol::Route::Action), std::string("/action"));
+    EXPECT_EQ(protocol::visit_path("a%2Fb"), "/community/visit/a%2Fb");
+    for (const char* unknown : {"", "/", "/me/", "/ME", "/community/visit/x", "/rankings/weight?page=1"})
+        EXPECT_FALSE(protocol::route_of(unknown)) << unknown;
+}
+
+TEST(OpTable, IsExactlyTheOpsTheRulesKnow) {
+    std::vector<std::string> table(protocol::OP_NAMES.begin(), protocol::OP_NAMES.end());
+    std::vector<std::string> rules = Rules::op_names();
+    std::sort(table.begin(), table.end());
+    std::sort(rules.begin(), rules.end());
+    EXPECT_EQ(table, rules);
+    for (std::string_view name : protocol::OP_NAMES) EXPECT_EQ(protocol::name(*protocol::op_of(name)), name);
+    EXPECT_FALSE(protocol::op_of("Feed")) << "names are the wire's, case and all";
 }
 
 TEST(SameMutation, ComparesInDepthWithoutTheKey) {

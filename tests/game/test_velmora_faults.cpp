@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "test_velmora_fakes.hpp"
+#include "support/session_probe.hpp"
 
 namespace velmora::testing {
 namespace {
@@ -67,7 +68,7 @@ TEST(VelmoraOpenFailure, TheSaveStaysInPlaceNothingIsSavedAndThePlayerIsToldWhy)
         {
             auto v = rig.start();
             // The older backup can be read: it is played, and nothing is written over either file.
-            EXPECT_EQ(v->state["tc"], 123);
+            EXPECT_EQ(test_state(*v)["tc"], 123);
             v->action("adopt", {{"id", "N01"}});
             v->on_pause();
             v->update(0);
@@ -82,7 +83,7 @@ TEST(VelmoraOpenFailure, TheSaveStaysInPlaceNothingIsSavedAndThePlayerIsToldWhy)
         // Once it can be read again the game goes on from it.
         rig.files->fail_read = nullptr;
         auto v = rig.start();
-        EXPECT_EQ(v->state["tc"], 321);
+        EXPECT_EQ(test_state(*v)["tc"], 321);
     }
 }
 
@@ -98,7 +99,7 @@ TEST(VelmoraOpenFailure, RealFileWithoutReadPermission) {
     }
     {
         auto v = rig.start();
-        EXPECT_NE(v->state["tc"], 321);
+        EXPECT_NE(test_state(*v)["tc"], 321);
         v->action("adopt", {{"id", "N01"}});
     }
     fs::permissions(rig.save_file(), fs::perms::owner_read | fs::perms::owner_write);
@@ -143,7 +144,7 @@ TEST(VelmoraSecondCopy, IsToldAndChangesNothingOnDisk) {
 
     auto second = rig.start();
     EXPECT_TRUE(second->second_copy());
-    EXPECT_TRUE(second->state["turtles"].contains("N01")) << "it plays what the first saved";
+    EXPECT_TRUE(test_state(*second)["turtles"].contains("N01")) << "it plays what the first saved";
     rig.clock->advance_ms(60'000);
     second->action("feed");
     second->set_audio(true);
@@ -245,7 +246,7 @@ TEST(VelmoraSymlinkedSave, IsWrittenThroughTheLinkWhichStaysALink) {
         fs::create_symlink(relative ? fs::relative(target, rig.dir.path()) : target, rig.save_file());
 
         auto v = rig.start();
-        EXPECT_EQ(v->state["tc"], 321);
+        EXPECT_EQ(test_state(*v)["tc"], 321);
         v->action("adopt", {{"id", "N01"}});
 
         EXPECT_TRUE(fs::is_symlink(rig.save_file()));
@@ -282,8 +283,8 @@ TEST(VelmoraClock, SwingingTheClockToAndFroGivesNothingAfterTheFirstSwingForward
     const std::int64_t T = rig.clock->system;
     {
         auto v = rig.start();
-        v->state["tc"] = 500;
-        v->state["bag"]["plant0"] = 40;
+        test_state(*v)["tc"] = 500;
+        test_state(*v)["bag"]["plant0"] = 40;
         v->action("adopt", {{"id", "N01"}});
         do_the_daily_round(*v);
     }
@@ -293,7 +294,7 @@ TEST(VelmoraClock, SwingingTheClockToAndFroGivesNothingAfterTheFirstSwingForward
     {
         auto v = rig.start();
         do_the_daily_round(*v);
-        held = wealth(v->state);
+        held = wealth(test_state(*v));
     }
     // Minutes apart, less than a gathering spot takes to refill: what time really passed gives nothing.
     for (int cycle = 0; cycle < 3; ++cycle) {
@@ -304,11 +305,11 @@ TEST(VelmoraClock, SwingingTheClockToAndFroGivesNothingAfterTheFirstSwingForward
             auto v = rig.start();
             v->update(0);
             EXPECT_TRUE(told(rig, CLOCK_MOVED));
-            EXPECT_EQ(v->state["last"], rig.clock->system);
+            EXPECT_EQ(test_state(*v)["last"], rig.clock->system);
             do_the_daily_round(*v);
-            EXPECT_EQ(wealth(v->state), held);
+            EXPECT_EQ(wealth(test_state(*v)), held);
             // Play goes on: the turtle can be fed at once, not years from now (one portion eaten).
-            v->state["turtles"]["N01"]["satiety"] = 50;
+            test_state(*v)["turtles"]["N01"]["satiety"] = 50;
             rig.events.clear();
             v->action("feed");
             EXPECT_TRUE(told(rig, "已投下龟粮"));
@@ -318,7 +319,7 @@ TEST(VelmoraClock, SwingingTheClockToAndFroGivesNothingAfterTheFirstSwingForward
         {
             auto v = rig.start();
             do_the_daily_round(*v);
-            EXPECT_EQ(wealth(v->state), held);
+            EXPECT_EQ(wealth(test_state(*v)), held);
         }
     }
 }
@@ -333,9 +334,9 @@ TEST(VelmoraClock, AClockSetBackWhileTheGameRunsIsFollowedAtTheNextCheck) {
     rig.events.clear();
     v->update(3.0);
     EXPECT_TRUE(told(rig, CLOCK_MOVED));
-    EXPECT_EQ(v->state["last"], T);
+    EXPECT_EQ(test_state(*v)["last"], T);
     EXPECT_EQ(json::parse(slurp(rig.save_file()))["last"], T) << "saved at once";
-    const std::int64_t created = v->state["created"];
+    const std::int64_t created = test_state(*v)["created"];
     EXPECT_LE(T - created, 60);
 }
 
@@ -351,9 +352,9 @@ TEST(VelmoraClock, AFirstStartWithTheClockAt1970IsMovedToNowOnceTheClockIsRight)
     auto v = rig.start();
     v->update(0);
     EXPECT_TRUE(told(rig, CLOCK_MOVED));
-    EXPECT_EQ(v->state["created"], T);
-    EXPECT_EQ(v->state["turtles"]["N01"]["adopted"], T);
-    EXPECT_EQ(v->state["turtles"]["N01"]["birth"], T - 2 * Rules::DAY);
+    EXPECT_EQ(test_state(*v)["created"], T);
+    EXPECT_EQ(test_state(*v)["turtles"]["N01"]["adopted"], T);
+    EXPECT_EQ(test_state(*v)["turtles"]["N01"]["birth"], T - 2 * Rules::DAY);
 }
 
 TEST(VelmoraClock, OnlineTheServersClockRulesAndNothingIsMoved) {
@@ -369,7 +370,7 @@ TEST(VelmoraClock, OnlineTheServersClockRulesAndNothingIsMoved) {
     rig.events.clear();
     v->update(3.0);
     EXPECT_FALSE(told(rig, CLOCK_MOVED));
-    EXPECT_EQ(v->state["last"], server_now);
+    EXPECT_EQ(test_state(*v)["last"], server_now);
 }
 
 // ---------------------------------------------------------------- preferences that cannot be written
@@ -388,8 +389,8 @@ TEST(VelmoraPrefsFailure, NoTemporaryFileWithTheTokenStaysAndThePlayerIsToldOnce
     EXPECT_FALSE(told(rig, "设置未能保存")) << "said once";
 
     // An online action waiting for the server's word is lost with the file: that is said too, once.
-    v->prefs["token"] = "secret-token";
-    v->prefs["pending"] = {{rig.channel("river_keeper"), {{"route", "/action"}, {"body", {{"op", "feed"}}}}}};
+    test_prefs(*v)["token"] = "secret-token";
+    test_prefs(*v)["pending"] = {{rig.channel("river_keeper"), {{"route", "/action"}, {"body", {{"op", "feed"}}}}}};
     v->save_prefs();
     v->save_prefs();
     v->update(0);

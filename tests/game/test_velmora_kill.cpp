@@ -12,6 +12,7 @@
 #include <random>
 
 #include "test_velmora_fakes.hpp"
+#include "support/session_probe.hpp"
 
 namespace velmora::testing {
 namespace {
@@ -25,9 +26,9 @@ std::int64_t progress(const json& state) {
 // be on disk: when the action returns, or with the writer thread at every third action's pause.
 [[noreturn]] void save_in_a_loop(Rig& rig, int confirm) {
     auto v = rig.start();
-    std::int64_t n = progress(v->state);
+    std::int64_t n = progress(test_state(*v));
     for (;;) {
-        v->state["room_level"] = ++n;
+        test_state(*v)["room_level"] = ++n;
         v->action("sync", json::object(), false);
         if (rig.background_save) {
             if (n % 3 != 0) continue;

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "../platform/loopback_server.hpp"
+#include "support/session_probe.hpp"
 #include "platform/curl_transport.hpp"
 #include "test_velmora_fakes.hpp"
 
@@ -181,7 +182,7 @@ TEST(VelmoraLoopback, LostActionIsReplayedAfterARestartWithoutBeingAppliedTwice)
         EXPECT_EQ(rig.server.action_keys[2], key);
         EXPECT_EQ(rig.server.applied_ops, std::vector<std::string>{"feed"});
         EXPECT_EQ(rig.server.fed(), 1);
-        EXPECT_EQ(v->state["fed"], 1);
+        EXPECT_EQ(test_state(*v)["fed"], 1);
         EXPECT_FALSE(rig.prefs_on_disk()["pending"].contains(rig.channel("river_keeper")));
         if (same_action) {
             EXPECT_TRUE(is_true(reply["ok"]));
@@ -215,7 +216,7 @@ TEST(VelmoraLoopback, ExpiredSessionOnActionLocksAndKeepsThePendingEntry) {
     v->action("feed");
     ASSERT_TRUE(pump(*v, [&] { return !v->busy; }));
     EXPECT_EQ(rig.server.fed(), 1);
-    EXPECT_EQ(v->state["fed"], 1);
+    EXPECT_EQ(test_state(*v)["fed"], 1);
 }
 
 TEST(VelmoraLoopback, RequestOutcomesOverRealHttp) {

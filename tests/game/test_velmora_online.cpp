@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "test_velmora_fakes.hpp"
+#include "support/session_probe.hpp"
 
 namespace velmora::testing {
 namespace {
@@ -183,7 +184,7 @@ TEST(VelmoraAccount, LoginAdoptsTheServerStateAndStoresTheToken) {
     EXPECT_EQ(v->mode(), Velmora::Mode::Online);
     EXPECT_NE(v->mode(), Velmora::Mode::Gate);
     EXPECT_EQ(v->account, "river_keeper");
-    EXPECT_EQ(v->state["tc"], 777);
+    EXPECT_EQ(test_state(*v)["tc"], 777);
     EXPECT_EQ(v->rules.catalog["economy"]["tank_cost"], 99);
     EXPECT_EQ(v->auth_message, "");
     EXPECT_EQ(rig.prefs_on_disk()["token"], "tok-river_keeper");
@@ -248,7 +249,7 @@ TEST(VelmoraAccount, ResumeLeadsOnline) {
     rig.net->answer(200, reply);
     v->update(0.016);
     EXPECT_EQ(v->mode(), Velmora::Mode::Online);
-    EXPECT_EQ(v->prefs["token"], "tok-river_keeper");
+    EXPECT_EQ(test_prefs(*v)["token"], "tok-river_keeper");
     EXPECT_EQ(rig.events.back(), "result:true:");
 }
 
@@ -379,7 +380,7 @@ TEST(VelmoraMutate, KeyIsWrittenBeforeTheRequestLeavesAndDroppedOnAnswer) {
     v->update(0.016);
     EXPECT_EQ(reply, answer);
     EXPECT_FALSE(v->busy);
-    EXPECT_EQ(v->state["tc"], 321);
+    EXPECT_EQ(test_state(*v)["tc"], 321);
     EXPECT_TRUE(pending_of(rig).is_null());
     EXPECT_EQ(rig.events, (std::vector<std::string>{"feedback:已投下龟粮", "changed"}));
 
@@ -405,7 +406,7 @@ TEST(VelmoraMutate, ACompactReplyChangesTheStateAsTheServerSentItAndTheNextSendi
     v->update(0.016);
     json shown = after;
     Rules::bring_into_range(shown);
-    EXPECT_EQ(v->state.dump(), shown.dump());
+    EXPECT_EQ(test_state(*v).dump(), shown.dump());
     EXPECT_EQ(v->now(), SERVER_NOW + 2);
 
     // A patch against a revision this game does not hold changes nothing; the next sending names none.
@@ -413,7 +414,7 @@ TEST(VelmoraMutate, ACompactReplyChangesTheStateAsTheServerSentItAndTheNextSendi
     EXPECT_EQ(rig.net->last_body()["have"], 8);
     rig.net->answer(200, json{{"ok", true}, {"message", ""}, {"patch", {{"tc", 1}}}, {"base", 3}, {"revision", 9}});
     v->update(0.016);
-    EXPECT_EQ(v->state["tc"], 90);
+    EXPECT_EQ(test_state(*v)["tc"], 90);
     v->action("feed");
     EXPECT_TRUE(rig.net->last_body()["have"].is_null());
 }
@@ -466,11 +467,11 @@ TEST(VelmoraMutate, ReplyWithoutStateKeepsStateAndToastFollowsTheFlag) {
         SCOPED_TRACE(c.answer.dump());
         Rig rig;
         auto v = signed_in(rig);
-        const json before = v->state;
+        const json before = test_state(*v);
         v->mutate("/community/like", {{"handle", "friend"}}, c.notify);
         rig.net->answer(200, c.answer);
         v->update(0.016);
-        EXPECT_EQ(v->state, before);
+        EXPECT_EQ(test_state(*v), before);
         EXPECT_EQ(rig.events, c.events);
     }
 }
@@ -508,7 +509,7 @@ TEST(VelmoraMutate, ActionWhileAMutationIsInFlightIsRefused) {
     EXPECT_EQ(reply, json({{"ok", false}}));
     EXPECT_EQ(rig.events, std::vector<std::string>{"feedback:上一步操作正在保存"});
     // The job check waits too.
-    v->state["jobs"] = json::array({{{"item", "plant3"}, {"ready", 0}}});
+    test_state(*v)["jobs"] = json::array({{{"item", "plant3"}, {"ready", 0}}});
     const std::size_t sent = rig.net->sent.size();
     for (int i = 0; i < 4; ++i) v->update(1.0);
     EXPECT_EQ(rig.net->sent.size(), sent);
@@ -588,7 +589,7 @@ TEST(VelmoraReplay, SameActionIsNotSentTwice) {
     r.v->update(0.016);
     EXPECT_EQ(r.rig.net->sent.size(), 2u) << "the new action was the replayed one";
     EXPECT_EQ(reply, answer);
-    EXPECT_EQ(r.v->state["tc"], 42);
+    EXPECT_EQ(test_state(*r.v)["tc"], 42);
     EXPECT_FALSE(r.v->busy);
     EXPECT_TRUE(pending_of(r.rig).is_null());
     EXPECT_EQ(r.rig.events, (std::vector<std::string>{"changed", "feedback:已投下龟粮"}));

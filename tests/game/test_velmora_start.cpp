@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "test_velmora_fakes.hpp"
+#include "support/session_probe.hpp"
 
 namespace velmora::testing {
 namespace {
@@ -110,8 +111,8 @@ TEST(VelmoraStart, SilentModeNeverWritesPreferencesAndStartsFresh) {
     EXPECT_FALSE(fs::exists(rig.prefs_file()));
     EXPECT_TRUE(fs::exists(rig.dir.path() / "qa/4242/field.json"));
     EXPECT_EQ(v->photos_dir(), (rig.dir.path() / "qa/4242/photos").string());
-    EXPECT_EQ(v->state["created"], rig.clock->system);
-    EXPECT_NE(v->state["tc"], 9999);
+    EXPECT_EQ(test_state(*v)["created"], rig.clock->system);
+    EXPECT_NE(test_state(*v)["tc"], 9999);
 }
 
 // ---------------------------------------------------------------- preferences
@@ -121,9 +122,9 @@ TEST(VelmoraPrefs, StoredValuesAreTakenAndUnknownKeysDropped) {
     const json pending = {{"x|y", {{"route", "/action"}, {"body", {{"op", "feed"}, {"key", "k"}}}}}};
     rig.store_prefs({{"motion", false}, {"sound", true}, {"token", ""}, {"pending", pending}, {"color", "red"}});
     auto v = rig.start();
-    EXPECT_EQ(v->prefs["motion"], false);
-    EXPECT_EQ(v->prefs["sound"], true);
-    EXPECT_EQ(v->prefs["pending"], pending);
+    EXPECT_EQ(test_prefs(*v)["motion"], false);
+    EXPECT_EQ(test_prefs(*v)["sound"], true);
+    EXPECT_EQ(test_prefs(*v)["pending"], pending);
     json disk = rig.prefs_on_disk();
     EXPECT_FALSE(disk.contains("color"));
     EXPECT_EQ(disk["pending"], pending);
@@ -136,9 +137,9 @@ TEST(VelmoraPrefs, FileThatIsNoRecordLeavesDefaults) {
         Rig rig;
         spill(rig.prefs_file(), text);
         auto v = rig.start();
-        EXPECT_EQ(v->prefs["motion"], true);
-        EXPECT_EQ(v->prefs["sound"], false);
-        EXPECT_EQ(v->prefs["token"], "");
+        EXPECT_EQ(test_prefs(*v)["motion"], true);
+        EXPECT_EQ(test_prefs(*v)["sound"], false);
+        EXPECT_EQ(test_prefs(*v)["token"], "");
         EXPECT_NE(v->mode(), Velmora::Mode::Gate);
         EXPECT_EQ(rig.prefs_on_disk()["motion"], true);
     }
@@ -156,9 +157,9 @@ TEST(VelmoraPrefs, TokenOfAnotherServerIsDroppedButPendingKept) {
         if (!url.is_null()) stored["url"] = url;
         rig.store_prefs(stored);
         auto v = rig.start();
-        EXPECT_EQ(v->prefs["token"], keeps ? "secret-token" : "");
+        EXPECT_EQ(test_prefs(*v)["token"], keeps ? "secret-token" : "");
         EXPECT_EQ(v->mode() == Velmora::Mode::Gate, keeps);
-        EXPECT_EQ(v->prefs["pending"], pending);
+        EXPECT_EQ(test_prefs(*v)["pending"], pending);
         EXPECT_EQ(rig.prefs_on_disk()["pending"], pending);
     }
 }
@@ -171,7 +172,7 @@ TEST(VelmoraPrefs, FileIsOwnerOnlyAndStaysSoWhenRewritten) {
     ASSERT_EQ(file_mode(rig.prefs_file()), 0644u);
     auto v = rig.start();
     EXPECT_EQ(file_mode(rig.prefs_file()), 0600u);
-    v->prefs["motion"] = false;
+    test_prefs(*v)["motion"] = false;
     v->save_prefs();
     EXPECT_EQ(file_mode(rig.prefs_file()), 0600u);
     EXPECT_FALSE(fs::exists(rig.dir.path() / "preferences.cfg.tmp"));
@@ -271,13 +272,13 @@ TEST(VelmoraSave, LoadFallsBackToBackupThenToAFreshState) {
         auto v = rig.start();
         ASSERT_TRUE(v->has_state());
         if (c.expect_tc) {
-            EXPECT_EQ(v->state["tc"], c.expect_tc);
+            EXPECT_EQ(test_state(*v)["tc"], c.expect_tc);
         } else {
-            EXPECT_EQ(v->state["created"], rig.clock->system);
+            EXPECT_EQ(test_state(*v)["created"], rig.clock->system);
         }
         // Settled to now and saved at once.
-        EXPECT_EQ(v->state["last"], rig.clock->system);
-        EXPECT_EQ(json::parse(slurp(rig.save_file())), v->state);
+        EXPECT_EQ(test_state(*v)["last"], rig.clock->system);
+        EXPECT_EQ(json::parse(slurp(rig.save_file())), test_state(*v));
 
         // Nothing that was on disk is lost: a file passed over is kept byte for byte under a name that
         // says why, and it never becomes the backup.
@@ -324,7 +325,7 @@ TEST(VelmoraSave, BackupIsNeverMadeFromAFileThatIsNoSave) {
     spill(rig.save_file(), "{\"v\": 2, \"tan");
     spill(rig.dir.path() / "field-v2.json.bak", good_bak);
     auto v = rig.start();
-    EXPECT_EQ(v->state["tc"], 222);
+    EXPECT_EQ(test_state(*v)["tc"], 222);
     // The first saves write the main file only: the good backup is the one copy of the old progress.
     EXPECT_EQ(slurp(rig.dir.path() / "field-v2.json.bak"), good_bak);
     const std::string first = slurp(rig.save_file());
@@ -398,7 +399,7 @@ TEST(VelmoraSave, AnUnreadableSaveThatCannotBeMovedIsNeverWrittenOver) {
     rig.files->fail_rename = [](const fs::path&) { return true; };
     auto vp = rig.start();
     Velmora& v = *vp;
-    EXPECT_EQ(v.state["tc"], 222);
+    EXPECT_EQ(test_state(v)["tc"], 222);
     v.action("adopt", {{"id", "N01"}});
     v.on_pause();
     EXPECT_EQ(slurp(rig.save_file()), "damaged");
@@ -465,7 +466,7 @@ TEST(VelmoraSave, FailedSaveLeavesPreviousFilesAndTheGameRunning) {
         json reply;
         v->action("feed", json::object(), true, [&](const json& r) { reply = r; });
         EXPECT_TRUE(is_true(reply["ok"])) << reply.dump();
-        EXPECT_TRUE(has_journal_title(v->state, "水边投喂"));
+        EXPECT_TRUE(has_journal_title(test_state(*v), "水边投喂"));
         // The player is told that the feeding is not on disk, and why; not "已投下龟粮".
         EXPECT_EQ(rig.events, (std::vector<std::string>{std::string("feedback:") + c.told, "changed"}));
         EXPECT_EQ(slurp(rig.save_file()), main);
@@ -497,7 +498,7 @@ TEST(VelmoraSave, FailedSaveLeavesPreviousFilesAndTheGameRunning) {
 TEST(VelmoraSave, FailedSaveOnPauseIsToldAndRetried) {
     Rig rig;
     auto v = rig.start();
-    v->state["tc"] = 4321;
+    test_state(*v)["tc"] = 4321;
     rig.files->fail_write = [](const fs::path& p) { return p.filename() == "field-v2.json.4242.tmp"; };
     rig.events.clear();
     v->on_pause();
@@ -570,8 +571,8 @@ TEST(VelmoraSaveDeathTest, KilledBetweenTmpAndRenameLosesOnlyTheLastAction) {
     EXPECT_FALSE(has_journal_title(saved, "水边投喂"));
     EXPECT_TRUE(has_journal_title(json::parse(slurp(rig.dir.path() / "field-v2.json.4242.tmp")), "水边投喂"));
     auto v = rig.start();
-    EXPECT_TRUE(v->state["turtles"].contains("N01"));
-    EXPECT_FALSE(has_journal_title(v->state, "水边投喂"));
+    EXPECT_TRUE(test_state(*v)["turtles"].contains("N01"));
+    EXPECT_FALSE(has_journal_title(test_state(*v), "水边投喂"));
 }
 
 // ---------------------------------------------------------------- actions in local trial mode
@@ -586,7 +587,7 @@ TEST(VelmoraLocal, ActionSavesThenSendsFeedbackAndChanged) {
     ASSERT_EQ(rig.events.size(), 2u);
     EXPECT_EQ(rig.events[0], "feedback:" + reply["message"].get<std::string>());
     EXPECT_EQ(rig.events[1], "changed");
-    EXPECT_EQ(json::parse(slurp(rig.save_file())), v->state);
+    EXPECT_EQ(json::parse(slurp(rig.save_file())), test_state(*v));
     EXPECT_FALSE(v->busy);
 
     struct Case {
@@ -645,12 +646,12 @@ TEST(VelmoraJobs, AtMostOneSyncPerThreeSecondWindowAndOnlyWhenDue) {
     Rig rig;
     auto v = rig.start();
     auto count_changes = [&] { return std::count(rig.events.begin(), rig.events.end(), "changed"); };
-    v->state["jobs"] = json::array({{{"item", "plant3"}, {"ready", rig.clock->system + 30}}});
+    test_state(*v)["jobs"] = json::array({{{"item", "plant3"}, {"ready", rig.clock->system + 30}}});
     rig.events.clear();
     for (int i = 0; i < 9; ++i) v->update(1.0);
     EXPECT_EQ(count_changes(), 0) << "a job not yet due sends nothing";
 
-    v->state["jobs"] = json::array({{{"item", "plant3"}, {"ready", rig.clock->system - 1.0}}});
+    test_state(*v)["jobs"] = json::array({{{"item", "plant3"}, {"ready", rig.clock->system - 1.0}}});
     rig.events.clear();
     v->update(1.0);
     v->update(1.0);
@@ -658,12 +659,12 @@ TEST(VelmoraJobs, AtMostOneSyncPerThreeSecondWindowAndOnlyWhenDue) {
     v->update(1.0);
     EXPECT_EQ(count_changes(), 1);
     // The excess of a long frame is dropped rather than carried into the next window.
-    v->state["jobs"] = json::array({{{"item", "plant3"}, {"ready", rig.clock->system}}});
+    test_state(*v)["jobs"] = json::array({{{"item", "plant3"}, {"ready", rig.clock->system}}});
     rig.events.clear();
     v->update(10.0);
     EXPECT_EQ(count_changes(), 1);
     // The sync delivered that job; another one is due now.
-    v->state["jobs"] = json::array({{{"item", "plant3"}, {"ready", rig.clock->system}}});
+    test_state(*v)["jobs"] = json::array({{{"item", "plant3"}, {"ready", rig.clock->system}}});
     v->update(2.9);
     EXPECT_EQ(count_changes(), 1);
     v->update(0.1);
@@ -675,7 +676,7 @@ TEST(VelmoraJobs, AtMostOneSyncPerThreeSecondWindowAndOnlyWhenDue) {
 
     v->busy = true;
     rig.events.clear();
-    v->state["jobs"] = json::array({{{"item", "plant3"}, {"ready", 0}}});
+    test_state(*v)["jobs"] = json::array({{{"item", "plant3"}, {"ready", 0}}});
     for (int i = 0; i < 10; ++i) v->update(1.0);
     EXPECT_EQ(count_changes(), 0) << "nothing while busy";
 }
@@ -684,12 +685,12 @@ TEST(VelmoraJobs, DueJobIsDeliveredByTheSync) {
     Rig rig;
     auto v = rig.start();
     v->action("craft", {{"id", "stone2"}});
-    ASSERT_EQ(v->state["jobs"].size(), 1u);
-    const auto before = v->state["bag"].value("stone2", 0);
+    ASSERT_EQ(test_state(*v)["jobs"].size(), 1u);
+    const auto before = test_state(*v)["bag"].value("stone2", 0);
     rig.clock->advance_ms(2000);
     for (int i = 0; i < 3; ++i) v->update(1.0);
-    EXPECT_TRUE(v->state["jobs"].empty());
-    EXPECT_EQ(v->state["bag"]["stone2"], before + 1);
+    EXPECT_TRUE(test_state(*v)["jobs"].empty());
+    EXPECT_EQ(test_state(*v)["bag"]["stone2"], before + 1);
     EXPECT_EQ(json::parse(slurp(rig.save_file()))["bag"]["stone2"], before + 1);
 }
 
@@ -699,7 +700,7 @@ TEST(VelmoraModes, OpenGateSavesAndTrialReloads) {
     Rig rig;
     auto v = rig.start();
     v->action("adopt", {{"id", "N01"}});
-    v->state["tc"] = 7;  // changed without an action: only the gate's own save can keep it
+    test_state(*v)["tc"] = 7;  // changed without an action: only the gate's own save can keep it
     rig.events.clear();
     v->open_gate();
     EXPECT_EQ(v->mode(), Velmora::Mode::Gate);
@@ -710,10 +711,10 @@ TEST(VelmoraModes, OpenGateSavesAndTrialReloads) {
     v->action("feed", json::object(), true, [&](const json& r) { reply = r; });
     EXPECT_EQ(reply["message"], "请先登录");
 
-    v->prefs["token"] = "stale";
+    test_prefs(*v)["token"] = "stale";
     v->trial();
     EXPECT_NE(v->mode(), Velmora::Mode::Gate);
-    EXPECT_EQ(v->state["tc"], 7);
+    EXPECT_EQ(test_state(*v)["tc"], 7);
     EXPECT_EQ(rig.prefs_on_disk()["token"], "");
     EXPECT_EQ(rig.events.back(), "changed");
 }
@@ -781,7 +782,7 @@ TEST(VelmoraAudio, AmbientSoundFollowsThePreference) {
 TEST(VelmoraPaths, PauseSavesLocallyAndPathsFollowTheSaveFile) {
     Rig rig;
     auto v = rig.start();
-    v->state["tc"] = 4321;
+    test_state(*v)["tc"] = 4321;
     v->on_pause();
     EXPECT_EQ(json::parse(slurp(rig.save_file()))["tc"], 4321);
     EXPECT_EQ(v->photos_dir(), (rig.dir.path() / "photos").string());

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "test_velmora_fakes.hpp"
+#include "support/session_probe.hpp"
 
 namespace velmora::testing {
 namespace {
@@ -58,7 +59,7 @@ TEST(VelmoraWriter, TheFrameGoesOnWhileTheDiskIsBusyAndTheNewestSaveWins) {
     const int writes_before = rig.files->writes;
     for (int i = 0; i < 5; ++i) {
         rig.clock->advance_ms(60'000);
-        v->state["turtles"]["N01"]["satiety"] = 50.0;
+        test_state(*v)["turtles"]["N01"]["satiety"] = 50.0;
         v->action("feed");
     }
     EXPECT_EQ(rig.files->writes, writes_before) << "nothing more is written while the first save is held";
@@ -68,7 +69,7 @@ TEST(VelmoraWriter, TheFrameGoesOnWhileTheDiskIsBusyAndTheNewestSaveWins) {
     // One more write carries all five feedings: the waiting saves were replaced, not queued.
     EXPECT_EQ(renames, 2);
     const json saved = json::parse(slurp(rig.save_file()));
-    EXPECT_EQ(saved, v->state);
+    EXPECT_EQ(saved, test_state(*v));
     EXPECT_EQ(json::parse(slurp(rig.dir.path() / "field-v2.json.bak"))["turtles"].size(), 1u)
         << "the backup is the adoption's save";
 }
@@ -78,7 +79,7 @@ TEST(VelmoraWriter, PauseAndExitWaitForTheDisk) {
     rig.background_save = true;
     {
         auto v = rig.start();
-        v->state["tc"] = 4321;
+        test_state(*v)["tc"] = 4321;
         v->on_pause();
         EXPECT_EQ(json::parse(slurp(rig.save_file()))["tc"], 4321) << "on disk when the pause returns";
         v->action("adopt", {{"id", "N01"}});
@@ -86,7 +87,7 @@ TEST(VelmoraWriter, PauseAndExitWaitForTheDisk) {
     // The session is gone: its last save went to disk on the way out.
     EXPECT_TRUE(json::parse(slurp(rig.save_file()))["turtles"].contains("N01"));
     auto again = rig.start();
-    EXPECT_TRUE(again->state["turtles"].contains("N01"));
+    EXPECT_TRUE(test_state(*again)["turtles"].contains("N01"));
 }
 
 TEST(VelmoraWriter, AFailedWriteIsToldOnTheFrameThreadAndSoIsTheRecovery) {
@@ -132,7 +133,7 @@ TEST(VelmoraWriter, DamagedSavesAreKeptAsideBeforeTheWriterTouchesAnything) {
     spill(rig.dir.path() / "field-v2.json.bak", good.dump());
     auto v = rig.start();
     v->flush_save();
-    EXPECT_EQ(v->state["tc"], 222);
+    EXPECT_EQ(test_state(*v)["tc"], 222);
     EXPECT_EQ(slurp(rig.dir.path() / "field-v2.json.bak"), good.dump())
         << "the good backup is never replaced by the damaged file";
 }

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "game/rules/random.hpp"
-#include "platform/rules_host.hpp"
+#include "game/rules_host/rules_host.hpp"
 
 namespace velmora::server::testing {
 

@@ -6,7 +6,7 @@
 #include <thread>
 #include <tuple>
 
-#include "platform/rules_host.hpp"
+#include "game/rules_host/rules_host.hpp"
 #include "server/state_cache.hpp"
 #include "server/texts.hpp"
 #include "server_fixture.hpp"

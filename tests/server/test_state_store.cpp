@@ -4,7 +4,7 @@
 #include "game/protocol/patch.hpp"
 #include "game/rules/json_parse.hpp"
 #include "game/rules/rules.hpp"
-#include "platform/rules_host.hpp"
+#include "game/rules_host/rules_host.hpp"
 #include "server/compression.hpp"
 #include "server/credentials.hpp"
 #include "server/schema.hpp"

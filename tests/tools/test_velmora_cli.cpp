@@ -11,7 +11,7 @@
 
 #include "game/rules/decor_roles.hpp"
 #include "game/rules/rules.hpp"
-#include "platform/rules_host.hpp"
+#include "game/rules_host/rules_host.hpp"
 
 using velmora::json;
 using velmora::Rules;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/habitat.hpp"
+#include "support/session_probe.hpp"
 #include "game/velmora.hpp"
 #include "ui/home.hpp"
 #include "ui/main.hpp"
@@ -37,7 +38,7 @@ protected:
         main->build();
     }
 
-    json& state() { return session->state; }
+    json& state() { return test_state(*session); }
     Habitat* habitat() { return pages::view(*main); }
 
     // Adopts a starter the way a player does and shows the result.

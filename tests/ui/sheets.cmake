@@ -5,6 +5,7 @@ file(GLOB VELMORA_SHEET_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/test_s
 list(REMOVE_ITEM VELMORA_SHEET_TESTS ${CMAKE_CURRENT_LIST_DIR}/test_sheets_shots.cpp)
 add_executable(sheet_pictures ${CMAKE_CURRENT_LIST_DIR}/test_sheets_shots.cpp)
 target_link_libraries(sheet_pictures PRIVATE velmora_main GTest::gtest GTest::gtest_main GTest::gmock velmora_warnings)
+target_include_directories(sheet_pictures PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 add_custom_target(sheets-shots
   COMMAND ${CMAKE_COMMAND} -E env SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=offscreen $<TARGET_FILE:sheet_pictures>
   DEPENDS sheet_pictures

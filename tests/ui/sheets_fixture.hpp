@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "game/velmora.hpp"
+#include "support/session_probe.hpp"
 #include "ui/main.hpp"
+#include "ui/sheets/registry.hpp"
 #include "ui/sheets/sheets.hpp"
 #include "ui/style.hpp"
 #include "ui_fakes.hpp"
@@ -30,19 +32,22 @@ inline void walk(kit::Widget& w, const std::function<void(kit::Widget&)>& visit)
 class SheetScreen : public ScreenTest {
 protected:
     Sheets& sheets() { return *main->sheets; }
-    json& state() { return session->state; }
+    json& state() { return test_state(*session); }
 
     // Replaces the game state (a fresh one changed by `edit`) and rebuilds.
     void with_state(const std::function<void(json&)>& edit) {
         json s = session->rules.fresh(clock->system);
         edit(s);
-        session->state = std::move(s);
+        test_state(*session) = std::move(s);
         main->schedule();
         frame();
     }
 
+    // A sheet by the title the player sees.
     void open(const std::string& name) {
-        main->open_sheet(name);
+        const std::optional<SheetId> id = sheet_titled(name);
+        ASSERT_TRUE(id) << name << " is no sheet's title";
+        main->open_sheet(*id);
         frame();
     }
 

@@ -63,8 +63,11 @@ protected:
         session->action(op, args, false);
         frames(1);
     }
+    // A sheet by the title the player sees.
     void open(const std::string& name) {
-        main().open_sheet(name);
+        const std::optional<SheetId> id = sheet_titled(name);
+        ASSERT_TRUE(id) << name << " is no sheet's title";
+        main().open_sheet(*id);
         frames(2);
     }
     kit::Button* button(const std::string& text) {

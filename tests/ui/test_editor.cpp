@@ -251,12 +251,12 @@ TEST_F(Editor, LeavingTheEditorDeselectsAndTheInventoryCanStartItWithAnItem) {
     // The inventory sheet's way in, from another tab: home tab, editor on, nothing selected, its
     // item chosen, so the picker's place button puts that item in.
     main->go("图鉴");
-    main->open_sheet("背包");
+    main->open_sheet(SheetId::Bag);
     rebuild();
     BagSheet::use_item(main->sheets->context(), "wood3", true);
     rebuild();
     EXPECT_EQ(main->view_state().tab, "龟房");
-    EXPECT_TRUE(main->view_state().opened.empty());
+    EXPECT_TRUE(main->view_state().opened == std::nullopt);
     EXPECT_TRUE(shows("自由造景"));
     EXPECT_TRUE(shows("放入生态缸"));
     tap(button("放入生态缸"));

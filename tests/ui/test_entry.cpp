@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "game/velmora.hpp"
+#include "support/session_probe.hpp"
 #include "ui/entry.hpp"
 #include "ui/main.hpp"
 #include "ui/style.hpp"
@@ -298,7 +299,7 @@ TEST_F(EntryScreens, BothCardsKeepTheirPlaceOnEveryWindowShape) {
         EXPECT_LT(in_frame(text("T U R T L E   V E L M O R A")).right(), card.x);
 
         tap(button("返回本地试玩"));
-        session->state = state_at(0);
+        test_state(*session) = state_at(0);
         main->schedule();
         frame();
         auto intro = all<kit::Panel>([](kit::Panel& p) { return p.size.x == 986 && p.size.y == 580; });
@@ -613,7 +614,7 @@ TEST_F(EntryScreens, EachStepShowsItsLineProgressTitleAndDescription) {
     start();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.intro);
-        session->state = state_at(c.intro);
+        test_state(*session) = state_at(c.intro);
         main->schedule();
         frame();
         EXPECT_NE(text(c.line), nullptr);
@@ -632,7 +633,7 @@ TEST_F(EntryScreens, EachStepShowsItsLineProgressTitleAndDescription) {
 
 TEST_F(EntryScreens, StartersArePickedAndTheChosenOneIsAdopted) {
     start("Linux", false, nullptr);
-    session->state = state_at(0);
+    test_state(*session) = state_at(0);
     main->schedule();
     frame();
     for (const std::string& id : Rules::STARTERS) {
@@ -671,19 +672,19 @@ TEST_F(EntryScreens, StartersArePickedAndTheChosenOneIsAdopted) {
     ASSERT_NE(adopt, nullptr);
     EXPECT_EQ(adopt->icon_id, "heart");
     tap(adopt);
-    EXPECT_EQ(as_int(get(session->state, "intro")), 1);
-    EXPECT_TRUE(has(get(session->state, "turtles"), "N03"));
+    EXPECT_EQ(as_int(get(test_state(*session), "intro")), 1);
+    EXPECT_TRUE(has(get(test_state(*session), "turtles"), "N03"));
     EXPECT_EQ(main->last_message, "赤豆已经安家");
     EXPECT_NE(text("第一餐，从一小份开始"), nullptr);
 }
 
 TEST_F(EntryScreens, TheFirstMealShowsTheTurtleAndItsSatiety) {
     start();
-    session->state = state_at(0);
+    test_state(*session) = state_at(0);
     session->action("adopt", {{"id", "N01"}});
-    session->state["turtles"]["N01"]["satiety"] = 37.8;
+    test_state(*session)["turtles"]["N01"]["satiety"] = 37.8;
     frame();
-    ASSERT_EQ(as_int(get(session->state, "intro")), 1);
+    ASSERT_EQ(as_int(get(test_state(*session), "intro")), 1);
     EXPECT_NE(text("青禾   ·   中华草龟"), nullptr);
     EXPECT_NE(text("饱食度  37%"), nullptr);
     auto fill = all<kit::Panel>([](kit::Panel& p) { return p.size.y == 10 && p.style.fill == style::GREEN; });
@@ -693,29 +694,29 @@ TEST_F(EntryScreens, TheFirstMealShowsTheTurtleAndItsSatiety) {
 
     tap(button("投喂一份龟粮"));
     EXPECT_EQ(main->last_message, "已投下龟粮");
-    EXPECT_EQ(as_int(get(session->state, "intro")), 2);
+    EXPECT_EQ(as_int(get(test_state(*session), "intro")), 2);
     EXPECT_NE(text("送给你的水岸见面礼"), nullptr);
 }
 
 TEST_F(EntryScreens, ARefusedMealStaysOnItsStepWithTheReplyAsAToast) {
     start();
-    session->state = state_at(0);
+    test_state(*session) = state_at(0);
     session->action("adopt", {{"id", "N01"}});
-    session->state["turtles"]["N01"]["satiety"] = 100;
+    test_state(*session)["turtles"]["N01"]["satiety"] = 100;
     frame();
     tap(button("投喂一份龟粮"));
     EXPECT_EQ(main->last_message, "它已经吃饱了，稍后再来");
     EXPECT_GT(main->toast_clock, 0);
-    EXPECT_EQ(as_int(get(session->state, "intro")), 1);
+    EXPECT_EQ(as_int(get(test_state(*session), "intro")), 1);
     EXPECT_NE(text("第一餐，从一小份开始"), nullptr);
     EXPECT_NE(text("饱食度  100%"), nullptr);
 }
 
 TEST_F(EntryScreens, TheMealWithoutAnActiveTurtleOnlyLeadsBackToTheFirstOne) {
     start();
-    session->state = state_at(0);
+    test_state(*session) = state_at(0);
     session->action("adopt", {{"id", "N04"}});
-    session->state["active"] = "";
+    test_state(*session)["active"] = "";
     main->schedule();
     frame();
     kit::Button* back = button("返回伙伴的生态缸");
@@ -724,13 +725,13 @@ TEST_F(EntryScreens, TheMealWithoutAnActiveTurtleOnlyLeadsBackToTheFirstOne) {
     EXPECT_EQ(button("投喂一份龟粮"), nullptr);
     EXPECT_EQ(text("安家后可以摆放晒台，观察它爬上岸休息。"), nullptr);
     tap(back);
-    EXPECT_EQ(as_text(get(session->state, "active")), "N04");
+    EXPECT_EQ(as_text(get(test_state(*session), "active")), "N04");
     EXPECT_NE(button("投喂一份龟粮"), nullptr);
 }
 
 TEST_F(EntryScreens, TheGiftNamesTheVoucherAndWelcomeEndsTheFirstMeeting) {
     start();
-    session->state = state_at(2);
+    test_state(*session) = state_at(2);
     main->schedule();
     frame();
     for (const char* t : {"龟粮 × 6", "放进背包，随时取用", "研究进度 +4 RP", "可探索荷塘湿地", "扩缸券任务"})
@@ -745,10 +746,10 @@ TEST_F(EntryScreens, TheGiftNamesTheVoucherAndWelcomeEndsTheFirstMeeting) {
     EXPECT_EQ(gold[1]->icon_id, "leaf");
     EXPECT_EQ(gold[2]->icon_id, "camera");
 
-    const std::int64_t food = as_int(get(get(session->state, "bag"), "food"));
+    const std::int64_t food = as_int(get(get(test_state(*session), "bag"), "food"));
     tap(button("领取礼包，进入龟房"));
-    EXPECT_EQ(as_int(get(session->state, "intro")), 3);
-    EXPECT_EQ(as_int(get(get(session->state, "bag"), "food")), food + 6);
+    EXPECT_EQ(as_int(get(test_state(*session), "intro")), 3);
+    EXPECT_EQ(as_int(get(get(test_state(*session), "bag"), "food")), food + 6);
     EXPECT_EQ(text("送给你的水岸见面礼"), nullptr) << "the card gives way to the home tab";
 }
 
@@ -801,7 +802,7 @@ TEST_F(EntryScreens, TabStartsOnTheMainActionOfEachCard) {
     start();
     for (const Case c : {Case{0, "领养中华草龟"}, Case{1, "返回伙伴的生态缸"}, Case{2, "领取礼包，进入龟房"}}) {
         SCOPED_TRACE(c.intro);
-        session->state = state_at(c.intro);
+        test_state(*session) = state_at(c.intro);
         ui.focus(nullptr);
         main->schedule();
         frame();
@@ -883,10 +884,10 @@ TEST_F(EntryScreens, AnOnlineAccountWalksTheThreeStepsOnTheServersStates) {
     };
     tap(cover("麝香动胸龟"));
     step("领养麝香动胸龟", "adopt", {{"id", "N04"}}, "第一餐，从一小份开始");
-    ASSERT_EQ(as_int(get(session->state, "intro")), 1);
+    ASSERT_EQ(as_int(get(test_state(*session), "intro")), 1);
     step("投喂一份龟粮", "feed", json::object(), "送给你的水岸见面礼");
     step("领取礼包，进入龟房", "welcome", json::object(), "初遇  1/2   ·   拍下第一张照片");
-    EXPECT_EQ(as_int(get(session->state, "intro")), 3);
+    EXPECT_EQ(as_int(get(test_state(*session), "intro")), 3);
 }
 
 // ---- the journey button -----------------------------------------------------------------------
@@ -896,7 +897,7 @@ protected:
     // Draws the journey button alone into a layer over the page, as the home page would draw it
     // into the frame; only that layer is searched.
     kit::Button* draw(const json& state, bool wild) {
-        session->state = state;
+        test_state(*session) = state;
         main->schedule();
         frame();
         kit::Widget* page = main->frame;
@@ -973,12 +974,12 @@ TEST_F(Journey, PressingLeadsToTheNextThingToDo) {
 
     // Both trips done: the voucher is claimed through the rules.
     tap(draw(at({{"photo", 1}, {"gather", 1}}), false));
-    EXPECT_EQ(as_int(get(session->state, "voucher")), session->rules.economy_int("welcome_discount"));
+    EXPECT_EQ(as_int(get(test_state(*session), "voucher")), session->rules.economy_int("welcome_discount"));
     EXPECT_EQ(main->last_message, "下次新建生态缸会自动抵扣，最低付 1 TC");
 
     // A held voucher opens the habitats sheet.
-    tap(draw(session->state, false));
-    EXPECT_EQ(main->view_state().opened, "生态缸");
+    tap(draw(test_state(*session), false));
+    EXPECT_EQ(main->view_state().opened, SheetId::Tanks);
 }
 
 }  // namespace velmora

@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include "shots_fixture.hpp"
+#include "support/session_probe.hpp"
 #include "ui/main.hpp"
 
 namespace velmora::sheets_test {
@@ -15,7 +16,7 @@ protected:
     void still_page() {
         json s = session->rules.fresh(clock->system);
         s["intro"] = 3;
-        session->state = std::move(s);
+        test_state(*session) = std::move(s);
         main().go("图鉴");
         settle();
     }
@@ -74,7 +75,7 @@ TEST_F(Frames, InputAndTheToastTimerDrawAFrame) {
 TEST_F(Frames, TheLiveSceneDrawsEveryPassAndAHiddenWindowNone) {
     json s = session->rules.fresh(clock->system);
     s["intro"] = 3;
-    session->state = std::move(s);
+    test_state(*session) = std::move(s);
     session->action("adopt", {{"id", "N01"}}, false);
     main().go("龟房");
     settle();

@@ -175,7 +175,7 @@ TEST_F(Guide, OwnedSpeciesWearABadgeAndCardsOpenThePlate) {
         if (!dynamic_cast<kit::Button*>(w)) ++badges;
     EXPECT_EQ(badges, 1);
     tap(cards().at(3));
-    EXPECT_EQ(main->view_state().opened, "物种详情");
+    EXPECT_EQ(main->view_state().opened, SheetId::SpeciesPlate);
     EXPECT_EQ(main->view_state().detail_id, "N04");
 }
 
@@ -187,11 +187,11 @@ TEST_F(Guide, FooterButtonsOpenTheirSheets) {
     EXPECT_EQ(kind(button("全服体重榜")), "primary");
     EXPECT_EQ(kind(button("研究与保育")), "outlined");
     tap(button("研究与保育"));
-    EXPECT_EQ(main->view_state().opened, "研究");
+    EXPECT_EQ(main->view_state().opened, SheetId::Research);
     main->close_sheet();
     rebuild();
     tap(button("全服体重榜"));
-    EXPECT_EQ(main->view_state().opened, "全服体重榜");
+    EXPECT_EQ(main->view_state().opened, SheetId::WeightBoard);
     EXPECT_FALSE(main->sheets->board().loading) << "offline, the board asks nothing of the server";
 
     // Online the board loads its first page as it opens.
@@ -201,7 +201,7 @@ TEST_F(Guide, FooterButtonsOpenTheirSheets) {
     rebuild();
     main->sheets->board().page = 3;
     tap(button("全服体重榜"));
-    EXPECT_EQ(main->view_state().opened, "全服体重榜");
+    EXPECT_EQ(main->view_state().opened, SheetId::WeightBoard);
     EXPECT_TRUE(main->sheets->board().loading);
     EXPECT_EQ(main->sheets->board().page, 1);
 }

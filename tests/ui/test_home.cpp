@@ -1,13 +1,14 @@
 // The home page on both tabs: layout of the scene box, action rows and side panel at several frame
 // widths; the three forms of the turtle panel and the nature panel; the status bars; and the page's
 // actions (starter carousel, adopting, feeding, the reserve's site actions).
+#include "game/rules/screen_views.hpp"
 #include "pages_fixture.hpp"
 
 namespace velmora::testing_pages {
 namespace {
 
-using pages::condition_text;
-using pages::satiety_text;
+using velmora::condition_text;
+using velmora::satiety_text;
 
 TEST(HomeTexts, SatietyIsFullOnlyAbove78) {
     for (auto [satiety, text] : {std::pair{78.0, "适中"}, {78.5, "已吃饱"}, {42.0, "适中"}, {100.0, "已吃饱"}})
@@ -107,16 +108,16 @@ TEST_F(Pages, AdoptingFromASheetClosesItAndGoesHomeButARefusalChangesNothing) {
     {
         ViewState view = main->view_state();
         view.tab = "图鉴";
-        view.opened = "物种详情";
+        view.opened = SheetId::SpeciesPlate;
         main->restore(view);
     }
     pages::adopt(*main, "SR01");  // a rare species cannot be adopted at the start
     EXPECT_EQ(main->view_state().tab, "图鉴");
-    EXPECT_EQ(main->view_state().opened, "物种详情");
+    EXPECT_EQ(main->view_state().opened, SheetId::SpeciesPlate);
     EXPECT_TRUE(as_text(state()["active"]).empty());
     pages::adopt(*main, "N04");
     EXPECT_EQ(main->view_state().tab, "龟房");
-    EXPECT_TRUE(main->view_state().opened.empty());
+    EXPECT_TRUE(main->view_state().opened == std::nullopt);
     EXPECT_EQ(as_text(state()["active"]), "N04");
 }
 
@@ -133,7 +134,7 @@ TEST_F(Pages, OccupiedPanelShowsChipsAndTheConditionRow) {
     ASSERT_NE(expand, nullptr);
     EXPECT_EQ(kind(expand), "plain");
     tap(expand);
-    EXPECT_EQ(main->view_state().opened, "物种详情");
+    EXPECT_EQ(main->view_state().opened, SheetId::SpeciesPlate);
     EXPECT_EQ(main->view_state().detail_id, "N01");
 
     session->rules.species["N01"]["features"] = json::array({"性情温和"});
@@ -220,7 +221,7 @@ TEST_F(Pages, NatureTabShowsTheRegionAndItsSpecies) {
     EXPECT_EQ(kind(button("研究手册")), "outlined");
     EXPECT_FALSE(shows("水质")) << "the tank's status bar is not on the nature tab";
     tap(button("自然市集"));
-    EXPECT_EQ(main->view_state().opened, "自然市集");
+    EXPECT_EQ(main->view_state().opened, SheetId::Market);
 
     // Each region shows its own species.
     const char* species[] = {"N01", "R04", "N04", "R02", "R05", "SR01", "SR02", "N02", "N03"};
@@ -252,7 +253,7 @@ TEST_F(Pages, TankStatusBarReadsTheWaterConditions) {
     EXPECT_LE(design_rect(button("制作台")).right(), main->width_ui - 36 + 0.01);
     EXPECT_GE(design_rect(manage).y, 658) << "under the bar's rule line";
     tap(manage);
-    EXPECT_EQ(main->view_state().opened, "生态缸");
+    EXPECT_EQ(main->view_state().opened, SheetId::Tanks);
 }
 
 TEST_F(Pages, FeedingDropsFoodOnlyWhenTheTurtleTakesIt) {

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "game/velmora.hpp"
+#include "support/session_probe.hpp"
 #include "ui/entry.hpp"
 #include "ui/main.hpp"
 #include "ui/sheets/bag.hpp"
@@ -223,7 +224,7 @@ TEST_F(Main, TheToastStaysThreePointTwoSecondsAfterTheLatestMessageAcrossRebuild
 
 TEST_F(Main, TheHeaderPlacesTheTabsAroundTheCentreAndMarksTheCurrentOne) {
     start({2400, 1080});  // width_ui 1600
-    session->state["tc"] = 1234567;
+    test_state(*session)["tc"] = 1234567;
     main->go("图鉴");
     frame();
     const char* names[] = {"龟房", "自然", "图鉴", "手账"};
@@ -246,7 +247,7 @@ TEST_F(Main, TheHeaderPlacesTheTabsAroundTheCentreAndMarksTheCurrentOne) {
     EXPECT_EQ(settings->tooltip, "游戏设置与账号");
     tap(settings);
     frame();
-    EXPECT_EQ(main->view_state().opened, "设置");
+    EXPECT_EQ(main->view_state().opened, SheetId::Settings);
     EXPECT_FALSE(with_text("PREFERENCES").empty());
 }
 
@@ -278,7 +279,7 @@ TEST_F(Main, TabsSheetsAndSpeciesNavigateAsAsked) {
     main->sheets->sheet<BagSheet>().page = 3;
     main->show_species("R04");
     frame();
-    EXPECT_EQ(main->view_state().opened, "物种详情");
+    EXPECT_EQ(main->view_state().opened, SheetId::SpeciesPlate);
     EXPECT_EQ(main->view_state().detail_id, "R04");
     EXPECT_EQ(main->sheets->sheet<BagSheet>().page, 3) << "each sheet keeps its own page";
     EXPECT_FALSE(with_text("SPECIES PLATE").empty());
@@ -290,7 +291,7 @@ TEST_F(Main, TabsSheetsAndSpeciesNavigateAsAsked) {
     tap(button("龟房"));
     frame();
     EXPECT_EQ(main->view_state().tab, "自然");
-    EXPECT_EQ(main->view_state().opened, "物种详情");
+    EXPECT_EQ(main->view_state().opened, SheetId::SpeciesPlate);
 
     {
         ViewState view = main->view_state();
@@ -302,17 +303,10 @@ TEST_F(Main, TabsSheetsAndSpeciesNavigateAsAsked) {
     main->go("手账");
     frame();
     EXPECT_EQ(main->view_state().tab, "手账");
-    EXPECT_TRUE(main->view_state().opened.empty());
+    EXPECT_TRUE(main->view_state().opened == std::nullopt);
     EXPECT_FALSE(main->view_state().edit);
     EXPECT_FALSE(main->view_state().focus_view);
     EXPECT_EQ(main->view_state().inspect_piece, -1);
-
-    main->open_sheet("不存在的");
-    frame();
-    EXPECT_FALSE(with_text("TURTLE VELMORA").empty()) << "an unknown sheet gets the game's caption";
-    tap(icon_button("close"));
-    frame();
-    EXPECT_TRUE(main->view_state().opened.empty());
 }
 
 TEST_F(Main, EscapeClosesTheSheetThenLeavesTheFocusViewThenGoesHome) {
@@ -320,13 +314,13 @@ TEST_F(Main, EscapeClosesTheSheetThenLeavesTheFocusViewThenGoesHome) {
     main->go("自然");
     frame();
     main->toggle_focus();
-    main->open_sheet("背包");
+    main->open_sheet(SheetId::Bag);
     frame();
     EXPECT_TRUE(main->habitat->parent() == main->frame) << "the focus view holds the scene over the frame";
 
     EXPECT_TRUE(escape());
     frame();
-    EXPECT_TRUE(main->view_state().opened.empty());
+    EXPECT_TRUE(main->view_state().opened == std::nullopt);
     EXPECT_TRUE(main->view_state().focus_view);
     EXPECT_TRUE(escape());
     frame();
@@ -349,10 +343,10 @@ TEST_F(Main, EscapeClosesTheSheetThenLeavesTheFocusViewThenGoesHome) {
 
     kit::KeyEvent back;
     back.key = kit::Key::Back;
-    main->open_sheet("养护");
+    main->open_sheet(SheetId::Care);
     frame();
     EXPECT_TRUE(main->key(back));
-    EXPECT_TRUE(main->view_state().opened.empty()) << "the back request follows the same chain";
+    EXPECT_TRUE(main->view_state().opened == std::nullopt) << "the back request follows the same chain";
     kit::KeyEvent other;
     other.key = kit::Key::Left;
     EXPECT_FALSE(main->key(other));
@@ -362,7 +356,7 @@ TEST_F(Main, TheGateForgetsTheViewStateAndEscapeLeadsBackToTheTrial) {
     start();
     main->go("图鉴");
     frame();
-    main->open_sheet("研究");
+    main->open_sheet(SheetId::Research);
     {
         ViewState view = main->view_state();
         view.focus_view = true;
@@ -374,7 +368,7 @@ TEST_F(Main, TheGateForgetsTheViewStateAndEscapeLeadsBackToTheTrial) {
     Sheets* old_sheets = main->sheets.get();
     session->open_gate();
     frame();
-    EXPECT_TRUE(main->view_state().opened.empty());
+    EXPECT_TRUE(main->view_state().opened == std::nullopt);
     EXPECT_EQ(main->view_state().tab, "龟房");
     EXPECT_FALSE(main->view_state().focus_view);
     EXPECT_FALSE(main->view_state().edit);
@@ -409,13 +403,13 @@ TEST_F(Main, TheGateForgetsTheViewStateAndEscapeLeadsBackToTheTrial) {
 
 TEST_F(Main, ASuccessfulConnectionReplacesTheEntryScreensAndClosesTheSheet) {
     start();
-    main->open_sheet("设置");
+    main->open_sheet(SheetId::Settings);
     frame();
     Entry* old_entry = main->entry.get();
     main->on_connected(true, "");
     EXPECT_NE(main->entry.get(), old_entry);
     frame();
-    EXPECT_TRUE(main->view_state().opened.empty());
+    EXPECT_TRUE(main->view_state().opened == std::nullopt);
     // A status for a card that is gone is dropped, not written into a dead tree.
     main->entry->status("迟到的消息");
     EXPECT_TRUE(with_text("迟到的消息").empty());
@@ -423,18 +417,18 @@ TEST_F(Main, ASuccessfulConnectionReplacesTheEntryScreensAndClosesTheSheet) {
 
 TEST_F(Main, TheIntroductionDimsTheBackdropAndShowsNoHeaderOrSheet) {
     start();
-    session->state["intro"] = 1;
-    main->open_sheet("背包");
+    test_state(*session)["intro"] = 1;
+    main->open_sheet(SheetId::Bag);
     frame();
     EXPECT_TRUE(main->entry_art->visible);
     expect_color(main->entry_art->tint, kit::Color::hex("#a6b8b4"), "dimmed");
-    EXPECT_TRUE(main->view_state().opened.empty());
+    EXPECT_TRUE(main->view_state().opened == std::nullopt);
     EXPECT_TRUE(with_text("龟房").empty());
     EXPECT_FALSE(with_text("第一餐，从一小份开始").empty());
     EXPECT_TRUE(escape()) << "the chain ends in going home, which leaves the card as it is";
     frame();
     EXPECT_FALSE(with_text("第一餐，从一小份开始").empty());
-    session->state["intro"] = 3;
+    test_state(*session)["intro"] = 3;
     main->schedule();
     frame();
     EXPECT_FALSE(main->entry_art->visible);
@@ -560,7 +554,7 @@ TEST_F(Main, OnAndroidTheDialogRisesJustAboveTheKeyboardAndReturnsToRest) {
 TEST_F(Main, OffAndroidTheDialogNeverMoves) {
     device.screen = {1920, 1080};
     start();
-    main->open_sheet("设置");
+    main->open_sheet(SheetId::Settings);
     frame();
     auto* field = main->built.dialog->add<kit::TextField>();
     field->set_rect(40, 500, 372, 52);

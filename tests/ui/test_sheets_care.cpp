@@ -76,7 +76,7 @@ TEST_F(CareSheet, ShowsTheTankAndItsReadings) {
 TEST_F(CareSheet, ButtonsChangeTheReadingsAndTheSheetStaysOpen) {
     water({{"level", 0.63}, {"flow", 0.32}});
     press("水位 · 中");
-    EXPECT_EQ(main->view_state().opened, "养护");
+    EXPECT_EQ(main->view_state().opened, SheetId::Care);
     EXPECT_EQ(main->last_message, "已保存");
     EXPECT_TRUE(button("水位 · 深") != nullptr);
     press("水流 · 缓");
@@ -151,7 +151,7 @@ TEST_F(StockSheet, InventoryRowsTellPlaceableItemsFromMaterials) {
     EXPECT_EQ(buttons("查看配方").size(), 1u);
     EXPECT_EQ(kind(button("制作台")), "active");
     press("查看配方");
-    EXPECT_EQ(main->view_state().opened, "制作台");
+    EXPECT_EQ(main->view_state().opened, SheetId::Workshop);
 }
 
 TEST_F(StockSheet, UseForLandscapingOpensTheEditorWithThatItem) {
@@ -163,7 +163,7 @@ TEST_F(StockSheet, UseForLandscapingOpensTheEditorWithThatItem) {
     }
     open("背包");
     press("用于造景");
-    EXPECT_TRUE(main->view_state().opened.empty());
+    EXPECT_TRUE(main->view_state().opened == std::nullopt);
     EXPECT_EQ(main->view_state().tab, "龟房");
     EXPECT_TRUE(main->view_state().edit);
     EXPECT_EQ(main->view_state().inspect_piece, -1);
@@ -182,7 +182,7 @@ TEST_F(StockSheet, WorkshopListsEveryRecipeWithMaterialsTimeAndFee) {
     EXPECT_TRUE(shows("水草扦插苗 ×1、水草 ×1   ·   432 秒   ·   2 TC"));
     EXPECT_EQ(kind(button("背包")), "active");
     press("背包");
-    EXPECT_EQ(main->view_state().opened, "背包");
+    EXPECT_EQ(main->view_state().opened, SheetId::Bag);
     EXPECT_EQ(sheets().sheet<BagSheet>().page, 0);
 }
 

@@ -13,17 +13,25 @@ namespace {
 
 // ---- frame ------------------------------------------------------------------------------------
 
-TEST(SheetCaption, EveryNameHasItsCaptionAndAnyOtherNameTheGameTitle) {
+TEST(SheetCaption, EveryTitleNamesOneSheetWithItsCaption) {
     const std::pair<const char*, const char*> cases[] = {
         {"全服体重榜", "WEIGHT RANKINGS"}, {"制作信息", "CREDITS"},    {"成长曲线", "GROWTH RECORD"},
         {"物种详情", "SPECIES PLATE"},     {"档案", "LIFE RECORD"},    {"设置", "PREFERENCES"},
         {"养护", "HABITAT CARE"},          {"背包", "INVENTORY"},      {"制作台", "WORKSHOP"},
         {"生态缸", "HABITATS"},            {"区域地图", "FIELD MAP"},  {"自然市集", "MARKET"},
         {"研究", "RESEARCH"},              {"影像", "PHOTOGRAPH"},     {"好友与展览", "COMMUNITY"},
-        {"参观龟房", "VISITING"},          {"教学", "FIELD ORIENTATION"}, {"未知", "TURTLE VELMORA"},
-        {"", "TURTLE VELMORA"},
+        {"参观龟房", "VISITING"},          {"教学", "FIELD ORIENTATION"},
     };
-    for (const auto& [name, caption] : cases) EXPECT_EQ(Sheets::caption(name), caption) << name;
+    std::set<SheetId> seen;
+    for (const auto& [name, caption] : cases) {
+        const std::optional<SheetId> id = sheet_titled(name);
+        ASSERT_TRUE(id) << name;
+        EXPECT_TRUE(seen.insert(*id).second) << name;
+        EXPECT_EQ(Sheets::caption(*id), caption) << name;
+        EXPECT_EQ(Sheets::title(*id), name);
+    }
+    EXPECT_EQ(seen.size(), sheet_registry().size()) << "every sheet has a title the table above knows";
+    for (const char* other : {"未知", ""}) EXPECT_FALSE(sheet_titled(other)) << other;
 }
 
 using SheetFrame = SheetsTest;
@@ -42,30 +50,17 @@ TEST_F(SheetFrame, DialogIsCentredWithItsBodyAndAVeilOverTheWholeFrame) {
     EXPECT_TRUE(shows("HABITAT CARE"));
 }
 
-TEST_F(SheetFrame, UnknownNameShowsTheGameTitleAnEmptyBodyAndStillCloses) {
-    open("不存在的页");
-    EXPECT_TRUE(shows("TURTLE VELMORA"));
-    EXPECT_TRUE(shows("不存在的页"));
-    EXPECT_EQ(body_children(), 0u);
-    auto close = icon_buttons("close");
-    ASSERT_EQ(close.size(), 1u);
-    EXPECT_EQ(kind(close[0]), "outlined");
-    tap(close[0]);
-    EXPECT_TRUE(main->view_state().opened.empty());
-    EXPECT_EQ(main->built.dialog, nullptr);
-}
-
 TEST_F(SheetFrame, ATapOnTheVeilNeitherClosesNorReachesThePage) {
     open("背包");
     // The header's "自然" tab lies under the veil, outside the dialog.
     std::vector<kit::Widget*> tabs = with_text("自然");
     ASSERT_FALSE(tabs.empty());
     tap(tabs.front());
-    EXPECT_EQ(main->view_state().opened, "背包");
+    EXPECT_EQ(main->view_state().opened, SheetId::Bag);
     EXPECT_EQ(main->view_state().tab, "龟房");
     // Beside the dialog, on the veil itself.
     tap_at(main->frame->world_transform().apply({20, 400}));
-    EXPECT_EQ(main->view_state().opened, "背包");
+    EXPECT_EQ(main->view_state().opened, SheetId::Bag);
 }
 
 TEST_F(SheetFrame, RowPutsKeyAndValueInTheirColumnsWithARuleBelow) {

@@ -113,7 +113,7 @@ TEST_F(Journal, ThePageSurvivesTabChangesAndIsClampedWhenEntriesAreDropped) {
     ASSERT_TRUE(shows("3 / 3"));
     main->go("龟房");
     frame();
-    main->open_sheet("养护");
+    main->open_sheet(SheetId::Care);
     frame();
     main->close_sheet();
     main->go("手账");
@@ -178,7 +178,7 @@ TEST_F(Journal, TheNewestPhotoShowsItsCaptionAndDateAndLeadsToTheAlbum) {
     EXPECT_EQ(view->icon_id, "camera");
     sheets().sheet<AlbumSheet>().page = 1;
     tap(view);
-    EXPECT_EQ(main->view_state().opened, "影像");
+    EXPECT_EQ(main->view_state().opened, SheetId::Album);
     EXPECT_EQ(sheets().sheet<AlbumSheet>().page, 0);
     EXPECT_TRUE(shows("荷塘湿地  ·  中华草龟"));
 }
@@ -193,7 +193,7 @@ TEST_F(Journal, TheFriendsButtonUnderThePanelsOpensTheCommunity) {
     EXPECT_EQ(kind(social), "outlined");
     EXPECT_EQ(social->icon_id, "users");
     tap(social);
-    EXPECT_EQ(main->view_state().opened, "好友与展览");
+    EXPECT_EQ(main->view_state().opened, SheetId::Community);
     EXPECT_EQ(transport->sent, 0);  // offline: the notice, and nothing is asked of the server
 }
 
@@ -211,7 +211,7 @@ protected:
             photo_file(c, 180);
         }
         with_state([&](json& s) { s["photos"] = json::array({a, b, c}); });
-        main->open_sheet(AlbumSheet::TITLE);
+        main->open_sheet(AlbumSheet::ID);
         frame();
     }
     kit::Button* album_arrow(const std::string& icon) {
@@ -241,9 +241,9 @@ TEST_F(Album, APhotoWithoutItsFileShowsTheSynchronisedRecordText) {
 
 TEST_F(Album, AnEmptyAlbumLeavesTheBodyEmpty) {
     with_state([](json& s) { s["photos"] = json::array(); });
-    main->open_sheet(AlbumSheet::TITLE);
+    main->open_sheet(AlbumSheet::ID);
     frame();
-    EXPECT_EQ(main->view_state().opened, "影像");
+    EXPECT_EQ(main->view_state().opened, SheetId::Album);
     EXPECT_EQ(body_children(), 0u);
 }
 
@@ -297,7 +297,7 @@ TEST_F(SheetsTest, TheTutorialFromThePreferencesShowsFiveStepsAndLeadsHome) {
     frame();
     open("设置");
     press("新手指引");
-    EXPECT_EQ(main->view_state().opened, "教学");
+    EXPECT_EQ(main->view_state().opened, SheetId::Tutorial);
     const std::vector<std::string> titles = {"选择伙伴", "投喂与观察", "布置生态缸", "走进自然", "带回龟房"};
     std::vector<float> ys;
     for (const std::string& t : titles) {
@@ -320,7 +320,7 @@ TEST_F(SheetsTest, TheTutorialFromThePreferencesShowsFiveStepsAndLeadsHome) {
     EXPECT_EQ(kind(home), "primary");
     EXPECT_EQ(home->icon_id, "home");
     tap(home);
-    EXPECT_EQ(main->view_state().opened, "");
+    EXPECT_EQ(main->view_state().opened, std::nullopt);
     EXPECT_EQ(main->view_state().tab, "龟房");
 }
 

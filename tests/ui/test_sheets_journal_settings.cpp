@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "online_fixture.hpp"
+#include "support/session_probe.hpp"
 
 namespace velmora::sheets_test {
 namespace {
@@ -46,7 +47,7 @@ TEST_F(Preferences, TheSoundSwitchReadsItsStateAndStoresTheChoice) {
 
 TEST_F(Preferences, TheAnimationSwitchChangesOnlyMotionAndSurvivesARestart) {
     open("设置");
-    const bool sound = is_true(get(session->prefs, "sound"));
+    const bool sound = is_true(get(test_prefs(*session), "sound"));
     kit::Button* motion = switch_after("水纹与肢体动画");
     ASSERT_NE(motion, nullptr);
     ASSERT_EQ(motion->label, "已开启");
@@ -56,13 +57,13 @@ TEST_F(Preferences, TheAnimationSwitchChangesOnlyMotionAndSurvivesARestart) {
     EXPECT_EQ(motion->label, "已关闭");
     EXPECT_EQ(motion->icon_id, "wave");
     EXPECT_EQ(kind(motion), "outlined");
-    EXPECT_EQ(is_true(get(session->prefs, "sound")), sound);
+    EXPECT_EQ(is_true(get(test_prefs(*session), "sound")), sound);
 
     main.reset();
     session.reset();
     start();
-    EXPECT_FALSE(is_true(get(session->prefs, "motion")));
-    EXPECT_EQ(is_true(get(session->prefs, "sound")), sound);
+    EXPECT_FALSE(is_true(get(test_prefs(*session), "motion")));
+    EXPECT_EQ(is_true(get(test_prefs(*session), "sound")), sound);
     open("设置");
     EXPECT_EQ(switch_after("水纹与肢体动画")->label, "已关闭");
 }
@@ -79,7 +80,7 @@ TEST_F(Preferences, TheLocalTrialOffersSigningIn) {
     EXPECT_EQ(sign_in->icon_id, "cloud");
     tap(sign_in);
     EXPECT_EQ(session->mode(), Velmora::Mode::Gate);
-    EXPECT_EQ(main->view_state().opened, "");
+    EXPECT_EQ(main->view_state().opened, std::nullopt);
 }
 
 TEST_F(Preferences, SignedInTheAccountColumnCarriesTheNameAndSignsOut) {
@@ -91,7 +92,7 @@ TEST_F(Preferences, SignedInTheAccountColumnCarriesTheNameAndSignsOut) {
     EXPECT_EQ(button("登录或注册"), nullptr);
 
     press("进入好友与展览");
-    EXPECT_EQ(main->view_state().opened, "好友与展览");
+    EXPECT_EQ(main->view_state().opened, SheetId::Community);
     EXPECT_EQ(server->paths().back(), "/community");
     reply("/community", json{{"ok", true}});
 
@@ -152,7 +153,7 @@ TEST_F(Preferences, TheLeftColumnLeadsToTheTutorialTheCommunityAndTheCredits) {
         EXPECT_EQ(b->icon_id, c.icon);
         EXPECT_EQ(kind(b), c.kind);
         tap(b);
-        EXPECT_EQ(main->view_state().opened, c.opens);
+        EXPECT_EQ(main->view_state().opened, sheet_titled(c.opens));
     }
     open("设置");
     EXPECT_TRUE(shows("在线进度随账号保存。照片原图只保存在当前设备，请妥善备份。"));

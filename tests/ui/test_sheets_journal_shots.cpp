@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "shots_fixture.hpp"
+#include "support/session_probe.hpp"
 #include "ui/home.hpp"
 #include "ui/sheets/community.hpp"
 #include "ui/sheets/visit.hpp"
@@ -40,7 +41,7 @@ TEST_F(Shots, JournalAlbumTutorialPreferencesAndCredits) {
     fs::create_directories(session->photos_dir());
     ASSERT_TRUE(scene->crop(60, 240, 1000, 640)
                     .save_jpeg(session->photos_dir() + "/" + pages::photo_name(*session, record), 88));
-    session->state["photos"] = json::array(
+    test_state(*session)["photos"] = json::array(
         {record, {{"species", "N03"}, {"at", clock->system - 86400}, {"uid", "x"}, {"region", "溪流石滩"}}});
 
     main().go("手账");
@@ -59,8 +60,8 @@ TEST_F(Shots, JournalAlbumTutorialPreferencesAndCredits) {
     frames(2);
     shot("weight_board_offline.png");
     main().close_sheet();
-    session->state["journal"] = json::array();
-    session->state["photos"] = json::array();
+    test_state(*session)["journal"] = json::array();
+    test_state(*session)["photos"] = json::array();
     main().schedule();
     frames(2);
     ASSERT_TRUE(shows("手账的第一页"));
@@ -143,7 +144,7 @@ TEST_F(OnlineShots, ListingsCommunityVisitAndRankings) {
         st["turtles"] = {{"N02", {{"species", "N02"}, {"name", "圆圆"}, {"weight", 200.0}}}};
         st["active"] = "N02";
     });
-    session->state["intro"] = 3;
+    test_state(*session)["intro"] = 3;
     main().schedule();
     frames(2);
 
@@ -167,7 +168,7 @@ TEST_F(OnlineShots, ListingsCommunityVisitAndRankings) {
     shot("community_shoreline.png");
 
     VisitSheet::open(sheets().context(), "bob");
-    ASSERT_TRUE(until([&] { return main().view_state().opened == "参观龟房"; }));
+    ASSERT_TRUE(until([&] { return main().view_state().opened == SheetId::Visit; }));
     frames(2);
     shot("visit.png");
 

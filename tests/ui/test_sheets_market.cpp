@@ -36,7 +36,7 @@ protected:
 TEST_F(MarketSheet, GoodsListFoodFirstAndOnlyOnce) {
     with_state([](json&) {});
     open("自然市集");
-    EXPECT_EQ(main->view_state().opened, "自然市集");
+    EXPECT_EQ(main->view_state().opened, SheetId::Market);
     std::vector<std::string> ids;
     const json& items = catalog()["items"];
     for (auto it = items.begin(); it != items.end(); ++it) ids.push_back(it.key());
@@ -70,7 +70,7 @@ TEST_F(MarketSheet, BuyingChargesTheShownPriceAndAddsOne) {
     press(buy_label("food"));
     EXPECT_EQ(as_int(state()["bag"]["food"]), 4);
     EXPECT_EQ(as_int(state()["tc"]), 500 - price);
-    EXPECT_EQ(main->view_state().opened, "自然市集") << "the sheet stays open";
+    EXPECT_EQ(main->view_state().opened, SheetId::Market) << "the sheet stays open";
     EXPECT_TRUE(shows("持有 4 件"));
 }
 
@@ -263,7 +263,7 @@ TEST_F(ResearchSheet, ProjectsApplyAndOnceDoneAdopt) {
     tap(buttons("领养").front());
     EXPECT_FALSE(has(state()["turtles"], "SR02"));
     EXPECT_FALSE(main->last_message.empty());
-    EXPECT_EQ(main->view_state().opened, "研究");
+    EXPECT_EQ(main->view_state().opened, SheetId::Research);
 }
 
 // ---- the quote against a server whose price has moved -----------------------------------------
@@ -310,7 +310,7 @@ TEST_F(OnlineMarket, TheShopSendsTheShownPriceAndAMovedPriceIsRefused) {
     frame();
     EXPECT_EQ(main->last_message, "价格已更新，请确认新价格后再购买");
     EXPECT_EQ(as_int(state()["tc"]), 300);
-    EXPECT_EQ(main->view_state().opened, "自然市集");
+    EXPECT_EQ(main->view_state().opened, SheetId::Market);
 }
 
 }  // namespace

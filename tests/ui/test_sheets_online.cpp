@@ -65,7 +65,7 @@ TEST_F(OnlineSheets, OfflineTheListingsTabAndTheCommunityShowTheAccountNoticeAnd
     }
     EXPECT_TRUE(server->sent.empty());
     press("账号与连接");
-    EXPECT_EQ(main->view_state().opened, "设置");
+    EXPECT_EQ(main->view_state().opened, SheetId::Settings);
 }
 
 TEST_F(PlayersMarket, ShowsTheFeeAndOnlyTradableStockInTheBagsOrder) {
@@ -181,14 +181,14 @@ TEST_F(PlayersMarket, SearchFiltersByItemNameOnlyWhenApplied) {
 
 TEST_F(PlayersMarket, AFailedReadToastsAndKeepsTheListingsOnScreen) {
     open_listings(json::array({listing(1, "plant0", "bob", 5)}));
-    sheets().fetch_data("/market?sort=price");
+    sheets().fetch_data(protocol::Route::Market);
     reply("/market?sort=price", json{{"ok", false}, {"message", "市集维护中"}});
     EXPECT_EQ(main->last_message, "市集维护中");
-    sheets().fetch_data("/market?sort=price");
+    sheets().fetch_data(protocol::Route::Market);
     ASSERT_TRUE(server->fail("/market?sort=price"));
     frame();
     EXPECT_EQ(main->last_message, "暂时连不上服务器，操作可在重连后核对");
-    sheets().fetch_data("/market?sort=price");
+    sheets().fetch_data(protocol::Route::Market);
     reply("/market?sort=price", json{{"ok", false}});
     EXPECT_EQ(main->last_message, "读取失败");
     EXPECT_EQ(buttons("购买").size(), 1u);
@@ -358,7 +358,7 @@ TEST_F(Community, TheShorelineProjectShowsProgressAndContributes) {
 
 TEST_F(Community, AReplyAfterTheSheetClosedIsKeptWithoutARebuild) {
     open_community(community());
-    sheets().fetch_data("/community");
+    sheets().fetch_data(protocol::Route::Community);
     main->close_sheet();
     frame();
     ASSERT_FALSE(main->redraw_queued);
@@ -406,7 +406,7 @@ TEST_F(Visiting, AFailedVisitToastsAndLeavesTheOpenSheet) {
     VisitSheet::open(sheets().context(), "ghost");
     reply("/community/visit/ghost", json{{"ok", false}, {"message", "对方尚未展出"}});
     EXPECT_EQ(main->last_message, "对方尚未展出");
-    EXPECT_EQ(main->view_state().opened, "设置");
+    EXPECT_EQ(main->view_state().opened, SheetId::Settings);
     VisitSheet::open(sheets().context(), "ghost");
     reply("/community/visit/ghost", json{{"ok", false}});
     EXPECT_EQ(main->last_message, "这间龟房暂未开放");
@@ -418,9 +418,9 @@ TEST_F(Visiting, TheRoomOpensWhenTheReplyArrivesWithTheOwnersNameAndTheTurtle) {
     frame();
     reply("/community", community(json::array({{{"handle", "bob"}, {"habitat", "pond"}}})));
     press("参观");
-    EXPECT_EQ(main->view_state().opened, "好友与展览");  // not before the reply
+    EXPECT_EQ(main->view_state().opened, SheetId::Community);  // not before the reply
     reply("/community/visit/bob", room_reply("bob", json::array()));
-    EXPECT_EQ(main->view_state().opened, "参观龟房");
+    EXPECT_EQ(main->view_state().opened, SheetId::Visit);
     EXPECT_TRUE(shows("bob 的龟房"));
     EXPECT_TRUE(shows("池塘生态缸"));
     auto pictures = all_of<kit::Picture>();
@@ -661,7 +661,7 @@ TEST_F(LiveServer, FriendsInviteAndAcceptThenExhibitsArePublishedLikedStarredAnd
 
     // A visit from the friend row, then appreciation and a save from the room.
     tap(button_beside("参观", "bob"));
-    ASSERT_TRUE(until([&] { return main->view_state().opened == "参观龟房"; }));
+    ASSERT_TRUE(until([&] { return main->view_state().opened == SheetId::Visit; }));
     EXPECT_TRUE(shows("bob 的龟房"));
     EXPECT_TRUE(shows("池塘生态缸"));
     press("赞赏");

@@ -2,6 +2,7 @@
 // drawn by the real GL renderer into a 1920 x 1080 window, from states a player reaches, and kept as
 // PNG files under the build folder (sheets_shots/) for a look. Skips without a GL context.
 #include "shots_fixture.hpp"
+#include "support/session_probe.hpp"
 
 namespace velmora::sheets_test {
 namespace {
@@ -15,7 +16,7 @@ protected:
             clock->system += (day % 3 == 0 ? 2 : 1) * 86400;
             act("sync");
         }
-        json& s = session->state;
+        json& s = test_state(*session);
         s["tc"] = 860;
         s["rp"] = 14;
         s["bag"]["plant1"] = 3;
@@ -60,7 +61,7 @@ TEST_F(Shots, CareInventoryAndWorkshop) {
     seasoned_player();
     open("养护");
     shot("care_pond.png");
-    session->state["tc"] = 9999;
+    test_state(*session)["tc"] = 9999;
     act("tank", {{"id", "estuary"}});
     open("养护");
     shot("care_estuary.png");

@@ -168,7 +168,7 @@ TEST_F(SpeciesSheet, ProjectSpeciesLeadsToTheConservationTab) {
     ASSERT_NE(primary(), nullptr);
     EXPECT_EQ(primary()->label, "查看保育项目");
     tap(primary());
-    EXPECT_EQ(main->view_state().opened, "研究");
+    EXPECT_EQ(main->view_state().opened, SheetId::Research);
     EXPECT_EQ(sheets().sheet<ResearchSheet>().mode, "保育项目");
     EXPECT_TRUE(shows("申请保育"));
 }
@@ -182,7 +182,7 @@ TEST_F(SpeciesSheet, ProjectDoneButTooFewPointsOnlyToastsTheNeed) {
     ASSERT_NE(primary(), nullptr);
     EXPECT_EQ(primary()->label, "前往领养");
     tap(primary());
-    EXPECT_EQ(main->view_state().opened, "物种详情");
+    EXPECT_EQ(main->view_state().opened, SheetId::SpeciesPlate);
     EXPECT_EQ(main->last_message, "研究达到 80 RP 可领养");
     EXPECT_FALSE(has(state()["turtles"], "SR01"));
 }
@@ -192,7 +192,7 @@ TEST_F(SpeciesSheet, AnUnsuitableTankOpensTheHabitatsAndNamesTheNeededOne) {
     with_state([](json& s) { s["rp"] = 100; });
     show("R02");  // an estuary species; the current tank is a pond
     tap(primary());
-    EXPECT_EQ(main->view_state().opened, "生态缸");
+    EXPECT_EQ(main->view_state().opened, SheetId::Tanks);
     EXPECT_EQ(main->last_message, "请先准备" + as_text(session->rules.species_record("R02")["habitat_label"]));
 }
 
@@ -202,7 +202,7 @@ TEST_F(SpeciesSheet, AdoptingFromThePlateGoesHome) {
     show("N03");
     tap(primary());
     EXPECT_TRUE(has(state()["turtles"], "N03"));
-    EXPECT_TRUE(main->view_state().opened.empty());
+    EXPECT_TRUE(main->view_state().opened == std::nullopt);
     EXPECT_EQ(main->view_state().tab, "龟房");
 }
 
@@ -219,7 +219,7 @@ TEST_F(SpeciesSheet, AnOwnedSpeciesSelectsItAndOpensItsRecord) {
     EXPECT_EQ(primary()->label, "查看个体档案");
     tap(primary());
     EXPECT_EQ(as_text(state()["active"]), "N01");
-    EXPECT_EQ(main->view_state().opened, "档案");
+    EXPECT_EQ(main->view_state().opened, SheetId::LifeRecord);
     EXPECT_TRUE(shows("LIFE RECORD"));
     EXPECT_TRUE(shows(as_text(state()["turtles"]["N01"]["name"])));
     EXPECT_TRUE(shows("中华草龟  ·  Mauremys reevesii"));
@@ -268,10 +268,10 @@ TEST_F(SpeciesSheet, LifeRecordLeadsToTheGrowthChartAndTheJournal) {
     EXPECT_EQ(kind(button("成长曲线")), "primary");
     EXPECT_EQ(kind(button("全服体重榜")), "outlined");
     press("成长曲线");
-    EXPECT_EQ(main->view_state().opened, "成长曲线");
+    EXPECT_EQ(main->view_state().opened, SheetId::Growth);
     open("档案");
     press("生活手账");
-    EXPECT_TRUE(main->view_state().opened.empty());
+    EXPECT_TRUE(main->view_state().opened == std::nullopt);
     EXPECT_EQ(main->view_state().tab, "手账");
 }
 
@@ -279,7 +279,7 @@ TEST_F(SpeciesSheet, WeightBoardButtonOpensTheBoard) {
     adopt("N01");
     open("档案");
     press("全服体重榜");
-    EXPECT_EQ(main->view_state().opened, "全服体重榜");
+    EXPECT_EQ(main->view_state().opened, SheetId::WeightBoard);
     EXPECT_TRUE(shows("WEIGHT RANKINGS"));
 }
 

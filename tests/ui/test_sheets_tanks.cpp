@@ -41,7 +41,7 @@ TEST_F(TankSheet, WithOneTankBothArrowsChooseItForFreeAndGoHome) {
         press(arrow);
         EXPECT_EQ(as_int(state()["tc"]), 100) << arrow;
         EXPECT_EQ(Rules::slot(state()), "pond");
-        EXPECT_TRUE(main->view_state().opened.empty());
+        EXPECT_TRUE(main->view_state().opened == std::nullopt);
         EXPECT_EQ(main->view_state().tab, "龟房");
     }
 }
@@ -66,7 +66,7 @@ TEST_F(TankSheet, BuildingAnotherTankOfTheTypeMakesItCurrentAndLast) {
     press("加建同型缸  ·  " + std::to_string(price) + " TC");
     EXPECT_EQ(Rules::slot(state()), "pond~2");
     EXPECT_EQ(as_int(state()["tc"]), 500 - price);
-    EXPECT_TRUE(main->view_state().opened.empty());
+    EXPECT_TRUE(main->view_state().opened == std::nullopt);
     open("生态缸");
     EXPECT_TRUE(shows("我的缸  2 / 2"));
     press("下一缸");  // wraps to the first
@@ -103,7 +103,7 @@ TEST_F(TankSheet, TooLittleMoneyIsRefusedByTheRules) {
     with_state([](json& s) { s["tc"] = 3; });
     open("生态缸");
     tap(card_of("深水生态缸"));
-    EXPECT_EQ(main->view_state().opened, "生态缸");
+    EXPECT_EQ(main->view_state().opened, SheetId::Tanks);
     EXPECT_EQ(main->last_message, "新建生态缸需要 " + std::to_string(session->rules.tank_price(state())) + " TC");
 }
 
@@ -164,7 +164,7 @@ TEST_F(FieldMap, EnteringAnOpenRegionShowsTheNatureTab) {
     const json& regions = catalog()["regions"];
     tap(card_of(as_text(regions[2]["name"])));
     EXPECT_EQ(as_int(state()["region"]), 2);
-    EXPECT_TRUE(main->view_state().opened.empty());
+    EXPECT_TRUE(main->view_state().opened == std::nullopt);
     EXPECT_EQ(main->view_state().tab, "自然");
 }
 
@@ -172,7 +172,7 @@ TEST_F(FieldMap, ALockedRegionLeavesTheMapOpenWithTheRefusal) {
     open("区域地图");
     const json& regions = catalog()["regions"];
     tap(card_of(as_text(regions[5]["name"])));
-    EXPECT_EQ(main->view_state().opened, "区域地图");
+    EXPECT_EQ(main->view_state().opened, SheetId::Regions);
     EXPECT_EQ(as_int(state()["region"]), 0);
     EXPECT_FALSE(main->last_message.empty());
     EXPECT_GT(main->toast_clock, 0);

@@ -47,7 +47,7 @@ protected:
 
 TEST_F(Board, OfflineTheBoardIsTheSignInNoticeAndAsksForNothing) {
     open_board();
-    EXPECT_EQ(main->view_state().opened, "全服体重榜");
+    EXPECT_EQ(main->view_state().opened, SheetId::WeightBoard);
     EXPECT_TRUE(shows("WEIGHT RANKINGS"));
     EXPECT_TRUE(shows("登录后查看全服体重榜"));
     EXPECT_TRUE(shows("本地试玩的龟不参与全服排名。"));

@@ -23,8 +23,8 @@
 #include "game/rules/decor_roles.hpp"
 #include "game/rules/json_parse.hpp"
 #include "game/rules/rules.hpp"
+#include "game/rules_host/rules_host.hpp"
 #include "platform/install_dirs.hpp"
-#include "platform/rules_host.hpp"
 #include "platform/std_streams.hpp"
 
 namespace {

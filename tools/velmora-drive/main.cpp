@@ -240,7 +240,7 @@ public:
         } else if (cmd == "state") {
             args(1), started();
             write(output_file(w[1]),
-                  session_->state.dump(2, ' ', false, json::error_handler_t::replace) + "\n");
+                  session_->state().dump(2, ' ', false, json::error_handler_t::replace) + "\n");
         } else if (cmd == "expect-text") {
             args(1), started();
             if (!find_text(w[1], false))

@@ -23,10 +23,11 @@
 
 #include "numbers.hpp"
 
+#include "game/protocol/ops.hpp"
 #include "game/rules/random.hpp"
 #include "game/rules/rules.hpp"
 #include "platform/install_dirs.hpp"
-#include "platform/rules_host.hpp"
+#include "game/rules_host/rules_host.hpp"
 #include "server/credentials.hpp"
 #include "server/database.hpp"
 #include "server/schema.hpp"
@@ -249,16 +250,16 @@ int board_main(int argc, char** argv) {
     json reg = json::object();
     reg["handle"] = "board" + random_hex(*system_crypto(), 4);
     reg["password"] = "load-test-password";
-    auto r = main_link->Post("/account/register", reg.dump(), "application/json");
+    auto r = main_link->Post(route(Route::Register), reg.dump(), "application/json");
     if (!r || r->status != 200) {
         std::fprintf(stderr, "velmora-load board: registration failed (%d)\n", r ? r->status : 0);
         return 1;
     }
     httplib::Headers auth{{"Authorization", "Bearer " + as_text(json::parse(r->body)["token"])}};
-    json adopt = json::parse(R"({"op": "adopt", "args": {"id": "N01"}})");
+    json adopt = json{{"op", protocol::name(protocol::Op::Adopt)}, {"args", {{"id", "N01"}}}};
     adopt["key"] = random_hex(*system_crypto(), 16);
-    main_link->Post("/action", auth, adopt.dump(), "application/json");
-    auto first = main_link->Get("/rankings/weight?page=1&mine=0", auth);
+    main_link->Post(route(Route::Action), auth, adopt.dump(), "application/json");
+    auto first = main_link->Get(route(Route::RankingsWeight) + "?page=1&mine=0", auth);
     if (!first || first->status != 200) {
         std::fprintf(stderr, "velmora-load board: the board does not answer (%d)\n", first ? first->status : 0);
         return 1;
@@ -273,11 +274,11 @@ int board_main(int argc, char** argv) {
         std::function<std::string(std::mt19937_64&)> path;
     };
     const std::vector<Probe> probes = {
-        {"first page", [](std::mt19937_64&) { return std::string("/rankings/weight?page=1&mine=0"); }},
+        {"first page", [](std::mt19937_64&) { return route(Route::RankingsWeight) + "?page=1&mine=0"; }},
         {"random page",
-         [&](std::mt19937_64& rng) { return "/rankings/weight?page=" + std::to_string(1 + rng() % static_cast<std::uint64_t>(pages)) + "&mine=0"; }},
-        {"last page", [&](std::mt19937_64&) { return "/rankings/weight?page=" + std::to_string(pages) + "&mine=0"; }},
-        {"own turtles (mine=1)", [](std::mt19937_64&) { return std::string("/rankings/weight?page=1&mine=1"); }},
+         [&](std::mt19937_64& rng) { return route(Route::RankingsWeight) + "?page=" + std::to_string(1 + rng() % static_cast<std::uint64_t>(pages)) + "&mine=0"; }},
+        {"last page", [&](std::mt19937_64&) { return route(Route::RankingsWeight) + "?page=" + std::to_string(pages) + "&mine=0"; }},
+        {"own turtles (mine=1)", [](std::mt19937_64&) { return route(Route::RankingsWeight) + "?page=1&mine=1"; }},
     };
     bool ok = true;
     for (const Probe& probe : probes) {

@@ -4,7 +4,13 @@
 
 #include <string>
 
+#include "game/protocol/routes.hpp"
+
 namespace velmora::load {
+
+using protocol::Route;
+// A route's path as the load tool's links send it.
+inline std::string route(Route r) { return protocol::path(r); }
 
 int seed_main(int argc, char** argv);
 int board_main(int argc, char** argv);

@@ -32,6 +32,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "game/protocol/ops.hpp"
 #include "game/rules/json.hpp"
 #include "game/rules/random.hpp"
 #include "platform/install_dirs.hpp"
@@ -46,6 +47,8 @@ using velmora::as_text;
 using velmora::get;
 using velmora::is_true;
 using velmora::json;
+using velmora::load::Route;
+using velmora::load::route;
 
 namespace {
 
@@ -480,9 +483,9 @@ int main(int argc, char** argv) {
             b["handle"] = p.handle;
             b["password"] = "load-test-password";
             long resent = 0;
-            auto a = link.send_until_answered(p.target, "POST", "/account/register", "", b.dump(), &resent);
+            auto a = link.send_until_answered(p.target, "POST", route(Route::Register), "", b.dump(), &resent);
             // A registration whose reply was lost made the account: signing in finds it.
-            if (resent > 0 && a.status == 409) a = link.send_until_answered(p.target, "POST", "/account/login", "", b.dump());
+            if (resent > 0 && a.status == 409) a = link.send_until_answered(p.target, "POST", route(Route::Login), "", b.dump());
             if (a.status != 200 || !is_true(get(a.body, "ok"))) {
                 std::fprintf(stderr, "register %s failed: %d %s\n", p.handle.c_str(), a.status, a.raw.c_str());
                 ++failures;
@@ -490,11 +493,11 @@ int main(int argc, char** argv) {
             }
             p.token = as_text(a.body["token"]);
             static const char* starters[] = {"N01", "N03", "N04"};
-            json adopt = json::parse(R"({"op": "adopt", "args": {}})");
+            json adopt = json{{"op", velmora::protocol::name(velmora::protocol::Op::Adopt)}, {"args", json::object()}};
             adopt["args"]["id"] = starters[i % 3];
             std::mt19937_64 rng(opt.seed + i);
             adopt["key"] = key(rng);
-            link.send_until_answered(p.target, "POST", "/action", p.token, adopt.dump());
+            link.send_until_answered(p.target, "POST", route(Route::Action), p.token, adopt.dump());
         }
     });
     double register_s = std::chrono::duration<double>(Steady::now() - t0).count();
@@ -518,13 +521,13 @@ int main(int argc, char** argv) {
             std::mt19937_64 rng(opt.seed * 4099 + static_cast<std::uint64_t>(t));
             for (std::size_t turn = 0; Steady::now() < until; ++turn) {
                 const Player& p = players[(static_cast<std::size_t>(t) + turn * probes) % players.size()];
-                auto h = link.send(p.target, "GET", "/healthz", "");
+                auto h = link.send(p.target, "GET", route(Route::Healthz), "");
                 health[static_cast<std::size_t>(t)].requests++;
                 health[static_cast<std::size_t>(t)].latency_ms.push_back(static_cast<float>(h.ms));
                 if (!h.transport || h.status != 200) health[static_cast<std::size_t>(t)].errors++;
-                json b = json::parse(R"({"op": "sync", "args": {}})");
+                json b = json{{"op", velmora::protocol::name(velmora::protocol::Op::Sync)}, {"args", json::object()}};
                 b["key"] = key(rng);
-                auto a = link.send(p.target, "POST", "/action", p.token, b.dump());
+                auto a = link.send(p.target, "POST", route(Route::Action), p.token, b.dump());
                 act[static_cast<std::size_t>(t)].requests++;
                 act[static_cast<std::size_t>(t)].latency_ms.push_back(static_cast<float>(a.ms));
                 if (!a.transport || a.status != 200) act[static_cast<std::size_t>(t)].errors++;
@@ -564,14 +567,14 @@ int main(int argc, char** argv) {
             body["key"] = key(rng);
             std::string text = body.dump();
             std::string op = as_text(body["op"]);
-            auto a = link.send(p.target, "POST", "/action", p.token, text);
+            auto a = link.send(p.target, "POST", route(Route::Action), p.token, text);
             tally.requests++;
             tally.by_op[op]++;
             tally.latency_ms.push_back(static_cast<float>(a.ms));
             // No reply, or a fault: sent again with the same key until answered, as the game does.
             if (!a.transport || a.status >= 500) {
                 ++tally.resends;
-                a = link.send_until_answered(p.target, "POST", "/action", p.token, text, &tally.resends);
+                a = link.send_until_answered(p.target, "POST", route(Route::Action), p.token, text, &tally.resends);
             }
             if (!a.transport || a.status != 200 || !a.body.is_object()) {
                 tally.errors++;
@@ -583,7 +586,7 @@ int main(int argc, char** argv) {
             // A device repeats a mutation whose reply it lost: the repeat must change nothing and
             // get the very same reply.
             if (opt.replay_every > 0 && turn % static_cast<std::size_t>(opt.replay_every) == 0) {
-                auto again = link.send_until_answered(p.target, "POST", "/action", p.token, text, &tally.resends);
+                auto again = link.send_until_answered(p.target, "POST", route(Route::Action), p.token, text, &tally.resends);
                 tally.requests++;
                 tally.replays++;
                 tally.latency_ms.push_back(static_cast<float>(again.ms));
@@ -606,7 +609,7 @@ int main(int argc, char** argv) {
     Link checker(targets);
     auto snapshot = [&](json Player::*field) {
         for (Player& p : players) {
-            auto a = checker.send_until_answered(p.target, "GET", "/me", p.token, "");
+            auto a = checker.send_until_answered(p.target, "GET", route(Route::Me), p.token, "");
             if (a.status != 200) {
                 std::fprintf(stderr, "GET /me for %s failed: %d\n", p.handle.c_str(), a.status);
                 consistent = false;
@@ -639,7 +642,7 @@ int main(int argc, char** argv) {
                     b["item"] = g;
                     b["price"] = 1 + static_cast<int>(rng() % 20);
                     b["key"] = key(rng);
-                    auto a = link.send_until_answered(p.target, "POST", "/market/list", p.token, b.dump());
+                    auto a = link.send_until_answered(p.target, "POST", route(Route::MarketList), p.token, b.dump());
                     std::lock_guard lock(m);
                     ++market_requests;
                     if (is_true(get(a.body, "ok"))) listed[as_int(a.body["id"])] = Trade{as_int(a.body["id"]), i, 0, g, as_int(b["price"])};
@@ -649,7 +652,7 @@ int main(int argc, char** argv) {
         });
         std::vector<std::int64_t> ids;
         for (auto& [id, l] : listed) ids.push_back(id);
-        fee_percent = as_int(get(checker.send_until_answered(0, "GET", "/market", players[0].token, "").body, "fee_percent"));
+        fee_percent = as_int(get(checker.send_until_answered(0, "GET", route(Route::Market), players[0].token, "").body, "fee_percent"));
         on_threads(threads, [&](int t) {
             Link link(targets);
             std::mt19937_64 rng(opt.seed * 131 + static_cast<std::uint64_t>(t));
@@ -662,7 +665,7 @@ int main(int argc, char** argv) {
                     json b = json::object();
                     b["id"] = id;
                     b["key"] = key(rng);
-                    auto a = link.send_until_answered(p.target, "POST", own ? "/market/cancel" : "/market/buy", p.token, b.dump());
+                    auto a = link.send_until_answered(p.target, "POST", own ? route(Route::MarketCancel) : route(Route::MarketBuy), p.token, b.dump());
                     std::lock_guard lock(m);
                     ++market_requests;
                     if (a.status != 200) {
@@ -686,7 +689,7 @@ int main(int argc, char** argv) {
     // Every photo that was answered ok is in the state exactly once, repeats included.
     long photo_faults = 0, unreadable = 0;
     for (Player& p : players) {
-        auto a = checker.send_until_answered(p.target, "GET", "/me", p.token, "");
+        auto a = checker.send_until_answered(p.target, "GET", route(Route::Me), p.token, "");
         if (a.status != 200 || !get(a.body, "state").is_object()) ++unreadable;
         else if (as_int(get(get(a.body["state"], "counts"), "photo")) != p.photos_ok) ++photo_faults;
     }
@@ -736,7 +739,7 @@ int main(int argc, char** argv) {
         for (const Player& p : players) ours.insert(p.handle);
         // Every page of the market: one page holds 500 listings.
         for (std::int64_t page = 1, pages = 1; page <= pages; ++page) {
-            auto market = checker.send_until_answered(0, "GET", "/market?page=" + std::to_string(page), players[0].token, "");
+            auto market = checker.send_until_answered(0, "GET", std::string(route(Route::Market)) + "?page=" + std::to_string(page), players[0].token, "");
             pages = std::max<std::int64_t>(1, as_int(get(market.body, "pages")));
             for (const json& row : market.body["listings"])
                 if (ours.count(as_text(row["seller"]))) open.insert(as_int(row["id"]));
@@ -764,25 +767,25 @@ int main(int argc, char** argv) {
                  json b = json::object();
                  b["handle"] = p.handle;
                  b["password"] = "load-test-password";
-                 return link.send(p.target, "POST", "/account/login", "", b.dump());
+                 return link.send(p.target, "POST", route(Route::Login), "", b.dump());
              }},
-            {"GET /me", [](Link& link, std::mt19937_64&, const Player& p) { return link.send(p.target, "GET", "/me", p.token); }},
+            {"GET /me", [](Link& link, std::mt19937_64&, const Player& p) { return link.send(p.target, "GET", route(Route::Me), p.token); }},
             {"POST /action sync",
              [](Link& link, std::mt19937_64& rng, const Player& p) {
-                 json b = json::parse(R"({"op": "sync", "args": {}})");
+                 json b = json{{"op", velmora::protocol::name(velmora::protocol::Op::Sync)}, {"args", json::object()}};
                  b["key"] = key(rng);
-                 return link.send(p.target, "POST", "/action", p.token, b.dump());
+                 return link.send(p.target, "POST", route(Route::Action), p.token, b.dump());
              }},
-            {"GET /market", [](Link& link, std::mt19937_64&, const Player& p) { return link.send(p.target, "GET", "/market", p.token); }},
+            {"GET /market", [](Link& link, std::mt19937_64&, const Player& p) { return link.send(p.target, "GET", route(Route::Market), p.token); }},
             {"GET /rankings/weight",
              [&](Link& link, std::mt19937_64& rng, const Player& p) {
                  // Pages across the whole board, and now and then the player's own turtles.
                  std::size_t pages = std::max<std::size_t>(1, players.size() / 5);
-                 std::string path = "/rankings/weight?page=" + std::to_string(1 + rng() % pages) + "&mine=" + (rng() % 4 ? "0" : "1");
+                 std::string path = route(Route::RankingsWeight) + "?page=" + std::to_string(1 + rng() % pages) + "&mine=" + (rng() % 4 ? "0" : "1");
                  return link.send(p.target, "GET", path, p.token);
              }},
             {"GET /community",
-             [](Link& link, std::mt19937_64&, const Player& p) { return link.send(p.target, "GET", "/community", p.token); }},
+             [](Link& link, std::mt19937_64&, const Player& p) { return link.send(p.target, "GET", route(Route::Community), p.token); }},
         };
         for (const Probe& probe : probes) {
             std::vector<Tally> parts(static_cast<std::size_t>(threads));

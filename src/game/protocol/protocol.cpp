@@ -42,16 +42,18 @@ nlohmann::json canonical(const json& v) {
 }  // namespace
 
 const std::vector<std::string>& mutation_routes() {
-    static const std::vector<std::string> routes = {ACTION,           MARKET_LIST,       MARKET_CANCEL,
-                                                    MARKET_BUY,       COMMUNITY_PUBLISH, COMMUNITY_STAR,
-                                                    COMMUNITY_LIKE,   COMMUNITY_FRIEND,  COMMUNITY_CONTRIBUTE,
-                                                    COMMUNITY_DECLINE, COMMUNITY_WITHDRAW};
-    return routes;
+    static const std::vector<std::string> paths = [] {
+        std::vector<std::string> out;
+        for (const RouteEntry& e : routes())
+            if (e.mutation) out.push_back(e.path);
+        return out;
+    }();
+    return paths;
 }
 
 bool is_mutation_route(std::string_view path) {
-    const auto& routes = mutation_routes();
-    return std::find(routes.begin(), routes.end(), path) != routes.end();
+    const std::optional<Route> route = route_of(path);
+    return route && entry(*route).mutation;
 }
 
 std::string canonical_body(const json& body) {

@@ -5,26 +5,13 @@
 #include <string_view>
 #include <vector>
 
+#include "game/protocol/ops.hpp"
+#include "game/protocol/routes.hpp"
 #include "game/rules/json.hpp"
 
 namespace velmora::protocol {
 
-// The routes that change an account. Each takes a POST with an idempotency `key` in its body; the
-// server runs them through one mutation frame and the game replays an unconfirmed one.
-inline constexpr const char* ACTION = "/action";
-inline constexpr const char* MARKET_LIST = "/market/list";
-inline constexpr const char* MARKET_CANCEL = "/market/cancel";
-inline constexpr const char* MARKET_BUY = "/market/buy";
-inline constexpr const char* COMMUNITY_PUBLISH = "/community/publish";
-inline constexpr const char* COMMUNITY_STAR = "/community/star";
-inline constexpr const char* COMMUNITY_LIKE = "/community/like";
-inline constexpr const char* COMMUNITY_FRIEND = "/community/friend";
-inline constexpr const char* COMMUNITY_CONTRIBUTE = "/community/contribute";
-// Declining an invitation received, and withdrawing one sent; both take the other's `handle`.
-inline constexpr const char* COMMUNITY_DECLINE = "/community/decline";
-inline constexpr const char* COMMUNITY_WITHDRAW = "/community/withdraw";
-
-// The eleven mutation routes, in this order.
+// The paths of the routes that change an account (the table's mutations), in the table's order (eleven).
 const std::vector<std::string>& mutation_routes();
 bool is_mutation_route(std::string_view path);
 

@@ -66,6 +66,12 @@ std::int64_t Rules::shop_price(json& s, const std::string& id, std::int64_t now)
     return as_int(get(quote(s, id, now), "price"));
 }
 
+std::int64_t Rules::shop_price_of(const json& s, const std::string& id, std::int64_t now) const {
+    // The quote is worked out on a copy of the one record it touches.
+    json probe = json{{"market", json{{id, get(get(s, "market"), id)}}}};
+    return shop_price(probe, id, now);
+}
+
 void Rules::market_signal(json& s, const std::string& id, bool demand, std::int64_t now) const {
     json& q = quote(s, id, now);
     const char* counter = demand ? "demand" : "supply";

@@ -20,7 +20,7 @@ struct CryptoSource {
     virtual void fill(unsigned char* out, std::size_t n) = 0;
 };
 
-// The real ones (the system's entropy) are the host's: platform/rules_host.hpp.
+// The real ones (the system's entropy) are the host's: game/rules_host/rules_host.hpp.
 // Repeatable ones for tests, replays and the CLI's --seed: both follow one seeded generator.
 std::shared_ptr<UniformSource> seeded_uniform(std::uint64_t seed);
 std::shared_ptr<CryptoSource> seeded_crypto(std::uint64_t seed);

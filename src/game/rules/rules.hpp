@@ -60,6 +60,9 @@ public:
     static void add_item(json& s, const std::string& id, std::int64_t delta);
     static std::string slot(const json& s);
     static json& environment(json& s);
+    // The current tank's water record, or the one environment() would make for it; the state stays
+    // as it is.
+    static json environment_of(const json& s);
     // The current tank's water record (made as environment() makes it), read through its view.
     static TankEnv tank_env(json& s);
     // The water a new tank of a habitat kind starts with; a reading of a tank whose record lacks a
@@ -93,9 +96,12 @@ public:
 
     // Time, water and growth
     int season(const json& s, std::int64_t now) const;
+    // Makes the current tank's water record when it has none, then reads it (what the ops do).
     json conditions(json& s, std::int64_t now) const;
+    // The same reading of a state that is only looked at.
+    json reading(const json& s, std::int64_t now) const;
     json growth_at(const std::string& id, std::int64_t birth, std::int64_t now) const;
-    std::string winter_plan(json& s) const;
+    std::string winter_plan(const json& s) const;
     std::int64_t craft_seconds(const json& s, const std::string& id, std::int64_t now) const;
     void settle(json& s, std::int64_t now) const;
     // When the device's clock plainly went wrong, moves every time and day of the state by one
@@ -122,6 +128,8 @@ public:
     std::int64_t order_price(const json& s, const std::string& id) const;
     json& quote(json& s, const std::string& id, std::int64_t now) const;
     std::int64_t shop_price(json& s, const std::string& id, std::int64_t now) const;
+    // The price shop_price would charge today, without recording the quote.
+    std::int64_t shop_price_of(const json& s, const std::string& id, std::int64_t now) const;
     void market_signal(json& s, const std::string& id, bool demand, std::int64_t now) const;
 
     // Helpers the ops share.

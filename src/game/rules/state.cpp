@@ -205,23 +205,24 @@ std::string Rules::slot(const json& s) {
     return as_text(get(s, "habitat"));
 }
 
+json Rules::environment_of(const json& s) {
+    const json& kept = get(get(s, "environments"), slot(s));
+    if (kept.is_object()) return kept;
+    const json& tmpl = get(s, "env");
+    // A state without its template still gets the water a new state would have.
+    json e = tmpl.is_object() ? tmpl : json{{"waste", 0.15}, {"maintained", as_int(get(s, "created"))}, {"light", true}};
+    const Water water = water_defaults(as_text(get(s, "habitat")));
+    e["level"] = water.level;
+    e["salinity"] = water.salinity;
+    e["flow"] = water.flow;
+    return e;
+}
+
 json& Rules::environment(json& s) {
     json& all = record_at(s, "environments");
     std::string key = slot(s);
     json& e = all[key];
-    if (!e.is_object()) {
-        const json& tmpl = get(s, "env");
-        if (tmpl.is_object()) {
-            e = tmpl;
-        } else {
-            // A state without its template still gets the water a new state would have.
-            e = json{{"waste", 0.15}, {"maintained", as_int(get(s, "created"))}, {"light", true}};
-        }
-        const Water water = water_defaults(as_text(get(s, "habitat")));
-        e["level"] = water.level;
-        e["salinity"] = water.salinity;
-        e["flow"] = water.flow;
-    }
+    if (!e.is_object()) e = environment_of(s);
     return e;
 }
 

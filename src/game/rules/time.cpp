@@ -65,10 +65,10 @@ std::int64_t Rules::craft_seconds(const json& s, const std::string& id, std::int
     return std::max<std::int64_t>(1, round_half_away(seconds));
 }
 
-std::string Rules::winter_plan(json& s) const {
+std::string Rules::winter_plan(const json& s) const {
     const json& sp = species_record(as_text(get(s, "active")));
     if (sp.is_null() || !is_true(get(sp, "brumation_eligibility"))) return "稳定水温";
-    return tank_env(s).winter("自然光照");
+    return as_text(get(environment_of(s), "winter"), "自然光照");
 }
 
 json Rules::growth_at(const std::string& id, std::int64_t birth, std::int64_t now) const {
@@ -93,7 +93,13 @@ double TankEnv::temperature(int season) const {
 }
 
 json Rules::conditions(json& s, std::int64_t now) const {
-    const TankEnv e = tank_env(s);
+    environment(s);
+    return reading(s, now);
+}
+
+json Rules::reading(const json& s, std::int64_t now) const {
+    json record = environment_of(s);
+    const TankEnv e(record, as_text(get(s, "habitat")));
     const std::string& habitat = e.habitat();
     const double level = e.level(), salinity = e.salinity(), flow = e.flow();
 

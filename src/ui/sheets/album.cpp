@@ -25,7 +25,7 @@ std::string photo_caption(const Velmora& v, const json& record) {
 }
 
 void AlbumSheet::draw(const SheetContext& c, kit::Widget* body) {
-    const json& photos = get(c.velmora.state, "photos");
+    const json& photos = get(c.velmora.state(), "photos");
     if (!photos.is_array() || photos.empty()) return;
     const int count = int(photos.size());
     page = std::clamp(page, 0, count - 1);

@@ -11,6 +11,7 @@ namespace velmora {
 
 class AlbumSheet final : public Sheet {
 public:
+    static constexpr SheetId ID = SheetId::Album;
     static constexpr const char* TITLE = "影像";
     int page = 0;
 

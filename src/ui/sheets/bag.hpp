@@ -10,6 +10,7 @@ namespace velmora {
 
 class BagSheet final : public Sheet {
 public:
+    static constexpr SheetId ID = SheetId::Bag;
     static constexpr const char* TITLE = "背包";
     int page = 0;
 

@@ -1,11 +1,14 @@
 #include "ui/sheets/care.hpp"
 
+#include "game/rules/screen_views.hpp"
 #include "game/velmora.hpp"
 #include "ui/main.hpp"
 #include "ui/sheets/parts.hpp"
 #include "ui/style.hpp"
 
 namespace velmora {
+
+using protocol::Op;
 
 namespace {
 
@@ -26,14 +29,17 @@ struct WaterDevice {
 
 }  // namespace
 
+void CareSheet::record(const SheetContext& c) {
+    // From the moment its water is shown, the tank keeps that water as its own record.
+    c.velmora.record_tank();
+}
+
 void CareSheet::draw(const SheetContext& c, kit::Widget* body) {
     Velmora& v = c.velmora;
     SheetParts* parts = &c.parts;
-    json& st = v.state;
-    const std::string habitat = as_text(get(st, "habitat"));
-    const json& entry = get(get(v.rules.catalog, "habitats"), habitat);
-    const std::string name = entry.is_array() && !entry.empty() ? as_text(entry[0]) : habitat;
-    const std::string art = entry.is_array() && entry.size() > 1 ? as_text(entry[1]) : "";
+    const TankView tank = tank_view(v.rules, v.state(), v.now());
+    const std::string& name = tank.name;
+    const std::string& art = tank.art;
 
     kit::Panel* frame = style::panel(body, {0, 0, LEFT_W, PICTURE_H}, style::MINT, 12);
     frame->clip = true;
@@ -43,44 +49,35 @@ void CareSheet::draw(const SheetContext& c, kit::Widget* body) {
             ->fit = kit::Fit::Cover;
     style::label(body, name, NAME, style::text::name.sized(26));
 
-    const json& env = Rules::environment(st);
-    const double level = as_real(get(env, "level"));
-    const double flow = as_real(get(env, "flow"));
-    const double salinity = as_real(get(env, "salinity"));
     std::vector<WaterDevice> devices = {
-        {std::string("水位 · ") + (level > 0.7   ? "深"
-                                   : level < 0.5 ? "浅"
-                                                 : "中"),
-         "wave", "level"},
-        {std::string("水流 · ") + (flow < 0.5 ? "缓" : "急"), "drop", "flow"},
-        {std::string("温控 · ") + (is_true(get(env, "heater")) ? "开启" : "自然"), "temp", "heater"},
+        {"水位 · " + tank.depth_text(), "wave", "level"},
+        {"水流 · " + tank.flow_text(), "drop", "flow"},
+        {std::string("温控 · ") + (tank.heater ? "开启" : "自然"), "temp", "heater"},
     };
-    if (habitat == "estuary")
-        devices.push_back({std::string("盐度 · ") + (salinity < 0.7 ? "适宜" : "偏高"), "wave", "salt"});
+    if (tank.brackish()) devices.push_back({"盐度 · " + tank.salinity_text(), "wave", "salt"});
     for (std::size_t i = 0; i < devices.size(); ++i) {
         const float x = i % 2 == 0 ? 0 : DEVICE_COLUMN, y = DEVICES_Y + DEVICE_STEP * float(i / 2);
         const std::string which = devices[i].which;
         style::button(
             body, devices[i].text, devices[i].icon, {x, y, DEVICE_W, DEVICE_H},
-            [parts, which] { parts->do_act("water", which); }, style::ButtonKind::Outlined);
+            [parts, which] { parts->do_act(Op::Water, which); }, style::ButtonKind::Outlined);
     }
 
-    SheetParts::row(body, RIGHT_X, 0, RIGHT_W, "水质", c.host.water_quality());
-    SheetParts::row(body, RIGHT_X, ROW_STEP, RIGHT_W, "环境", c.host.comfort());
-    SheetParts::row(body, RIGHT_X, 2 * ROW_STEP, RIGHT_W, "光照",
-                    is_true(get(Rules::environment(st), "light")) ? "开启" : "关闭");
-    SheetParts::row(body, RIGHT_X, 3 * ROW_STEP, RIGHT_W, "季节护理", v.rules.winter_plan(st));
+    SheetParts::row(body, RIGHT_X, 0, RIGHT_W, "水质", tank.quality);
+    SheetParts::row(body, RIGHT_X, ROW_STEP, RIGHT_W, "环境", tank.comfort);
+    SheetParts::row(body, RIGHT_X, 2 * ROW_STEP, RIGHT_W, "光照", tank.light ? "开启" : "关闭");
+    SheetParts::row(body, RIGHT_X, 3 * ROW_STEP, RIGHT_W, "季节护理", tank.winter_plan);
 
     style::button(
         body, "整理生态缸", "drop", {RIGHT_X, CARE_Y, RIGHT_W, CARE_H},
-        [parts] { parts->do_act("care", ""); }, style::ButtonKind::Primary, 17);
+        [parts] { parts->do_act(Op::Care, ""); }, style::ButtonKind::Primary, 17);
     const float half = (RIGHT_W - PAIR_GAP) / 2;
     style::button(
-        body, "切换光照", "sun", {RIGHT_X, PAIR_Y, half, PAIR_H}, [parts] { parts->do_act("light", ""); },
+        body, "切换光照", "sun", {RIGHT_X, PAIR_Y, half, PAIR_H}, [parts] { parts->do_act(Op::Light, ""); },
         style::ButtonKind::Outlined);
     style::button(
         body, "越冬方案", "leaf", {RIGHT_X + half + PAIR_GAP, PAIR_Y, half, PAIR_H},
-        [parts] { parts->do_act("winter", ""); }, style::ButtonKind::Outlined);
+        [parts] { parts->do_act(Op::Winter, ""); }, style::ButtonKind::Outlined);
 }
 
 }  // namespace velmora

@@ -8,7 +8,9 @@ namespace velmora {
 
 class CareSheet final : public Sheet {
 public:
+    static constexpr SheetId ID = SheetId::Care;
     static constexpr const char* TITLE = "养护";
+    void record(const SheetContext& c) override;
     void draw(const SheetContext& c, kit::Widget* body) override;
 };
 

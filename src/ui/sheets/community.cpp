@@ -12,6 +12,8 @@
 
 namespace velmora {
 
+using protocol::Route;
+
 namespace {
 
 constexpr float BODY_W = SheetParts::BODY_W;
@@ -48,15 +50,15 @@ std::string habitat_name(const Velmora& v, const std::string& id) {
 // ---- community --------------------------------------------------------------------------------
 
 void CommunitySheet::open(const SheetContext& c) {
-    c.host.open_sheet(TITLE);
-    if (c.velmora.mode() == Velmora::Mode::Online) c.sheets.fetch_data("/community");
+    c.host.open_sheet(ID);
+    if (c.velmora.mode() == Velmora::Mode::Online) c.sheets.fetch_data(Route::Community);
 }
 
 void CommunitySheet::set_mode(const SheetContext& c, const std::string& tab) {
     mode = tab;
     page = 0;
     c.host.schedule();
-    c.sheets.fetch_data("/community");
+    c.sheets.fetch_data(Route::Community);
 }
 
 void CommunitySheet::draw(const SheetContext& c, kit::Widget* body) {
@@ -68,7 +70,7 @@ void CommunitySheet::draw(const SheetContext& c, kit::Widget* body) {
     Sheets* sheets = &c.sheets;
     c.parts.menu(body, SOCIAL_TABS, mode,
                  [this, sheets](const std::string& tab) { set_mode(sheets->context(), tab); });
-    const json& data = get(sheets->network_data, "/community");
+    const json& data = sheets->fetched(Route::Community);
     auto visit = [sheets](const std::string& handle) {
         return [sheets, handle] { VisitSheet::open(sheets->context(), handle); };
     };
@@ -90,7 +92,7 @@ void CommunitySheet::draw(const SheetContext& c, kit::Widget* body) {
                         style::formatted("%lld / 5", as_int(get(project, "mine"))));
         style::button(
             body, "贡献 1 份水草", "plant", {x, LIST_TOP + SHORE_BUTTON_Y, SHORE_BUTTON_W, SHORE_BUTTON_H},
-            [sheets] { sheets->remote_post("/community/contribute", json::object(), "/community"); },
+            [sheets] { sheets->remote_post(Route::CommunityContribute, json::object(), Route::Community); },
             style::ButtonKind::Primary);
         return;
     }
@@ -101,7 +103,7 @@ void CommunitySheet::draw(const SheetContext& c, kit::Widget* body) {
         style::button(
             body, "发出好友邀请", "users", {INVITE_X, LIST_TOP, INVITE_W, INVITE_H},
             [sheets, field] {
-                sheets->remote_post("/community/friend", json{{"handle", field->text()}}, "/community");
+                sheets->remote_post(Route::CommunityFriend, json{{"handle", field->text()}}, Route::Community);
             },
             style::ButtonKind::Outlined);
         std::vector<json> friends;
@@ -132,21 +134,21 @@ void CommunitySheet::draw(const SheetContext& c, kit::Widget* body) {
                 style::button(
                     body, "接受邀请", "check", {BODY_W - ACCEPT_W, y + ROW_BUTTON_Y, ACCEPT_W, ROW_BUTTON_H},
                     [sheets, handle] {
-                        sheets->remote_post("/community/friend", json{{"handle", handle}}, "/community");
+                        sheets->remote_post(Route::CommunityFriend, json{{"handle", handle}}, Route::Community);
                     },
                     style::ButtonKind::Active);
                 style::button(
                     body, "婉拒", "close",
                     {BODY_W - ACCEPT_W - ROW_BUTTON_GAP - DECLINE_W, y + ROW_BUTTON_Y, DECLINE_W, ROW_BUTTON_H},
                     [sheets, handle] {
-                        sheets->remote_post("/community/decline", json{{"handle", handle}}, "/community");
+                        sheets->remote_post(Route::CommunityDecline, json{{"handle", handle}}, Route::Community);
                     },
                     style::ButtonKind::Outlined);
             } else {
                 style::button(
                     body, "撤回邀请", "back", {BODY_W - WITHDRAW_W, y + ROW_BUTTON_Y, WITHDRAW_W, ROW_BUTTON_H},
                     [sheets, handle] {
-                        sheets->remote_post("/community/withdraw", json{{"handle", handle}}, "/community");
+                        sheets->remote_post(Route::CommunityWithdraw, json{{"handle", handle}}, Route::Community);
                     },
                     style::ButtonKind::Outlined);
             }
@@ -159,7 +161,7 @@ void CommunitySheet::draw(const SheetContext& c, kit::Widget* body) {
     // "展览" and "收藏": the exhibits, on "收藏" only the saved ones.
     style::button(
         body, "展示当前生态缸", "plus", {BODY_W - PUBLISH_W, 0, PUBLISH_W, PUBLISH_H},
-        [sheets] { sheets->remote_post("/community/publish", json::object(), "/community"); },
+        [sheets] { sheets->remote_post(Route::CommunityPublish, json::object(), Route::Community); },
         style::ButtonKind::Primary);
     std::vector<json> exhibits;
     const json& kept = get(data, "exhibits");

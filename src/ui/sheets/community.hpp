@@ -10,6 +10,7 @@ namespace velmora {
 
 class CommunitySheet final : public Sheet {
 public:
+    static constexpr SheetId ID = SheetId::Community;
     static constexpr const char* TITLE = "好友与展览";
     static constexpr int FRIENDS_PAGE = 4;
     std::string mode = "展览";

@@ -8,6 +8,7 @@ namespace velmora {
 
 class CreditsSheet final : public Sheet {
 public:
+    static constexpr SheetId ID = SheetId::Credits;
     static constexpr const char* TITLE = "制作信息";
     void draw(const SheetContext& c, kit::Widget* body) override;
 };

@@ -27,7 +27,7 @@ constexpr style::Rect NOTE{INSET, 366, BODY_W - 2 * INSET, 48};
 
 void GrowthSheet::draw(const SheetContext& c, kit::Widget* body) {
     Velmora& v = c.velmora;
-    const json& st = v.state;
+    const json& st = v.state();
     const std::string active = as_text(get(st, "active"));
     if (active.empty() || !has(get(st, "turtles"), active)) return;
     const json& turtle = get(get(st, "turtles"), active);

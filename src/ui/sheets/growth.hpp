@@ -10,6 +10,7 @@ namespace velmora {
 
 class GrowthSheet final : public Sheet {
 public:
+    static constexpr SheetId ID = SheetId::Growth;
     static constexpr const char* TITLE = "成长曲线";
     std::string field = "length";  // "length" or "weight"
 

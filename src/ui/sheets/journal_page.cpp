@@ -51,7 +51,7 @@ void JournalPage::draw(const SheetContext& c, kit::Widget* parent) {
     Velmora& v = c.velmora;
     const float width = c.host.width_ui;
     Sheets* sheets = &c.sheets;
-    const json& journal = get(v.state, "journal");
+    const json& journal = get(v.state(), "journal");
     const int entries = journal.is_array() ? int(journal.size()) : 0;
     const int pages = std::max(1, (entries + PER_PAGE - 1) / PER_PAGE);
     page = std::clamp(page, 0, pages - 1);
@@ -111,7 +111,7 @@ void JournalPage::draw(const SheetContext& c, kit::Widget* parent) {
         style::panel(parent, {right_x, PAGE_TOP, RIGHT_W, PANEL_H}, style::WHITE, 15, style::EDGE);
     style::icon(right, "camera", PAD, HEADING_ICON_Y, HEADING_ICON, style::GREEN);
     style::label(right, "影像收藏", RIGHT_HEADING, style::text::heading);
-    const json& photos = get(v.state, "photos");
+    const json& photos = get(v.state(), "photos");
     const float pic_w = RIGHT_W - 2 * PAD, pic_h = PICTURE_H;
     if (!photos.is_array() || photos.empty()) {
         specimen_mat(right, {PAD, PICTURE_Y, pic_w, pic_h});
@@ -138,7 +138,7 @@ void JournalPage::draw(const SheetContext& c, kit::Widget* parent) {
         std::snprintf(view, sizeof view, "查看 %d 张影像", int(photos.size()));
         style::button(
             right, view, "camera", {PAD, PANEL_H - PAD - ALBUM_H, pic_w, ALBUM_H},
-            [h = &c.host] { h->open_sheet(AlbumSheet::TITLE); }, style::ButtonKind::Primary);
+            [h = &c.host] { h->open_sheet(AlbumSheet::ID); }, style::ButtonKind::Primary);
     }
 
     // The frame's last units, under both panels.

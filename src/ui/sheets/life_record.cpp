@@ -28,7 +28,7 @@ constexpr float BUTTONS_Y = 300, BUTTON_H = 46, BUTTON_GAP = 14;
 
 void LifeRecordSheet::draw(const SheetContext& c, kit::Widget* body) {
     Velmora& v = c.velmora;
-    json& st = v.state;
+    const json& st = v.state();
     const std::string id = as_text(get(st, "active"));
     if (!v.rules.species_record(id).is_object()) return;
     const json& turtle = get(get(st, "turtles"), id);
@@ -57,7 +57,7 @@ void LifeRecordSheet::draw(const SheetContext& c, kit::Widget* body) {
     }
     const float half = (RIGHT_W - BUTTON_GAP) / 2;
     style::button(
-        body, "成长曲线", "ruler", {RIGHT_X, BUTTONS_Y, half, BUTTON_H}, [h] { h->open_sheet("成长曲线"); },
+        body, "成长曲线", "ruler", {RIGHT_X, BUTTONS_Y, half, BUTTON_H}, [h] { h->open_sheet(SheetId::Growth); },
         style::ButtonKind::Primary);
     style::button(
         body, "生活手账", "journal", {RIGHT_X + half + BUTTON_GAP, BUTTONS_Y, half, BUTTON_H},

@@ -9,6 +9,7 @@ namespace velmora {
 
 class LifeRecordSheet final : public Sheet {
 public:
+    static constexpr SheetId ID = SheetId::LifeRecord;
     static constexpr const char* TITLE = "档案";
     void draw(const SheetContext& c, kit::Widget* body) override;
 };

@@ -13,6 +13,8 @@
 
 namespace velmora {
 
+using protocol::Route;
+
 namespace {
 
 constexpr float BODY_W = SheetParts::BODY_W;
@@ -71,7 +73,7 @@ void OnlineMarketSheet::draw(const SheetContext& c, kit::Widget* body) {
     // What may be listed: tradable goods the bag holds, in the bag's order.
     std::vector<std::string> stock;
     std::vector<std::string> entries;
-    const json& bag = get(v.state, "bag");
+    const json& bag = get(v.state(), "bag");
     if (bag.is_object())
         for (auto it = bag.begin(); it != bag.end(); ++it) {
             const std::int64_t count = as_int(it.value());
@@ -105,8 +107,8 @@ void OnlineMarketSheet::draw(const SheetContext& c, kit::Widget* body) {
                 h->message("单价请填写整数 TC");
                 return;
             }
-            sheets->remote_post("/market/list", json{{"item", stock[std::size_t(index)]}, {"price", *value}},
-                                OnlineMarketSheet::LISTINGS);
+            sheets->remote_post(Route::MarketList, json{{"item", stock[std::size_t(index)]}, {"price", *value}},
+                                Route::Market);
         },
         style::ButtonKind::Primary);
     kit::TextField* search = SheetParts::input(body, filter, "搜索商品", SEARCH_X, CONTROLS_Y, SEARCH_W);
@@ -120,7 +122,7 @@ void OnlineMarketSheet::draw(const SheetContext& c, kit::Widget* body) {
         style::ButtonKind::Outlined);
 
     std::vector<json> listings;
-    const json& kept = get(get(c.sheets.network_data, OnlineMarketSheet::LISTINGS), "listings");
+    const json& kept = get(c.sheets.fetched(Route::Market), "listings");
     if (kept.is_array())
         for (const json& listing : kept)
             if (filter.empty() ||
@@ -146,11 +148,11 @@ void OnlineMarketSheet::draw(const SheetContext& c, kit::Widget* body) {
         style::label(body, line, {TEXT_X, y + LINE_Y, TEXT_W, LINE_H}, style::text::caption);
         const bool own = seller == v.account;
         const json id = get(listing, "id");
-        const std::string path = own ? "/market/cancel" : "/market/buy";
+        const Route path = own ? Route::MarketCancel : Route::MarketBuy;
         style::button(
             body, own ? "收回挂牌" : "购买", "", {BODY_W - DEAL_W, y + DEAL_Y, DEAL_W, DEAL_H},
             [sheets, path, id] {
-                sheets->remote_post(path, json{{"id", id}}, OnlineMarketSheet::LISTINGS);
+                sheets->remote_post(path, json{{"id", id}}, Route::Market);
             },
             style::ButtonKind::Outlined);
         style::line(body, 0, y + LISTING_STEP - 1, BODY_W);

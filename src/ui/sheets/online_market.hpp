@@ -12,9 +12,6 @@ namespace velmora {
 class OnlineMarketSheet final : public Sheet {
 public:
     static constexpr int LISTINGS_PAGE = 4;
-    // The listings read cheapest first: a seller's flood of dear listings cannot push the fair ones
-    // out of the page the server sends.
-    static constexpr const char* LISTINGS = "/market?sort=price";
     int page = 0;
     std::string filter;
 

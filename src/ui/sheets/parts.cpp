@@ -127,14 +127,14 @@ void SheetParts::flip(int& page, int dir, int total) {
     host_.schedule();
 }
 
-void SheetParts::do_act(const std::string& op, const std::string& id) {
+void SheetParts::do_act(protocol::Op op, const std::string& id) {
     Velmora& v = velmora_;
     json args{{"id", id}};
     // The price the player saw: the rules refuse the action when theirs differs by now.
-    if (op == "order")
-        args["quote"] = v.rules.order_price(v.state, id);
-    else if (op == "shop")
-        args["quote"] = v.rules.shop_price(v.state, id, v.now());
+    if (op == protocol::Op::Order)
+        args["quote"] = v.rules.order_price(v.state(), id);
+    else if (op == protocol::Op::Shop)
+        args["quote"] = v.quote(id);
     v.action(op, args, true);
 }
 
@@ -187,7 +187,7 @@ void SheetParts::need_account(kit::Widget* body, float y) {
     style::button(
         body, "账号与连接", "cloud",
         {(BODY_W - NOTICE_BUTTON_W) / 2, y + NOTICE_BUTTON_Y, NOTICE_BUTTON_W, NOTICE_BUTTON_H},
-        [h] { h->open_sheet("设置"); }, style::ButtonKind::Primary);
+        [h] { h->open_sheet(SheetId::Settings); }, style::ButtonKind::Primary);
 }
 
 }  // namespace velmora

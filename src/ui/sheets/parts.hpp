@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/protocol/ops.hpp"
 #include "kit/widgets.hpp"
 
 namespace velmora {
@@ -45,7 +46,7 @@ public:
     void pager(kit::Widget* body, int& page, int n, float y = 385);
     void flip(int& page, int dir, int total);
     // An action of the player's with the price they saw, where the action has one.
-    void do_act(const std::string& op, const std::string& id);
+    void do_act(protocol::Op op, const std::string& id);
 
     // ---- tabs, fields, notices ----
     void menu(kit::Widget* body, const std::vector<std::string>& names, const std::string& selected,

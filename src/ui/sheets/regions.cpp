@@ -9,6 +9,8 @@
 
 namespace velmora {
 
+using protocol::Op;
+
 namespace {
 
 // The cards: three rows of three filling the body, each a cropped picture at the left and the
@@ -31,7 +33,7 @@ constexpr float LOCK = 16, LOCK_GAP = 5;
 
 void RegionsSheet::draw(const SheetContext& c, kit::Widget* body) {
     Velmora& v = c.velmora;
-    const json& st = v.state;
+    const json& st = v.state();
     const json& list = get(v.rules.catalog, "regions");
     if (!list.is_array()) return;
     const std::int64_t rp = as_int(get(st, "rp"));
@@ -74,7 +76,7 @@ void RegionsSheet::draw(const SheetContext& c, kit::Widget* body) {
 
 void RegionsSheet::enter_region(const SheetContext& c, int index) {
     MainScreen* h = &c.host;
-    c.velmora.action("region", json{{"index", index}}, false, c.sheets.guarded([h](const json& reply) {
+    c.velmora.action(Op::Region, json{{"index", index}}, false, c.sheets.guarded([h](const json& reply) {
         if (is_true(get(reply, "ok"))) {
             h->go("自然");
             return;

@@ -7,6 +7,7 @@ namespace velmora {
 
 class RegionsSheet final : public Sheet {
 public:
+    static constexpr SheetId ID = SheetId::Regions;
     static constexpr const char* TITLE = "区域地图";
     void draw(const SheetContext& c, kit::Widget* body) override;
 

@@ -1,5 +1,7 @@
 #include "ui/sheets/registry.hpp"
 
+#include <iterator>
+
 #include "ui/sheets/album.hpp"
 #include "ui/sheets/bag.hpp"
 #include "ui/sheets/care.hpp"
@@ -27,26 +29,33 @@ std::unique_ptr<Sheet> make() {
     return std::make_unique<S>();
 }
 
-// Adding a sheet is one file pair and one line here.
-const SheetEntry SHEETS[] = {
-    {WeightBoard::TITLE, "WEIGHT RANKINGS", make<WeightBoard>},
-    {CreditsSheet::TITLE, "CREDITS", make<CreditsSheet>},
-    {GrowthSheet::TITLE, "GROWTH RECORD", make<GrowthSheet>},
-    {SpeciesPlateSheet::TITLE, "SPECIES PLATE", make<SpeciesPlateSheet>},
-    {LifeRecordSheet::TITLE, "LIFE RECORD", make<LifeRecordSheet>},
-    {SettingsSheet::TITLE, "PREFERENCES", make<SettingsSheet>},
-    {CareSheet::TITLE, "HABITAT CARE", make<CareSheet>},
-    {BagSheet::TITLE, "INVENTORY", make<BagSheet>},
-    {WorkshopSheet::TITLE, "WORKSHOP", make<WorkshopSheet>},
-    {TanksSheet::TITLE, "HABITATS", make<TanksSheet>},
-    {RegionsSheet::TITLE, "FIELD MAP", make<RegionsSheet>},
-    {MarketSheet::TITLE, "MARKET", make<MarketSheet>},
-    {ResearchSheet::TITLE, "RESEARCH", make<ResearchSheet>},
-    {AlbumSheet::TITLE, "PHOTOGRAPH", make<AlbumSheet>},
-    {CommunitySheet::TITLE, "COMMUNITY", make<CommunitySheet>},
-    {VisitSheet::TITLE, "VISITING", make<VisitSheet>},
-    {TutorialSheet::TITLE, "FIELD ORIENTATION", make<TutorialSheet>},
+// Adding a sheet is one file pair, one line here and its name in SheetId. In the enum's order.
+constexpr SheetEntry SHEETS[] = {
+    {WeightBoard::ID, WeightBoard::TITLE, "WEIGHT RANKINGS", make<WeightBoard>},
+    {CreditsSheet::ID, CreditsSheet::TITLE, "CREDITS", make<CreditsSheet>},
+    {GrowthSheet::ID, GrowthSheet::TITLE, "GROWTH RECORD", make<GrowthSheet>},
+    {SpeciesPlateSheet::ID, SpeciesPlateSheet::TITLE, "SPECIES PLATE", make<SpeciesPlateSheet>},
+    {LifeRecordSheet::ID, LifeRecordSheet::TITLE, "LIFE RECORD", make<LifeRecordSheet>},
+    {SettingsSheet::ID, SettingsSheet::TITLE, "PREFERENCES", make<SettingsSheet>},
+    {CareSheet::ID, CareSheet::TITLE, "HABITAT CARE", make<CareSheet>},
+    {BagSheet::ID, BagSheet::TITLE, "INVENTORY", make<BagSheet>},
+    {WorkshopSheet::ID, WorkshopSheet::TITLE, "WORKSHOP", make<WorkshopSheet>},
+    {TanksSheet::ID, TanksSheet::TITLE, "HABITATS", make<TanksSheet>},
+    {RegionsSheet::ID, RegionsSheet::TITLE, "FIELD MAP", make<RegionsSheet>},
+    {MarketSheet::ID, MarketSheet::TITLE, "MARKET", make<MarketSheet>},
+    {ResearchSheet::ID, ResearchSheet::TITLE, "RESEARCH", make<ResearchSheet>},
+    {AlbumSheet::ID, AlbumSheet::TITLE, "PHOTOGRAPH", make<AlbumSheet>},
+    {CommunitySheet::ID, CommunitySheet::TITLE, "COMMUNITY", make<CommunitySheet>},
+    {VisitSheet::ID, VisitSheet::TITLE, "VISITING", make<VisitSheet>},
+    {TutorialSheet::ID, TutorialSheet::TITLE, "FIELD ORIENTATION", make<TutorialSheet>},
 };
+
+constexpr bool in_enum_order() {
+    for (std::size_t i = 0; i < std::size(SHEETS); ++i)
+        if (static_cast<std::size_t>(SHEETS[i].id) != i) return false;
+    return true;
+}
+static_assert(in_enum_order(), "SHEETS lists every sheet once, in the order of SheetId");
 
 }  // namespace
 
@@ -54,10 +63,14 @@ std::span<const SheetEntry> sheet_registry() {
     return SHEETS;
 }
 
-const SheetEntry* find_sheet(const std::string& title) {
+const SheetEntry& sheet_entry(SheetId id) {
+    return SHEETS[static_cast<std::size_t>(id)];
+}
+
+std::optional<SheetId> sheet_titled(const std::string& title) {
     for (const SheetEntry& e : SHEETS)
-        if (title == e.title) return &e;
-    return nullptr;
+        if (title == e.title) return e.id;
+    return std::nullopt;
 }
 
 }  // namespace velmora

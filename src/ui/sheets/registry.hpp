@@ -1,8 +1,9 @@
-// Every sheet the main screen can open: its title (the name it is opened by and shows), its English
-// caption and how to make it. Adding a sheet is one file pair and one line in registry.cpp.
+// Every sheet the main screen can open: its identity, the title it shows, its English caption and
+// how to make it. Adding a sheet is one file pair and one line in registry.cpp.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -11,13 +12,15 @@
 namespace velmora {
 
 struct SheetEntry {
+    SheetId id;
     const char* title;
     const char* caption;
     std::unique_ptr<Sheet> (*make)();
 };
 
 std::span<const SheetEntry> sheet_registry();
-// The entry of a title, null when no sheet has it.
-const SheetEntry* find_sheet(const std::string& title);
+const SheetEntry& sheet_entry(SheetId id);
+// The sheet that shows a title, for the driver and tests that name sheets as the player sees them.
+std::optional<SheetId> sheet_titled(const std::string& title);
 
 }  // namespace velmora

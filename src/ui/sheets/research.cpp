@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "game/rules/screen_views.hpp"
 #include "game/velmora.hpp"
 #include "ui/illustration_mat.hpp"
 #include "ui/main.hpp"
@@ -11,6 +12,8 @@
 #include "ui/style.hpp"
 
 namespace velmora {
+
+using protocol::Op;
 
 namespace {
 
@@ -41,8 +44,8 @@ std::int64_t count_of(const json& st, const std::string& event) {
 
 // A conservation project is applied for first; once it is done, its species can be adopted.
 void project(const SheetContext& c, const std::string& id) {
-    if (!has(get(c.velmora.state, "projects"), id)) {
-        c.parts.do_act("project", id);
+    if (!has(get(c.velmora.state(), "projects"), id)) {
+        c.parts.do_act(Op::Project, id);
         return;
     }
     c.host.adopt(id);
@@ -63,7 +66,7 @@ void ResearchSheet::set_mode(const SheetContext& c, const std::string& tab) {
 
 void ResearchSheet::draw(const SheetContext& c, kit::Widget* body) {
     Velmora& v = c.velmora;
-    json& st = v.state;
+    const json& st = v.state();
     Sheets* sheets = &c.sheets;
     SheetParts* parts = &c.parts;
     c.parts.menu(body, RESEARCH_TABS, mode,
@@ -76,12 +79,12 @@ void ResearchSheet::draw(const SheetContext& c, kit::Widget* body) {
         for (std::size_t i = 0; i < RAW.size(); ++i) {
             const std::string id = RAW[i];
             const std::string sub =
-                style::formatted("持有 %lld 份  ·  自选一项，每日一次  ·  获得 2 RP", as_int(get(get(st, "bag"), id)));
+                style::formatted("持有 %lld 份  ·  自选一项，每日一次  ·  获得 2 RP", BagView(st).count(id));
             if (done_today)
                 parts->item_row(body, int(i), id, sub, "今日已完成", nullptr);
             else
                 parts->item_row(body, int(i), id, sub, style::formatted("使用 %lld 份 + %lld TC", units, fee),
-                                [parts, id] { parts->do_act("field_study", id); });
+                                [parts, id] { parts->do_act(Op::FieldStudy, id); });
         }
         style::label(
             body,
@@ -151,7 +154,7 @@ void ResearchSheet::draw(const SheetContext& c, kit::Widget* body) {
             : ready ? "领取奖励"
                     : "进行中",
             "", {BODY_W - CLAIM_W, y + CLAIM_Y, CLAIM_W, CLAIM_H},
-            [parts, id] { parts->do_act("claim", id); },
+            [parts, id] { parts->do_act(Op::Claim, id); },
             ready ? style::ButtonKind::Active : style::ButtonKind::Outlined);
         style::line(body, 0, y + ROW_STEP - 1, BODY_W);
     }

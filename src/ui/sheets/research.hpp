@@ -11,6 +11,7 @@ namespace velmora {
 
 class ResearchSheet final : public Sheet {
 public:
+    static constexpr SheetId ID = SheetId::Research;
     static constexpr const char* TITLE = "研究";
     std::string mode = "生态任务";
     int page = 0;

@@ -43,25 +43,24 @@ void SettingsSheet::draw(const SheetContext& c, kit::Widget* body) {
     MainScreen* h = &c.host;
     Sheets* sheets = &c.sheets;
     auto community = [sheets] { CommunitySheet::open(sheets->context()); };
-    const bool sound = is_true(get(v.prefs, "sound"));
-    const bool motion = is_true(get(v.prefs, "motion"));
+    const bool sound = v.sound();
+    const bool motion = v.motion();
 
     style::label(body, "画面与声音", {0, 0, COLUMN_W, HEADING_H}, style::text::heading);
     setting_row(body, SOUND_Y, "环境水声", sound, sound ? "volume" : "mute", [h] {
-        h->velmora.set_audio(!is_true(get(h->velmora.prefs, "sound")));
+        h->velmora.set_audio(!h->velmora.sound());
         h->schedule();
     });
     setting_row(body, MOTION_Y, "水纹与肢体动画", motion, "wave", [h] {
-        h->velmora.prefs["motion"] = !is_true(get(h->velmora.prefs, "motion"));
-        h->velmora.save_prefs();
+        h->velmora.set_motion(!h->velmora.motion());
         h->schedule();
     });
     style::button(
-        body, "新手指引", "book", GUIDE, [h] { h->open_sheet("教学"); }, style::ButtonKind::Outlined);
+        body, "新手指引", "book", GUIDE, [h] { h->open_sheet(SheetId::Tutorial); }, style::ButtonKind::Outlined);
     style::button(body, "好友与展览", "users", COMMUNITY, community, style::ButtonKind::Outlined);
     style::para(body, "在线进度随账号保存。照片原图只保存在当前设备，请妥善备份。", PHOTO_NOTE,
                 style::text::paragraph.sized(14));
-    style::button(body, "制作信息与许可", "book", CREDITS, [h] { h->open_sheet("制作信息"); });
+    style::button(body, "制作信息与许可", "book", CREDITS, [h] { h->open_sheet(SheetId::Credits); });
     if (offers_quit(h->device.platform_name()))
         // Saved first: the local trial's last settlement would otherwise wait for the close hook.
         style::button(

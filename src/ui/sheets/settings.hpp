@@ -9,6 +9,7 @@ namespace velmora {
 
 class SettingsSheet final : public Sheet {
 public:
+    static constexpr SheetId ID = SheetId::Settings;
     static constexpr const char* TITLE = "设置";
     void draw(const SheetContext& c, kit::Widget* body) override;
 };

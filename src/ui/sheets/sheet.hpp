@@ -8,6 +8,28 @@
 
 namespace velmora {
 
+// Which sheet: the identity the main screen opens and the host keeps; the Chinese title each shows
+// is display data in the registry.
+enum class SheetId {
+    WeightBoard,
+    Credits,
+    Growth,
+    SpeciesPlate,
+    LifeRecord,
+    Settings,
+    Care,
+    Bag,
+    Workshop,
+    Tanks,
+    Regions,
+    Market,
+    Research,
+    Album,
+    Community,
+    Visit,
+    Tutorial,
+};
+
 class MainScreen;
 class Sheets;
 class SheetParts;
@@ -29,6 +51,9 @@ public:
     virtual void draw(const SheetContext& c, kit::Widget* body) = 0;
     // Each time the sheet is opened: a list starts again at its first page.
     virtual void on_open(const SheetContext&) {}
+    // Before each drawing: the session records what the sheet is about to show where showing it
+    // makes a record (the tank's water, a day's shop quote). Drawing itself changes nothing.
+    virtual void record(const SheetContext&) {}
 };
 
 }  // namespace velmora

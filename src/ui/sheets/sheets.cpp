@@ -41,29 +41,22 @@ Velmora& Sheets::velmora() const {
     return host_.velmora;
 }
 
-std::string Sheets::caption(const std::string& title) {
-    const SheetEntry* entry = find_sheet(title);
-    return entry ? entry->caption : "TURTLE VELMORA";
-}
+std::string Sheets::caption(SheetId id) { return sheet_entry(id).caption; }
 
-Sheet* Sheets::find(const std::string& title) {
-    if (auto it = live_.find(title); it != live_.end()) return it->second.get();
-    const SheetEntry* entry = find_sheet(title);
-    if (!entry) return nullptr;
-    return live_.emplace(title, entry->make()).first->second.get();
+std::string Sheets::title(SheetId id) { return sheet_entry(id).title; }
+
+Sheet& Sheets::find(SheetId id) {
+    if (auto it = live_.find(id); it != live_.end()) return *it->second;
+    return *live_.emplace(id, sheet_entry(id).make()).first->second;
 }
 
 WeightBoard& Sheets::board() {
     return sheet<WeightBoard>();
 }
 
-void Sheets::opening(const std::string& title) {
-    if (Sheet* sheet = find(title)) {
-        sheet->on_open(context());
-    }
-}
+void Sheets::opening(SheetId id) { find(id).on_open(context()); }
 
-void Sheets::draw(const std::string& title) {
+void Sheets::draw(SheetId id) {
     MainScreen& h = host_;
     if (!h.frame) return;
 
@@ -79,8 +72,8 @@ void Sheets::draw(const std::string& title) {
     h.built.dialog = dialog;
 
     style::line(dialog, STROKE_X, STROKE_Y, STROKE_W, STROKE_H, ACCENT);
-    style::label(dialog, caption(title), CAPTION, style::text::caption.sized(12));
-    style::label(dialog, title, TITLE, style::text::name.sized(30));
+    style::label(dialog, caption(id), CAPTION, style::text::caption.sized(12));
+    style::label(dialog, title(id), TITLE, style::text::name.sized(30));
     MainScreen* hp = &h;
     style::button(
         dialog, "", "close", {DIALOG_W - CLOSE_MARGIN - CLOSE, CLOSE_TOP, CLOSE, CLOSE},
@@ -89,16 +82,20 @@ void Sheets::draw(const std::string& title) {
     kit::Widget* body = style::area(dialog, {BODY_X, BODY_Y, SheetParts::BODY_W, SheetParts::BODY_H});
     h.built.modal_body = body;
 
-    if (Sheet* sheet = find(title)) {
-        sheet->draw(context(), body);
-    }
+    Sheet& sheet = find(id);
+    sheet.record(context());
+    sheet.draw(context(), body);
 }
 
 // ---- server link ------------------------------------------------------------------------------
 
-void Sheets::fetch_data(const std::string& path, std::function<void()> done) {
+void Sheets::fetch_data(protocol::Route route, std::function<void()> done) {
     MainScreen* h = &host_;
-    velmora().request(path, json::object(), Velmora::Method::GET,
+    const std::string path = protocol::path(route);
+    // The players' market is read cheapest first, so a seller's flood of dear listings cannot push
+    // the fair ones out of the page the server sends; the reply is kept under the route's own path.
+    const std::string query = route == protocol::Route::Market ? "?sort=price" : "";
+    velmora().request(path + query, json::object(), Velmora::Method::GET,
                       guarded([this, h, path, done = std::move(done)](const json& reply) {
                           if (!is_true(get(reply, "ok"))) {
                               // The last data stays on screen; only the toast tells of the failure.
@@ -107,18 +104,19 @@ void Sheets::fetch_data(const std::string& path, std::function<void()> done) {
                           } else {
                               network_data[path] = reply;
                               // Stored whatever is open, but only these sheets show it.
-                              if (h->view_state().opened == "好友与展览" || h->view_state().opened == "自然市集") h->schedule();
+                              if (h->view_state().opened == SheetId::Community || h->view_state().opened == SheetId::Market)
+                                  h->schedule();
                           }
                           if (done) done();
                       }));
 }
 
-void Sheets::remote_post(const std::string& path, const json& body, const std::string& refresh,
+void Sheets::remote_post(protocol::Route route, const json& body, std::optional<protocol::Route> refresh,
                          std::function<void(const json&)> done) {
     MainScreen* h = &host_;
-    velmora().mutate(path, body, true, guarded([this, h, refresh, done = std::move(done)](const json& reply) {
-                         if (is_true(get(reply, "ok")) && !refresh.empty()) {
-                             fetch_data(refresh, [h, reply, done] {
+    velmora().mutate(protocol::path(route), body, true, guarded([this, h, refresh, done = std::move(done)](const json& reply) {
+                         if (is_true(get(reply, "ok")) && refresh) {
+                             fetch_data(*refresh, [h, reply, done] {
                                  h->schedule();
                                  if (done) done(reply);
                              });

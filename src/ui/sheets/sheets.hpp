@@ -8,8 +8,10 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "game/protocol/routes.hpp"
 #include "game/rules/json.hpp"
 #include "kit/widgets.hpp"
 #include "ui/sheets/parts.hpp"
@@ -34,20 +36,20 @@ public:
     Sheets(const Sheets&) = delete;
     Sheets& operator=(const Sheets&) = delete;
 
-    // The English caption of a sheet; "TURTLE VELMORA" for a title no sheet has.
-    static std::string caption(const std::string& title);
+    // The English caption and the title a sheet shows.
+    static std::string caption(SheetId id);
+    static std::string title(SheetId id);
 
-    // The frame and the sheet of that title into the main screen's frame; a title no sheet has
-    // draws the bare frame.
-    void draw(const std::string& title);
+    // The frame and the sheet into the main screen's frame.
+    void draw(SheetId id);
     // Called by the main screen each time a sheet is opened.
-    void opening(const std::string& title);
+    void opening(SheetId id);
 
-    // The live sheet of a title (created at first use), null for a title no sheet has.
-    Sheet* find(const std::string& title);
+    // The live sheet (created at first use).
+    Sheet& find(SheetId id);
     template <class S>
     S& sheet() {
-        return dynamic_cast<S&>(*find(S::TITLE));
+        return dynamic_cast<S&>(find(S::ID));
     }
     WeightBoard& board();
     JournalPage& journal() { return *journal_; }
@@ -55,11 +57,12 @@ public:
     Velmora& velmora() const;
 
     // ---- what the online sheets share ----
-    json network_data = json::object();  // last good reply of each fetched path, keyed by path
+    json network_data = json::object();  // last good reply of each fetched route, keyed by its path
+    const json& fetched(protocol::Route route) const { return get(network_data, protocol::path(route)); }
     // `done` runs once the fetch has ended, whatever its outcome.
-    void fetch_data(const std::string& path, std::function<void()> done = {});
-    // `done` receives the mutation's reply once it and any refetch have ended.
-    void remote_post(const std::string& path, const json& body, const std::string& refresh,
+    void fetch_data(protocol::Route route, std::function<void()> done = {});
+    // `done` receives the mutation's reply once it and any refetch of `refresh` have ended.
+    void remote_post(protocol::Route route, const json& body, std::optional<protocol::Route> refresh,
                      std::function<void(const json&)> done = {});
 
     // The photograph of a record as saved on this device, null when it is not here.
@@ -78,7 +81,7 @@ public:
 private:
     MainScreen& host_;
     SheetParts parts_;
-    std::map<std::string, std::unique_ptr<Sheet>> live_;
+    std::map<SheetId, std::unique_ptr<Sheet>> live_;
     std::unique_ptr<JournalPage> journal_;
     PhotoCache photo_cache_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);

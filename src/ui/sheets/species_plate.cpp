@@ -14,6 +14,8 @@
 
 namespace velmora {
 
+using protocol::Op;
+
 namespace {
 
 // The left column, shared with the life record: the mat with the illustration, the species id at
@@ -68,7 +70,7 @@ bool listed(const json& list, const std::string& value) {
 }  // namespace
 
 void specimen_column(const SheetContext& c, kit::Widget* body, const std::string& id, bool profile) {
-    json& st = c.velmora.state;
+    const json& st = c.velmora.state();
     const json& sp = c.velmora.rules.species_record(id);
     const json& turtle = get(get(st, "turtles"), id);
     const bool owned = has(get(st, "turtles"), id);
@@ -121,7 +123,7 @@ void range_row(const SheetContext& c, kit::Widget* body, const std::string& rang
 
 void SpeciesPlateSheet::draw(const SheetContext& c, kit::Widget* body) {
     Velmora& v = c.velmora;
-    json& st = v.state;
+    const json& st = v.state();
     const std::string id = c.host.view_state().detail_id;
     const json& sp = v.rules.species_record(id);
     if (!sp.is_object()) return;
@@ -208,20 +210,20 @@ void SpeciesPlateSheet::next_species(const SheetContext& c, const std::string& i
 void SpeciesPlateSheet::guide_primary(const SheetContext& c, const std::string& id) {
     Velmora& v = c.velmora;
     MainScreen& host = c.host;
-    const json& st = v.state;
+    const json& st = v.state();
     const json& sp = v.rules.species_record(id);
     if (!sp.is_object()) return;
     const json& unlock = get(sp, "unlock_conditions");
 
     if (has(get(st, "turtles"), id)) {
         MainScreen* h = &host;
-        v.action("select", json{{"id", id}}, false,
-                 c.sheets.guarded([h](const json&) { h->open_sheet("档案"); }));
+        v.action(Op::Select, json{{"id", id}}, false,
+                 c.sheets.guarded([h](const json&) { h->open_sheet(SheetId::LifeRecord); }));
         return;
     }
     if (is_true(get(unlock, "project")) && !has(get(st, "projects"), id)) {
         c.sheets.sheet<ResearchSheet>().mode = "保育项目";
-        host.open_sheet(ResearchSheet::TITLE);
+        host.open_sheet(ResearchSheet::ID);
         return;
     }
     const std::int64_t need = as_int(get(unlock, "rp"));
@@ -230,7 +232,7 @@ void SpeciesPlateSheet::guide_primary(const SheetContext& c, const std::string& 
         return;
     }
     if (!listed(get(sp, "compatible_habitat_types"), as_text(get(st, "habitat")))) {
-        host.open_sheet("生态缸");
+        host.open_sheet(SheetId::Tanks);
         host.message("请先准备" + as_text(get(sp, "habitat_label")));
         return;
     }

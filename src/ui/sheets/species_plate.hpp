@@ -12,6 +12,7 @@ namespace velmora {
 
 class SpeciesPlateSheet final : public Sheet {
 public:
+    static constexpr SheetId ID = SheetId::SpeciesPlate;
     static constexpr const char* TITLE = "物种详情";
     std::string section = "辨识手记";  // or "生态资料"
 

@@ -11,6 +11,8 @@
 
 namespace velmora {
 
+using protocol::Op;
+
 namespace {
 
 constexpr float BODY_W = SheetParts::BODY_W, BODY_H = SheetParts::BODY_H;
@@ -55,7 +57,7 @@ kit::Picture* cropped_picture(kit::Widget* parent, const std::string& path, kit:
 
 void TanksSheet::draw(const SheetContext& c, kit::Widget* body) {
     Velmora& v = c.velmora;
-    const json& st = v.state;
+    const json& st = v.state();
     const std::string current = as_text(get(st, "habitat"));
     const json& owned = get(st, "tanks");
     const std::int64_t price = v.rules.tank_price(st);
@@ -113,19 +115,19 @@ void TanksSheet::draw(const SheetContext& c, kit::Widget* body) {
 
 void TanksSheet::tank_switch(const SheetContext& c, const std::string& id) {
     Velmora& v = c.velmora;
-    v.action("tank", json{{"id", id}, {"quote", v.rules.tank_price(v.state)}}, true, home_when_done(c));
+    v.action(Op::Tank, json{{"id", id}, {"quote", v.rules.tank_price(v.state())}}, true, home_when_done(c));
 }
 
 void TanksSheet::choose_tank(const SheetContext& c, const std::string& key) {
     const std::string id = key.substr(0, key.find('~'));
-    c.velmora.action("tank", json{{"id", id}, {"slot", key}}, true, home_when_done(c));
+    c.velmora.action(Op::Tank, json{{"id", id}, {"slot", key}}, true, home_when_done(c));
 }
 
 void TanksSheet::add_tank(const SheetContext& c) {
     Velmora& v = c.velmora;
     const json args{
-        {"id", as_text(get(v.state, "habitat"))}, {"extra", true}, {"quote", v.rules.tank_price(v.state)}};
-    v.action("tank", args, true, home_when_done(c));
+        {"id", as_text(get(v.state(), "habitat"))}, {"extra", true}, {"quote", v.rules.tank_price(v.state())}};
+    v.action(Op::Tank, args, true, home_when_done(c));
 }
 
 }  // namespace velmora

@@ -11,6 +11,7 @@ namespace velmora {
 
 class TanksSheet final : public Sheet {
 public:
+    static constexpr SheetId ID = SheetId::Tanks;
     static constexpr const char* TITLE = "生态缸";
     void draw(const SheetContext& c, kit::Widget* body) override;
 

@@ -7,6 +7,7 @@ namespace velmora {
 
 class TutorialSheet final : public Sheet {
 public:
+    static constexpr SheetId ID = SheetId::Tutorial;
     static constexpr const char* TITLE = "教学";
     void draw(const SheetContext& c, kit::Widget* body) override;
 };

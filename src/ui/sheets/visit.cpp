@@ -13,6 +13,8 @@
 
 namespace velmora {
 
+using protocol::Route;
+
 namespace {
 
 constexpr float BODY_W = SheetParts::BODY_W;
@@ -44,7 +46,7 @@ void VisitSheet::open(const SheetContext& c, const std::string& handle) {
     Sheets* sheets = &c.sheets;
     MainScreen* h = &c.host;
     // One path segment whatever the handle holds: "/", "?" or ".." cannot reach another route.
-    c.velmora.request("/community/visit/" + encode_path_segment(handle), json::object(), Velmora::Method::GET,
+    c.velmora.request(protocol::visit_path(encode_path_segment(handle)), json::object(), Velmora::Method::GET,
                       sheets->guarded([sheets, h](const json& reply) {
                           if (!is_true(get(reply, "ok"))) {
                               const std::string text = as_text(get(reply, "message"));
@@ -52,7 +54,7 @@ void VisitSheet::open(const SheetContext& c, const std::string& handle) {
                               return;
                           }
                           sheets->sheet<VisitSheet>().room = reply;
-                          h->open_sheet(TITLE);
+                          h->open_sheet(ID);
                       }));
 }
 
@@ -124,13 +126,13 @@ void VisitSheet::draw(const SheetContext& c, kit::Widget* body) {
     style::button(
         body, "赞赏", "leaf", {LIKE_X, buttons_y, LIKE_W, BUTTON_H},
         [sheets, handle] {
-            sheets->remote_post("/community/like", json{{"handle", handle}}, "/community");
+            sheets->remote_post(Route::CommunityLike, json{{"handle", handle}}, Route::Community);
         },
         style::ButtonKind::Outlined);
     style::button(
         body, "收藏造景", "heart", {STAR_X, buttons_y, STAR_W, BUTTON_H},
         [sheets, handle] {
-            sheets->remote_post("/community/star", json{{"handle", handle}}, "/community");
+            sheets->remote_post(Route::CommunityStar, json{{"handle", handle}}, Route::Community);
         },
         style::ButtonKind::Primary);
 }

@@ -11,6 +11,7 @@ namespace velmora {
 
 class VisitSheet final : public Sheet {
 public:
+    static constexpr SheetId ID = SheetId::Visit;
     static constexpr const char* TITLE = "参观龟房";
     json room = json::object();  // the server's reply for the room being visited
 

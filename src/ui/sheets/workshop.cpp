@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "game/rules/screen_views.hpp"
 #include "game/velmora.hpp"
 #include "ui/main.hpp"
 #include "ui/sheets/bag.hpp"
@@ -10,20 +11,20 @@
 
 namespace velmora {
 
+using protocol::Op;
+
 void WorkshopSheet::draw(const SheetContext& c, kit::Widget* body) {
     Velmora& v = c.velmora;
-    json& st = v.state;
+    const json& st = v.state();
     std::vector<std::string> ids;
     const json& recipes = get(v.rules.catalog, "recipes");
     if (recipes.is_object())
         for (auto it = recipes.begin(); it != recipes.end(); ++it) ids.push_back(it.key());
 
     char heading[64];
-    const json& jobs = get(st, "jobs");
-    std::snprintf(heading, sizeof heading, "工位  %zu / %d", jobs.is_array() ? jobs.size() : std::size_t(0),
-                  STATIONS);
+    std::snprintf(heading, sizeof heading, "工位  %zu / %d", jobs_view(st).running, STATIONS);
     MainScreen* h = &c.host;
-    SheetParts::stock_heading(body, heading, "背包", "bag", [h] { h->open_sheet(BagSheet::TITLE); });
+    SheetParts::stock_heading(body, heading, "背包", "bag", [h] { h->open_sheet(BagSheet::ID); });
 
     const std::vector<std::string> shown = SheetParts::page_ids(ids, page);
     const std::int64_t now = v.now();
@@ -45,7 +46,7 @@ void WorkshopSheet::draw(const SheetContext& c, kit::Widget* body) {
         std::snprintf(tail, sizeof tail, "   ·   %lld 秒   ·   %lld TC",
                       static_cast<long long>(v.rules.craft_seconds(st, id, now)),
                       static_cast<long long>(as_int(get(recipe, "fee"))));
-        parts->item_row(body, int(i), id, sub + tail, "制作", [parts, id] { parts->do_act("craft", id); });
+        parts->item_row(body, int(i), id, sub + tail, "制作", [parts, id] { parts->do_act(Op::Craft, id); });
     }
     c.parts.pager(body, page, int(ids.size()));
 }

@@ -8,6 +8,7 @@ namespace velmora {
 
 class WorkshopSheet final : public Sheet {
 public:
+    static constexpr SheetId ID = SheetId::Workshop;
     static constexpr const char* TITLE = "制作台";
     static constexpr int STATIONS = 3;
     int page = 0;

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "game/rules/rules.hpp"
-#include "platform/rules_host.hpp"
+#include "game/rules_host/rules_host.hpp"
 
 inline velmora::Rules make_rules(std::uint64_t seed = 1) {
     return velmora::Rules(velmora::DataDir(VELMORA_TEST_DIR "/fixture"), velmora::seeded_uniform(seed),

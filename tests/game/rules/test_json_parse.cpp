@@ -14,7 +14,7 @@
 #include "../../../bench/long_state.hpp"
 #include "game/rules/json_parse.hpp"
 #include "game/rules/random.hpp"
-#include "platform/rules_host.hpp"
+#include "game/rules_host/rules_host.hpp"
 
 using velmora::json;
 

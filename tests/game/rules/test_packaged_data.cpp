@@ -15,7 +15,7 @@
 
 #include "game/rules/json.hpp"
 #include "game/rules/rules.hpp"
-#include "platform/rules_host.hpp"
+#include "game/rules_host/rules_host.hpp"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "game/rules/random.hpp"
 #include "game/rules/rules.hpp"
 #include "game/text/translator.hpp"
-#include "platform/rules_host.hpp"
+#include "game/rules_host/rules_host.hpp"
 
 namespace velmora::text {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/rules_host.hpp"
+#include "game/rules_host/rules_host.hpp"
 #include "platform/utf8_path.hpp"
 
 #include <fstream>
