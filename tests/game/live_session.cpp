@@ -111,13 +111,13 @@ TEST(VelmoraLive, TheDeviceKeepsItsProofAndThePlayerControlsTheSessions) {
     ASSERT_TRUE(run_until(*v, *net, [] { return true; }));
     EXPECT_EQ(v->mode(), Velmora::Mode::Online);
     EXPECT_EQ(server.get("/me", elsewhere).status, 401);
-    const std::string here = as_text(v->prefs["token"]);
+    const std::string here = as_text(test_prefs(*v)["token"]);
     EXPECT_EQ(server.get("/me", here).status, 200);
 
     // Signing out everywhere ends this session too, on the server as on the device.
     v->logout_everywhere();
     ASSERT_TRUE(run_until(*v, *net, [&] { return v->mode() == Velmora::Mode::Gate; }));
-    EXPECT_EQ(as_text(v->prefs["token"]), "");
+    EXPECT_EQ(as_text(test_prefs(*v)["token"]), "");
     EXPECT_EQ(server.get("/me", here).status, 401);
     v->login("keeper", "password-2", false);
     ASSERT_TRUE(run_until(*v, *net, [&] { return !v->busy; }));

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "game/rules/random.hpp"
-#include "platform/rules_host.hpp"
+#include "game/rules_host/rules_host.hpp"
 #include "server_fixture.hpp"
 
 namespace velmora::server::testing {
