@@ -122,10 +122,16 @@ with tempfile.TemporaryDirectory() as tmp:
             fail("SIGHUP stopped the server (status %s)" % proc.returncode)
         else:
             get(url)
-            with open(log + ".1") as f:
-                if "/healthz" not in f.read():
-                    fail("the request before SIGHUP is not in the rotated file")
-            if not os.path.exists(log) or "/healthz" not in open(log).read():
+            # Log lines reach their file through the server's log queue, a moment after the reply.
+            def holds_request(path):
+                for _ in range(50):
+                    if os.path.exists(path) and "/healthz" in open(path).read():
+                        return True
+                    time.sleep(0.1)
+                return False
+            if not holds_request(log + ".1"):
+                fail("the request before SIGHUP is not in the rotated file")
+            if not holds_request(log):
                 fail("the request after SIGHUP is not in the new access log")
     finally:
         proc.send_signal(signal.SIGTERM)
