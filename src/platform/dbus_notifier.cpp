@@ -15,7 +15,7 @@ namespace {
 constexpr const char* SERVICE = "org.freedesktop.Notifications";
 constexpr const char* PATH = "/org/freedesktop/Notifications";
 constexpr const char* INTERFACE = "org.freedesktop.Notifications";
-// The server's own default for how long a notice stays, as the specification asks with -1.
+// -1 leaves how long a notice stays to the notification service's own default.
 constexpr std::int32_t SERVER_DEFAULT_TIMEOUT = -1;
 
 }  // namespace
